@@ -66,11 +66,44 @@ bool Equivalent(const Dimension& oA, const Dimension& oB, Dimension::UnitsEnum e
 
 DimensionFeatureInfo::DimensionFeatureInfo(const FeatureIdWithContext& oPath,
                                            ConstraintEngineMkII* poEngine)
-    : ValueBaseFeatureInfo(FIK_DIMENSION, oPath, poEngine)
+    : RangeFeatureInfo(FIK_DIMENSION, oPath, poEngine)
 {
 }
 
 DimensionFeatureInfo::~DimensionFeatureInfo() = default;
+
+// The value tests of the range base.
+
+bool DimensionFeatureInfo::ReadCandidate(const AttributeValue* po, Dimension& v)
+{
+    return CandidateLength(po, v);
+}
+
+bool DimensionFeatureInfo::IsSingleValue(const AttributeValue* po)
+{
+    return IsLength(po);
+}
+
+bool DimensionFeatureInfo::IsRangeValue(const AttributeValue* po)
+{
+    return IsRange(po);
+}
+
+bool DimensionFeatureInfo::IsInRangeValue(const AttributeValue& oRange, const Dimension& v)
+{
+    return RangeOf(oRange).IsInRange(v);
+}
+
+bool DimensionFeatureInfo::CompareWithValue(const Dimension& v, tagComparisonEnum e,
+                                            const AttributeValue& oValue)
+{
+    return CompareDimensions(v, e, LengthOf(oValue), LengthOf(oValue).GetUnits());
+}
+
+bool DimensionFeatureInfo::IsSupported(const Dimension& v)
+{
+    return GetSupportedRange().IsInRange(v);
+}
 
 // Caches.
 
@@ -169,92 +202,11 @@ std::int32_t DimensionFeatureInfo::EvaluateComparison(tagComparisonEnum eCompari
     return ComparisonAnswer(fHolds, fJobLevel, fHolds && IsFixedValue(oCurrent));
 }
 
-bool DimensionFeatureInfo::IsDisabledByMap(const Dimension& oValue,
-                                           const ConstrainedValueMap& oMap) const
-{
-    for (const auto& oEntry : oMap)
-    {
-        const AttributeValue* po = oEntry.second.poValue.Get();
-        const tagComparisonEnum e = oEntry.second.eComparison;
-        if (IsRange(po))
-        {
-            const bool fInside = RangeOf(*po).IsInRange(oValue);
-            if (e == EQUAL_TO ? !fInside : e == NOT_EQUAL_TO ? fInside : true)
-                return true;
-        }
-        else if (IsLength(po))
-        {
-            if (!CompareDimensions(oValue, e, LengthOf(*po), LengthOf(*po).GetUnits()))
-                return true;
-        }
-        else if (e == EQUAL_TO)
-            return true;
-    }
-    return false;
-}
-
 std::int32_t DimensionFeatureInfo::GetRestrictionLevel(const Dimension& oValue)
 {
     if (IsDisabledByMap(oValue, m_mapRestrictedValues))
         return 1;
     return IsDisabledByMap(oValue, m_mapDefaultRestrictedValues) ? 2 : 0;
-}
-
-std::int32_t DimensionFeatureInfo::CheckCandidate(const SharedPtr<AttributeValue>& poCandidate,
-                                                  const SharedPtr<AttributeValue>& poValue,
-                                                  tagComparisonEnum eComparison,
-                                                  std::int32_t iTreatment)
-{
-    const SharedPtr<AttributeValue> poTested = SubstituteJobLevelCandidate(poCandidate, iTreatment);
-    const bool fConditionUnspecified = IsUnspecifiedValue(poValue.Get());
-    if (!IsUnspecifiedValue(poTested.Get()))
-    {
-        Dimension o;
-        if (!CandidateLength(poTested.Get(), o))
-            return CAND_FAILS;
-        bool fPasses = false;
-        if (fConditionUnspecified)
-            fPasses = eComparison != EQUAL_TO;
-        else if (IsRange(poValue.Get()))
-            fPasses = eComparison == EQUAL_TO       ? RangeOf(*poValue).IsInRange(o)
-                      : eComparison == NOT_EQUAL_TO ? !RangeOf(*poValue).IsInRange(o)
-                                                    : false;
-        else if (IsLength(poValue.Get()))
-            fPasses = CompareDimensions(o, eComparison, LengthOf(*poValue),
-                                        LengthOf(*poValue).GetUnits());
-        if (!fPasses || !GetSupportedRange().IsInRange(o))
-            return CAND_FAILS;
-        return ClassFromLevel(GetRestrictionLevel(o));
-    }
-    const bool fConsidered = (!fConditionUnspecified && eComparison == NOT_EQUAL_TO) ||
-                             (fConditionUnspecified && eComparison == EQUAL_TO) ||
-                             iTreatment == ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
-    return fConsidered ? ClassifyUnspecifiedCandidate() : CAND_FAILS;
-}
-
-FeaturePriority DimensionFeatureInfo::GetBlockingPriority(const SharedPtr<AttributeValue>& poValue,
-                                                          const ConstrainedValueMap& oMap)
-{
-    Dimension o;
-    if (IsUnspecifiedValue(poValue.Get()) || !CandidateLength(poValue.Get(), o))
-        return FeaturePriority();
-    ConstraintSet oDisabling;
-    for (const auto& oEntry : oMap)
-    {
-        const AttributeValue* po = oEntry.second.poValue.Get();
-        const tagComparisonEnum e = oEntry.second.eComparison;
-        bool fDisables = false;
-        if (IsRange(po))
-            fDisables = (e == EQUAL_TO && !RangeOf(*po).IsInRange(o)) ||
-                        (e == NOT_EQUAL_TO && RangeOf(*po).IsInRange(o));
-        else if (IsLength(po))
-            fDisables = !CompareDimensions(o, e, LengthOf(*po), LengthOf(*po).GetUnits());
-        else
-            fDisables = e == EQUAL_TO;
-        if (fDisables)
-            oDisabling.insert(oEntry.first);
-    }
-    return GetLowestTriggerPriority(oDisabling);
 }
 
 bool DimensionFeatureInfo::IsCurrentValueOtherwisePreferred(const ConstraintMkII* poConstraint)
@@ -281,13 +233,6 @@ bool DimensionFeatureInfo::IsCurrentValueOtherwisePreferred(const ConstraintMkII
             return true;
     }
     return false;
-}
-
-bool DimensionFeatureInfo::IsBlockedByDefaultRestriction(const SharedPtr<AttributeValue>& poValue)
-{
-    Dimension o;
-    return !IsUnspecifiedValue(poValue.Get()) && CandidateLength(poValue.Get(), o) &&
-           GetRestrictionLevel(o) == 2;
 }
 
 void DimensionFeatureInfo::NormalizeValue(SharedPtr<AttributeValue>& poValue)
@@ -420,13 +365,6 @@ std::int32_t DimensionFeatureInfo::TryFallbackValues(const SharedPtr<AttributeVa
     return SEARCH_MEETS_CONDITION_ONLY;
 }
 
-void DimensionFeatureInfo::RecordFallbackCandidate(
-    std::int32_t iCode, const SharedPtr<AttributeValue>& poValue, tagComparisonEnum eComparison,
-    const ConditionOptions& oOptions, const SharedPtr<AttributeValue>&, Alternatives& oAlternatives)
-{
-    RecordRangeFallbackCandidate(iCode, poValue, eComparison, oOptions, oAlternatives);
-}
-
 void DimensionFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new DimensionValue(Dimension()));
@@ -469,24 +407,6 @@ bool DimensionFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eCompariso
         return !(IsFeatureRequired() && oRange.IsInRange(o) &&
                  Equivalent(oRange.GetLowerBound(), oRange.GetUpperBound(), kMillimetres));
     return true;
-}
-
-void DimensionFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison,
-                                                     const SharedPtr<AttributeValue>& poValue,
-                                                     const ConditionOptions&,
-                                                     const ConstraintMkII* poConstraint)
-{
-    if (poConstraint->GetOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-            ConstraintMkIIOptions::CRE_ALLOW_CAPABILITY_REMOVAL ||
-        !poValue.Get())
-        return;
-    if (poValue->GetAttributeValueType() == AVTE_OPTION)
-    {
-        if (IsUnspecifiedValue(poValue.Get()))
-            ApplyUnspecifiedCapability(eComparison);
-        return;
-    }
-    ApplyRangeCapability(eComparison, *poValue);
 }
 
 void DimensionFeatureInfo::ApplyRangeCapability(tagComparisonEnum eComparison,

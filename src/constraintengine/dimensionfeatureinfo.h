@@ -3,14 +3,15 @@
 // the narrowing of the supported range by capability constraints.
 #pragma once
 
-#include "constraintengine/valuebasefeatureinfo.h"
+#include "constraintengine/rangefeatureinfo.h"
 #include "datamodel/attributes/rangeofdimension.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <vector>
 
 /// Used on the data model's thread; reports no errors of its own.
-class QDENGINE_API DimensionFeatureInfo final : public ValueBaseFeatureInfo
+class QDENGINE_API DimensionFeatureInfo final
+    : public RangeFeatureInfo<DimensionFeatureInfo, Dimension>
 {
 public:
     DimensionFeatureInfo(const FeatureIdWithContext& oPath, ConstraintEngineMkII* poEngine);
@@ -21,19 +22,9 @@ public:
     std::int32_t EvaluateComparison(DataModelIds::tagComparisonEnum eComparison,
                                     const SharedPtr<AttributeValue>& poValue,
                                     const ConditionOptions& oOptions) override;
-    void ApplyCapabilityConstraint(DataModelIds::tagComparisonEnum eComparison,
-                                   const SharedPtr<AttributeValue>& poValue,
-                                   const ConditionOptions& oOptions,
-                                   const ConstraintMkII* poConstraint) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
                                   const SharedPtr<AttributeValue>& poValue) override;
     void InvalidateCachedValue() override;
-    std::int32_t CheckCandidate(const SharedPtr<AttributeValue>& poCandidate,
-                                const SharedPtr<AttributeValue>& poValue,
-                                DataModelIds::tagComparisonEnum eComparison,
-                                std::int32_t iTreatment) override;
-    FeaturePriority GetBlockingPriority(const SharedPtr<AttributeValue>& poValue,
-                                        const ConstrainedValueMap& oMap) override;
     void NormalizeValue(SharedPtr<AttributeValue>& poValue) override;
     std::int32_t TryFallbackValues(const SharedPtr<AttributeValue>& poValue,
                                    DataModelIds::tagComparisonEnum eComparison,
@@ -41,13 +32,7 @@ public:
                                    SharedPtr<AttributeValue>& poFound,
                                    bool fWithDefaultRestrictions) override;
     bool IsCurrentValueOtherwisePreferred(const ConstraintMkII* poConstraint) override;
-    bool IsBlockedByDefaultRestriction(const SharedPtr<AttributeValue>& poValue) override;
     AttributeValueEnum GetValueKind() const override { return AVTE_DIMENSION; }
-    void RecordFallbackCandidate(std::int32_t iCode, const SharedPtr<AttributeValue>& poValue,
-                                 DataModelIds::tagComparisonEnum eComparison,
-                                 const ConditionOptions& oOptions,
-                                 const SharedPtr<AttributeValue>& poFound,
-                                 Alternatives& oAlternatives) override;
     void RecordUnspecifiedPreviousValue() override;
 
     const RangeOfDimension& GetSupportedRange();
@@ -68,7 +53,15 @@ public:
                                Dimension::UnitsEnum eUnit);
 
 private:
-    bool IsDisabledByMap(const Dimension& oValue, const ConstrainedValueMap& oMap) const;
+    friend class RangeFeatureInfo<DimensionFeatureInfo, Dimension>;
+    // The value tests of the range base (see rangefeatureinfo.h).
+    static bool ReadCandidate(const AttributeValue* po, Dimension& v);
+    static bool IsSingleValue(const AttributeValue* po);
+    static bool IsRangeValue(const AttributeValue* po);
+    static bool IsInRangeValue(const AttributeValue& oRange, const Dimension& v);
+    static bool CompareWithValue(const Dimension& v, DataModelIds::tagComparisonEnum e,
+                                 const AttributeValue& oValue);
+    bool IsSupported(const Dimension& v);
     void ApplyRangeCapability(DataModelIds::tagComparisonEnum eComparison,
                               const AttributeValue& oValue);
 

@@ -744,3 +744,10 @@ bool FeatureInfo::IsTriggerReleased(const ConstraintMkII* poConstraint)
     const ConditionStateEnum e = poConstraint->GetTrigger().EvaluateCondition();
     return e == CONDITION_FALSE || e == CONDITION_ALWAYS_FALSE || e == CONDITION_NOT_APPLICABLE;
 }
+
+void FeatureInfo::AnnounceOptionsStateChanged()
+{
+    GetHost().NotifyFeatureChange(
+        SharedSettingIdWithContextPtr(GetFeatureIdWithContext().Clone().release()),
+        FeatureChangeId(FEAT_CHANGE_OPTIONS_STATE_CHANGED));
+}

@@ -54,6 +54,14 @@ public:
         FIK_BYTES = 7,
         FIK_DATETIME = 8,
     };
+    /// Candidate classes of the value searches.
+    enum : std::int32_t
+    {
+        CAND_FAILS = 0,
+        CAND_FREE = 1,
+        CAND_RESTRICTED = 2,
+        CAND_DEFAULT_RESTRICTED = 3,
+    };
     /// Tri-state caches.
     enum : std::uint32_t
     {
@@ -223,6 +231,37 @@ protected:
     bool IsRollbackBlocked() const { return m_fRollbackBlocked; }
     /// Constraints of the given set in whose target this feature stands.
     bool IsInTarget(const ConstraintMkII* poConstraint) const;
+    /// Tells the host that the feature's options changed their state.
+    void AnnounceOptionsStateChanged();
+    /// Drops what the constraint recorded: its entries of the restriction
+    /// maps (announcing each map that changed) and of the preferences.
+    template <class TMap>
+    void EraseConstraintRecords(const ConstraintMkII* poConstraint, TMap& mRestricted,
+                                TMap& mDefaultRestricted, TMap& mPreferred)
+    {
+        if (mRestricted.erase(poConstraint))
+            AnnounceOptionsStateChanged();
+        if (mDefaultRestricted.erase(poConstraint))
+            AnnounceOptionsStateChanged();
+        mPreferred.erase(poConstraint);
+    }
+    /// Empties the restriction maps (announcing each that held entries) and
+    /// the preferences.
+    template <class TMap>
+    void ClearConstraintRecords(TMap& mRestricted, TMap& mDefaultRestricted, TMap& mPreferred)
+    {
+        if (!mRestricted.empty())
+        {
+            mRestricted.clear();
+            AnnounceOptionsStateChanged();
+        }
+        if (!mDefaultRestricted.empty())
+        {
+            mDefaultRestricted.clear();
+            AnnounceOptionsStateChanged();
+        }
+        mPreferred.clear();
+    }
 
     std::uint32_t m_uiConstraintsAllowed = TRI_UNASKED;
     std::uint32_t m_uiSupported = TRI_UNASKED;

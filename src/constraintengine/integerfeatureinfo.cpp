@@ -60,11 +60,44 @@ bool CandidateNumber(const AttributeValue* po, std::int64_t& i)
 
 IntegerFeatureInfo::IntegerFeatureInfo(const FeatureIdWithContext& oPath,
                                        ConstraintEngineMkII* poEngine)
-    : ValueBaseFeatureInfo(FIK_INTEGER, oPath, poEngine)
+    : RangeFeatureInfo(FIK_INTEGER, oPath, poEngine)
 {
 }
 
 IntegerFeatureInfo::~IntegerFeatureInfo() = default;
+
+// The value tests of the range base.
+
+bool IntegerFeatureInfo::ReadCandidate(const AttributeValue* po, std::int64_t& v)
+{
+    return CandidateNumber(po, v);
+}
+
+bool IntegerFeatureInfo::IsSingleValue(const AttributeValue* po)
+{
+    return IsInteger(po);
+}
+
+bool IntegerFeatureInfo::IsRangeValue(const AttributeValue* po)
+{
+    return IsRange(po);
+}
+
+bool IntegerFeatureInfo::IsInRangeValue(const AttributeValue& oRange, const std::int64_t& v)
+{
+    return IsInRange(oRange, v);
+}
+
+bool IntegerFeatureInfo::CompareWithValue(const std::int64_t& v, tagComparisonEnum e,
+                                          const AttributeValue& oValue)
+{
+    return CompareIntegers(v, e, NumberOf(oValue));
+}
+
+bool IntegerFeatureInfo::IsSupported(const std::int64_t& v)
+{
+    return IsInSupportedRanges(v);
+}
 
 // Caches.
 
@@ -187,89 +220,11 @@ std::int32_t IntegerFeatureInfo::EvaluateComparison(tagComparisonEnum eCompariso
     return ComparisonAnswer(fHolds, fJobLevel, fHolds && IsFixedValue(iCurrent));
 }
 
-bool IntegerFeatureInfo::IsDisabledByMap(std::int64_t i, const ConstrainedValueMap& oMap) const
-{
-    for (const auto& oEntry : oMap)
-    {
-        const AttributeValue* po = oEntry.second.poValue.Get();
-        const tagComparisonEnum e = oEntry.second.eComparison;
-        if (IsRange(po))
-        {
-            if (e == EQUAL_TO ? !IsInRange(*po, i) : e == NOT_EQUAL_TO ? IsInRange(*po, i) : true)
-                return true;
-        }
-        else if (IsInteger(po))
-        {
-            if (!CompareIntegers(i, e, NumberOf(*po)))
-                return true;
-        }
-        else if (e == EQUAL_TO)
-            return true;
-    }
-    return false;
-}
-
 std::int32_t IntegerFeatureInfo::GetRestrictionLevel(std::int64_t i)
 {
     if (IsDisabledByMap(i, m_mapRestrictedValues))
         return 1;
     return IsDisabledByMap(i, m_mapDefaultRestrictedValues) ? 2 : 0;
-}
-
-std::int32_t IntegerFeatureInfo::CheckCandidate(const SharedPtr<AttributeValue>& poCandidate,
-                                                const SharedPtr<AttributeValue>& poValue,
-                                                tagComparisonEnum eComparison,
-                                                std::int32_t iTreatment)
-{
-    const SharedPtr<AttributeValue> poTested = SubstituteJobLevelCandidate(poCandidate, iTreatment);
-    const bool fConditionUnspecified = IsUnspecifiedValue(poValue.Get());
-    std::int64_t i = 0;
-    if (!IsUnspecifiedValue(poTested.Get()))
-    {
-        if (!CandidateNumber(poTested.Get(), i))
-            return CAND_FAILS;
-        bool fPasses = false;
-        if (fConditionUnspecified)
-            fPasses = eComparison != EQUAL_TO;
-        else if (IsRange(poValue.Get()))
-            fPasses = eComparison == EQUAL_TO       ? IsInRange(*poValue, i)
-                      : eComparison == NOT_EQUAL_TO ? !IsInRange(*poValue, i)
-                                                    : false;
-        else if (IsInteger(poValue.Get()))
-            fPasses = CompareIntegers(i, eComparison, NumberOf(*poValue));
-        if (!fPasses || !IsInSupportedRanges(i))
-            return CAND_FAILS;
-        return ClassFromLevel(GetRestrictionLevel(i));
-    }
-    const bool fConsidered = (!fConditionUnspecified && eComparison == NOT_EQUAL_TO) ||
-                             (fConditionUnspecified && eComparison == EQUAL_TO) ||
-                             iTreatment == ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
-    return fConsidered ? ClassifyUnspecifiedCandidate() : CAND_FAILS;
-}
-
-FeaturePriority IntegerFeatureInfo::GetBlockingPriority(const SharedPtr<AttributeValue>& poValue,
-                                                        const ConstrainedValueMap& oMap)
-{
-    std::int64_t i = 0;
-    if (IsUnspecifiedValue(poValue.Get()) || !CandidateNumber(poValue.Get(), i))
-        return FeaturePriority();
-    ConstraintSet oDisabling;
-    for (const auto& oEntry : oMap)
-    {
-        const AttributeValue* po = oEntry.second.poValue.Get();
-        const tagComparisonEnum e = oEntry.second.eComparison;
-        bool fDisables = false;
-        if (IsRange(po))
-            fDisables =
-                (e == EQUAL_TO && !IsInRange(*po, i)) || (e == NOT_EQUAL_TO && IsInRange(*po, i));
-        else if (IsInteger(po))
-            fDisables = !CompareIntegers(i, e, NumberOf(*po));
-        else
-            fDisables = e == EQUAL_TO;
-        if (fDisables)
-            oDisabling.insert(oEntry.first);
-    }
-    return GetLowestTriggerPriority(oDisabling);
 }
 
 bool IntegerFeatureInfo::IsCurrentValueOtherwisePreferred(const ConstraintMkII* poConstraint)
@@ -289,13 +244,6 @@ bool IntegerFeatureInfo::IsCurrentValueOtherwisePreferred(const ConstraintMkII* 
             return true;
     }
     return false;
-}
-
-bool IntegerFeatureInfo::IsBlockedByDefaultRestriction(const SharedPtr<AttributeValue>& poValue)
-{
-    std::int64_t i = 0;
-    return !IsUnspecifiedValue(poValue.Get()) && CandidateNumber(poValue.Get(), i) &&
-           GetRestrictionLevel(i) == 2;
 }
 
 void IntegerFeatureInfo::NormalizeValue(SharedPtr<AttributeValue>& poValue)
@@ -442,13 +390,6 @@ std::int32_t IntegerFeatureInfo::TryFallbackValues(const SharedPtr<AttributeValu
     return SEARCH_MEETS_CONDITION_ONLY;
 }
 
-void IntegerFeatureInfo::RecordFallbackCandidate(
-    std::int32_t iCode, const SharedPtr<AttributeValue>& poValue, tagComparisonEnum eComparison,
-    const ConditionOptions& oOptions, const SharedPtr<AttributeValue>&, Alternatives& oAlternatives)
-{
-    RecordRangeFallbackCandidate(iCode, poValue, eComparison, oOptions, oAlternatives);
-}
-
 void IntegerFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new IntegerValue(0));
@@ -538,24 +479,6 @@ bool IntegerFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
         default:
             return true;
     }
-}
-
-void IntegerFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison,
-                                                   const SharedPtr<AttributeValue>& poValue,
-                                                   const ConditionOptions&,
-                                                   const ConstraintMkII* poConstraint)
-{
-    if (poConstraint->GetOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-            ConstraintMkIIOptions::CRE_ALLOW_CAPABILITY_REMOVAL ||
-        !poValue.Get())
-        return;
-    if (poValue->GetAttributeValueType() == AVTE_OPTION)
-    {
-        if (IsUnspecifiedValue(poValue.Get()))
-            ApplyUnspecifiedCapability(eComparison);
-        return;
-    }
-    ApplyRangeCapability(eComparison, *poValue);
 }
 
 void IntegerFeatureInfo::ApplyRangeCapability(tagComparisonEnum eComparison,

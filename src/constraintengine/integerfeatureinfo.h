@@ -3,13 +3,14 @@
 // range by capability constraints.
 #pragma once
 
-#include "constraintengine/valuebasefeatureinfo.h"
+#include "constraintengine/rangefeatureinfo.h"
 #include "datamodel/attributes/rangeofinteger.h"
 
 #include <vector>
 
 /// Used on the data model's thread; reports no errors of its own.
-class QDENGINE_API IntegerFeatureInfo final : public ValueBaseFeatureInfo
+class QDENGINE_API IntegerFeatureInfo final
+    : public RangeFeatureInfo<IntegerFeatureInfo, std::int64_t>
 {
 public:
     /// An interval of candidates, in 64 bits so that one step past either end
@@ -28,19 +29,9 @@ public:
     std::int32_t EvaluateComparison(DataModelIds::tagComparisonEnum eComparison,
                                     const SharedPtr<AttributeValue>& poValue,
                                     const ConditionOptions& oOptions) override;
-    void ApplyCapabilityConstraint(DataModelIds::tagComparisonEnum eComparison,
-                                   const SharedPtr<AttributeValue>& poValue,
-                                   const ConditionOptions& oOptions,
-                                   const ConstraintMkII* poConstraint) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
                                   const SharedPtr<AttributeValue>& poValue) override;
     void InvalidateCachedValue() override;
-    std::int32_t CheckCandidate(const SharedPtr<AttributeValue>& poCandidate,
-                                const SharedPtr<AttributeValue>& poValue,
-                                DataModelIds::tagComparisonEnum eComparison,
-                                std::int32_t iTreatment) override;
-    FeaturePriority GetBlockingPriority(const SharedPtr<AttributeValue>& poValue,
-                                        const ConstrainedValueMap& oMap) override;
     void NormalizeValue(SharedPtr<AttributeValue>& poValue) override;
     std::int32_t TryFallbackValues(const SharedPtr<AttributeValue>& poValue,
                                    DataModelIds::tagComparisonEnum eComparison,
@@ -48,13 +39,7 @@ public:
                                    SharedPtr<AttributeValue>& poFound,
                                    bool fWithDefaultRestrictions) override;
     bool IsCurrentValueOtherwisePreferred(const ConstraintMkII* poConstraint) override;
-    bool IsBlockedByDefaultRestriction(const SharedPtr<AttributeValue>& poValue) override;
     AttributeValueEnum GetValueKind() const override { return AVTE_INTEGER; }
-    void RecordFallbackCandidate(std::int32_t iCode, const SharedPtr<AttributeValue>& poValue,
-                                 DataModelIds::tagComparisonEnum eComparison,
-                                 const ConditionOptions& oOptions,
-                                 const SharedPtr<AttributeValue>& poFound,
-                                 Alternatives& oAlternatives) override;
     void RecordUnspecifiedPreviousValue() override;
 
     /// The supported ranges (cached); empty means no limit.
@@ -73,7 +58,15 @@ public:
     static std::int32_t PickInteger(const std::vector<Interval>& voList);
 
 private:
-    bool IsDisabledByMap(std::int64_t i, const ConstrainedValueMap& oMap) const;
+    friend class RangeFeatureInfo<IntegerFeatureInfo, std::int64_t>;
+    // The value tests of the range base (see rangefeatureinfo.h).
+    static bool ReadCandidate(const AttributeValue* po, std::int64_t& v);
+    static bool IsSingleValue(const AttributeValue* po);
+    static bool IsRangeValue(const AttributeValue* po);
+    static bool IsInRangeValue(const AttributeValue& oRange, const std::int64_t& v);
+    static bool CompareWithValue(const std::int64_t& v, DataModelIds::tagComparisonEnum e,
+                                 const AttributeValue& oValue);
+    bool IsSupported(const std::int64_t& v);
     void ApplyRangeCapability(DataModelIds::tagComparisonEnum eComparison,
                               const AttributeValue& oValue);
 

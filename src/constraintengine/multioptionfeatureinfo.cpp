@@ -651,13 +651,6 @@ bool MultiOptionFeatureInfo::AttemptToRectify(
 
 // Records.
 
-void MultiOptionFeatureInfo::AnnounceOptionsStateChanged()
-{
-    GetHost().NotifyFeatureChange(
-        SharedSettingIdWithContextPtr(GetFeatureIdWithContext().Clone().release()),
-        FeatureChangeId(FEAT_CHANGE_OPTIONS_STATE_CHANGED));
-}
-
 void MultiOptionFeatureInfo::RecordRestriction(ConditionStateEnum eState,
                                                tagComparisonEnum eComparison,
                                                const SharedPtr<ValSet>& poValues,
@@ -726,28 +719,16 @@ void MultiOptionFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMk
 {
     if (fFlag && !IsTriggerReleased(poConstraint))
         return;
-    if (m_oRestrictionRecords.erase(poConstraint))
-        AnnounceOptionsStateChanged();
-    if (m_oDefaultRestrictionRecords.erase(poConstraint))
-        AnnounceOptionsStateChanged();
-    m_oPreferenceRecords.erase(poConstraint);
+    EraseConstraintRecords(poConstraint, m_oRestrictionRecords, m_oDefaultRestrictionRecords,
+                           m_oPreferenceRecords);
     FeatureInfo::ClearCachedFeatureAndValueStates(poConstraint, fFlag);
 }
 
 void MultiOptionFeatureInfo::ResetCapabilityCaches()
 {
     m_poSupportedValSet = SharedPtr<ValSet>();
-    if (!m_oRestrictionRecords.empty())
-    {
-        m_oRestrictionRecords.clear();
-        AnnounceOptionsStateChanged();
-    }
-    if (!m_oDefaultRestrictionRecords.empty())
-    {
-        m_oDefaultRestrictionRecords.clear();
-        AnnounceOptionsStateChanged();
-    }
-    m_oPreferenceRecords.clear();
+    ClearConstraintRecords(m_oRestrictionRecords, m_oDefaultRestrictionRecords,
+                           m_oPreferenceRecords);
     FeatureInfo::ResetCapabilityCaches();
 }
 

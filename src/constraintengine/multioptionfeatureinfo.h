@@ -14,15 +14,6 @@
 class QDENGINE_API MultiOptionFeatureInfo final : public FeatureInfo
 {
 public:
-    /// Candidate classes.
-    enum : std::int32_t
-    {
-        CAND_FAILS = 0,
-        CAND_FREE = 1,
-        CAND_RESTRICTED = 2,
-        CAND_DEFAULT_RESTRICTED = 3,
-    };
-
     /// What a condition asks of the set: its comparison and its set, shared
     /// with the condition.
     struct ValSetRecord
@@ -117,7 +108,6 @@ private:
     /// The set a value stands for: an option its enum, a list its options;
     /// empty for no value.
     static SharedPtr<ValSet> ValSetOf(const AttributeValue* poValue);
-    void AnnounceOptionsStateChanged();
     void RecordPreference(DataModelIds::ConditionStateEnum eState,
                           DataModelIds::tagComparisonEnum eComparison,
                           const SharedPtr<ValSet>& poValues, std::int32_t iTreatment,

@@ -104,13 +104,6 @@ std::int32_t ValueBaseFeatureInfo::ComparisonAnswer(bool fHolds, bool fJobLevel,
     return fFixed ? CMP_TRUE_FIXED : CMP_TRUE;
 }
 
-void ValueBaseFeatureInfo::AnnounceOptionsStateChanged()
-{
-    GetHost().NotifyFeatureChange(
-        SharedSettingIdWithContextPtr(GetFeatureIdWithContext().Clone().release()),
-        FeatureChangeId(FEAT_CHANGE_OPTIONS_STATE_CHANGED));
-}
-
 void ValueBaseFeatureInfo::NormalizeValue(SharedPtr<AttributeValue>&) {}
 
 FeaturePriority ValueBaseFeatureInfo::GetRestrictionPriority(
@@ -513,27 +506,15 @@ void ValueBaseFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMkII
 {
     if (fOnlyIfTriggerReleased && !IsTriggerReleased(poConstraint))
         return;
-    if (m_mapRestrictedValues.erase(poConstraint))
-        AnnounceOptionsStateChanged();
-    if (m_mapDefaultRestrictedValues.erase(poConstraint))
-        AnnounceOptionsStateChanged();
-    m_mapPreferredValues.erase(poConstraint);
+    EraseConstraintRecords(poConstraint, m_mapRestrictedValues, m_mapDefaultRestrictedValues,
+                           m_mapPreferredValues);
     FeatureInfo::ClearCachedFeatureAndValueStates(poConstraint, fOnlyIfTriggerReleased);
 }
 
 void ValueBaseFeatureInfo::ResetCapabilityCaches()
 {
-    if (!m_mapRestrictedValues.empty())
-    {
-        m_mapRestrictedValues.clear();
-        AnnounceOptionsStateChanged();
-    }
-    if (!m_mapDefaultRestrictedValues.empty())
-    {
-        m_mapDefaultRestrictedValues.clear();
-        AnnounceOptionsStateChanged();
-    }
-    m_mapPreferredValues.clear();
+    ClearConstraintRecords(m_mapRestrictedValues, m_mapDefaultRestrictedValues,
+                           m_mapPreferredValues);
     FeatureInfo::ResetCapabilityCaches();
 }
 

@@ -17,14 +17,6 @@
 class QDENGINE_API ValueBaseFeatureInfo : public FeatureInfo
 {
 public:
-    /// Candidate classes.
-    enum : std::int32_t
-    {
-        CAND_FAILS = 0,
-        CAND_FREE = 1,
-        CAND_RESTRICTED = 2,
-        CAND_DEFAULT_RESTRICTED = 3,
-    };
     /// Answers of the typed search.
     enum : std::int32_t
     {
@@ -162,7 +154,6 @@ protected:
     bool UsesJobLevelValue(const ConditionOptions& oOptions);
     /// The answer for a comparison that held or failed.
     std::int32_t ComparisonAnswer(bool fHolds, bool fJobLevel, bool fFixed) const;
-    void AnnounceOptionsStateChanged();
 
     ConstrainedValueMap m_mapRestrictedValues;
     ConstrainedValueMap m_mapDefaultRestrictedValues;

@@ -326,10 +326,11 @@ void XmlLiteConstraintParser::ReadConstraintOptions(ConstraintMkIIOptions& oOpti
         });
 }
 
-void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilder,
-                                                       XmlRelationship& oRelationship)
+/// What the reading of one condition has seen so far: the container whose
+/// text comes next, the value's syntax, the last structural element, which
+/// side the feature stands for, and the bounds gathered.
+struct XmlLiteConstraintParser::ConditionState
 {
-    using namespace xmlconstraintformat;
     ContainerEnum eContainer = ContainerEnum::None;
     CVString sSyntax;
     CVString sLastStructural;
@@ -341,8 +342,15 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
     bool fUnknownFeature = false;
     // Text directly inside the condition or an operation is not part of the
     // format; the depths say where a text stands.
-    const int iConditionDepth = m_fEndOfEmptyElement ? -2 : xmlTextReaderDepth(m_poReader);
+    int iConditionDepth = -2;
     int iOperationDepth = -2;
+};
+
+void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilder,
+                                                       XmlRelationship& oRelationship)
+{
+    ConditionState o;
+    o.iConditionDepth = m_fEndOfEmptyElement ? -2 : xmlTextReaderDepth(m_poReader);
 
     while (Next())
     {
@@ -353,234 +361,267 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
             if (sName == u"if" || sName == u"then")
                 return;
             if (sName == u"operation")
-                iOperationDepth = -2;
+                o.iOperationDepth = -2;
             continue;
         }
         if (iType == NODE_ELEMENT)
         {
-            const CVString sName = LocalName();
-            if (sName == u"attribute")
-            {
-                CVString sFeature;
-                bool fBad = false;
-                if (!ForEachAttribute(
-                        [&](const CVString& sAttribute, const CVString& sValue)
-                        {
-                            if (sAttribute != u"attribute-name")
-                                fBad = true;
-                            sFeature = sValue;
-                            return !fBad;
-                        }) ||
-                    fBad)
-                    Fail("attribute needs attribute-name alone");
-                fUnknownFeature = !FeatureId::DoesFeatureIdExist(sFeature);
-                if (fUnknownFeature)
-                {
-                    // A name the dictionary does not know stands for the
-                    // left side, whichever side it was written for; its
-                    // contexts are not read.
-                    oRelationship.ReadUnknownFeature(oBuilder.m_oFeature, sFeature);
-                }
-                else if (sLastStructural == u"operation")
-                {
-                    oBuilder.m_oRightFeature = FeatureId(sFeature);
-                    oBuilder.m_iValueKind = ConditionBuilder::VALUE_KIND_FEATURE;
-                    fRight = true;
-                }
-                else
-                {
-                    oBuilder.m_oFeature = FeatureId(sFeature);
-                    fRight = false;
-                }
-                sLastStructural = u"attribute";
-            }
-            else if (sName == u"context")
-            {
-                if (sLastStructural != u"attribute")
-                    Fail("a context outside an attribute");
-                eContainer = fUnknownFeature ? ContainerEnum::None : ContainerEnum::Context;
-            }
-            else if (sName == u"operation")
-            {
-                CVString sTestValue, sUiState;
-                bool fTestValue = false, fUiState = false, fBad = false;
-                if (!ForEachAttribute(
-                        [&](const CVString& sAttribute, const CVString& sValue)
-                        {
-                            if (sAttribute == u"test-value")
-                            {
-                                fTestValue = true;
-                                fUiState = false;
-                                sTestValue = sValue;
-                            }
-                            else if (sAttribute == u"test-ui-state" &&
-                                     (sValue == u"restricted" || sValue == u"not-restricted"))
-                            {
-                                fUiState = true;
-                                fTestValue = false;
-                                sUiState = sValue;
-                            }
-                            else
-                                fBad = true;
-                            return !fBad;
-                        }) ||
-                    fBad)
-                    Fail("an operation needs test-value or test-ui-state");
-                if (!m_fEndOfEmptyElement)
-                    iOperationDepth = xmlTextReaderDepth(m_poReader);
-                if (fTestValue)
-                {
-                    // A word that is not an operation of the format compares
-                    // for equality.
-                    if (LookUpComparison(sTestValue) && !IsStreamingComparison(sTestValue))
-                        Fail("a test-value that this reader does not take");
-                    oBuilder.m_sOperation = sTestValue;
-                    fUiStateTest = false;
-                    sLastStructural = u"operation";
-                }
-                else if (fUiState)
-                {
-                    fUiStateTest = true;
-                    if (sUiState == u"not-restricted")
-                        oBuilder.AddUiState(u"not-restricted");
-                }
-            }
-            else if (sName == u"condition-options")
-            {
-                ForEachAttribute(
-                    [&](const CVString& sAttribute, const CVString& sValue)
-                    {
-                        if (MergeConditionOption(sAttribute, sValue, oBuilder) !=
-                            OptionResult::Merged)
-                            Fail("a condition option that is not understood");
-                        return true;
-                    });
-            }
-            else if (sName == u"ui-state")
-                eContainer = ContainerEnum::UiState;
-            else if (sName == u"value")
-            {
-                if (sLastStructural != u"operation" || fUiStateTest)
-                    Fail("a value outside a test-value operation");
-                bool fBad = false;
-                if (!ForEachAttribute(
-                        [&](const CVString& sAttribute, const CVString& sValue)
-                        {
-                            fBad = sAttribute != u"syntax" || !IsValueSyntax(sValue);
-                            sSyntax = sValue;
-                            return !fBad;
-                        }) ||
-                    fBad)
-                    Fail("a value needs one known syntax");
-                if (sSyntax == u"rangeOfInteger")
-                    aiRange[0] = aiRange[1] = NOT_GIVEN;
-                if (sSyntax == u"media-size-range")
-                    aiMedia[0] = aiMedia[1] = aiMedia[2] = aiMedia[3] = NOT_GIVEN;
-                eContainer = ContainerEnum::Value;
-            }
-            else if (sName == u"x-dimension" || sName == u"y-dimension")
-                sLastDimension = sName;
-            else if (sName == u"lower-bound")
-                eContainer = ContainerEnum::LowerBound;
-            else if (sName == u"upper-bound")
-                eContainer = ContainerEnum::UpperBound;
-            else
-                Fail("an unknown element in a condition");
+            ReadConditionElement(LocalName(), oBuilder, oRelationship, o);
             continue;
         }
         if (iType == NODE_WHITESPACE || iType == NODE_SIGNIFICANT_WHITESPACE)
         {
-            if (sSyntax == u"text" && eContainer == ContainerEnum::Value)
+            if (o.sSyntax == u"text" && o.eContainer == ContainerEnum::Value)
             {
                 oBuilder.m_sText = CVString();
                 oBuilder.m_iValueKind = CpssSyntax::ECPSS_TEXT;
-                eContainer = ContainerEnum::None;
+                o.eContainer = ContainerEnum::None;
             }
             continue;
         }
         if (iType != NODE_TEXT)
             continue;  // comments, processing instructions, CDATA
-        const int iDepth = xmlTextReaderDepth(m_poReader);
-        if (iDepth == iConditionDepth + 1 || iDepth == iOperationDepth + 1)
-            Fail("text inside a condition or an operation");
-        const CVString sText = Value();
-        const bool fBound =
-            eContainer == ContainerEnum::LowerBound || eContainer == ContainerEnum::UpperBound;
-        const int iBound = eContainer == ContainerEnum::UpperBound ? 1 : 0;
-        if (eContainer == ContainerEnum::Context)
-        {
-            FeatureIdWithContext oContext;
-            if (!AttributeStringConverter().CreateFeatureIdWithContextFromAttributeString(sText,
-                                                                                          oContext))
-                Fail("a context that does not convert");
-            (fRight ? oBuilder.m_voRightContexts : oBuilder.m_voContexts).push_back(oContext);
-        }
-        else if (eContainer == ContainerEnum::UiState)
-            oBuilder.AddUiState(sText);
-        else if (sSyntax == u"keyword" && eContainer == ContainerEnum::Value)
-            oBuilder.SetKeywordValue(sText);
-        else if (sSyntax == u"integer" && eContainer == ContainerEnum::Value)
-            oBuilder.SetIntegerValue(RoundedNumber(sText));
-        else if (sSyntax == u"text" && eContainer == ContainerEnum::Value)
-        {
-            oBuilder.m_sText = sText;
-            oBuilder.m_iValueKind = CpssSyntax::ECPSS_TEXT;
-            eContainer = ContainerEnum::None;
-        }
-        else if (sSyntax == u"boolean" && eContainer == ContainerEnum::Value)
-        {
-            const std::optional<bool> oValue = LookUpBoolean(sText);
-            if (!oValue)
-                Fail("a boolean other than true or false");
-            oBuilder.m_fBoolean = *oValue;
-            oBuilder.m_iValueKind = CpssSyntax::ECPSS_BOOLEAN;
-        }
-        else if (sSyntax == u"dimension" && eContainer == ContainerEnum::Value)
-        {
-            oBuilder.m_oDimension =
-                Dimension(Number(sText, false), Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS);
-            oBuilder.m_iValueKind = CpssSyntax::ECPSS_DIMENSION;
-        }
-        else if (sSyntax == u"page-size-type" && eContainer == ContainerEnum::Value)
-        {
-            const auto oTypes = LookUpPageSizeTypes(sText);
-            if (!oTypes)
-                Fail("an unknown page-size type");
-            oBuilder.m_vePageSizeTypes.insert(oBuilder.m_vePageSizeTypes.end(), oTypes->begin(),
-                                              oTypes->end());
-        }
-        else if (sSyntax == u"tray-type")
-        {
-            const auto oType = LookUpTrayType(sText);
-            if (!oType)
-                Fail("an unknown tray type");
-            oBuilder.m_oTrayType = *oType;
-        }
-        else if (sSyntax == u"rangeOfInteger" && fBound)
-        {
-            aiRange[iBound] = RoundedNumber(sText);
-            if (aiRange[0] != NOT_GIVEN && aiRange[1] != NOT_GIVEN)
-                oBuilder.SetRangeValue(std::min(aiRange[0], aiRange[1]),
-                                       std::max(aiRange[0], aiRange[1]));
-        }
-        else if (sSyntax == u"media-size-range" && fBound)
-        {
-            if (sLastDimension.IsEmpty())
-                Fail("a media bound outside x-dimension and y-dimension");
-            const int iPair = sLastDimension == u"x-dimension" ? 0 : 2;
-            aiMedia[iPair + iBound] = RoundedNumber(sText);
-            bool fAll = true;
-            for (const std::int32_t i : aiMedia)
-                fAll = fAll && i != NOT_GIVEN;
-            if (fAll)
-            {
-                oBuilder.m_aiMediaBounds[0] = std::min(aiMedia[0], aiMedia[1]);
-                oBuilder.m_aiMediaBounds[1] = std::max(aiMedia[0], aiMedia[1]);
-                oBuilder.m_aiMediaBounds[2] = std::min(aiMedia[2], aiMedia[3]);
-                oBuilder.m_aiMediaBounds[3] = std::max(aiMedia[2], aiMedia[3]);
-                sLastDimension = CVString();
-            }
-        }
+        ReadConditionText(oBuilder, o);
     }
     Fail("the condition does not end");
+}
+
+void XmlLiteConstraintParser::ReadConditionElement(const CVString& sName,
+                                                   ConditionBuilder& oBuilder,
+                                                   XmlRelationship& oRelationship,
+                                                   ConditionState& o)
+{
+    using namespace xmlconstraintformat;
+    if (sName == u"attribute")
+        ReadAttributeElement(oBuilder, oRelationship, o);
+    else if (sName == u"context")
+    {
+        if (o.sLastStructural != u"attribute")
+            Fail("a context outside an attribute");
+        o.eContainer = o.fUnknownFeature ? ContainerEnum::None : ContainerEnum::Context;
+    }
+    else if (sName == u"operation")
+        ReadOperationElement(oBuilder, o);
+    else if (sName == u"condition-options")
+    {
+        ForEachAttribute(
+            [&](const CVString& sAttribute, const CVString& sValue)
+            {
+                if (MergeConditionOption(sAttribute, sValue, oBuilder) != OptionResult::Merged)
+                    Fail("a condition option that is not understood");
+                return true;
+            });
+    }
+    else if (sName == u"ui-state")
+        o.eContainer = ContainerEnum::UiState;
+    else if (sName == u"value")
+        ReadValueElement(o);
+    else if (sName == u"x-dimension" || sName == u"y-dimension")
+        o.sLastDimension = sName;
+    else if (sName == u"lower-bound")
+        o.eContainer = ContainerEnum::LowerBound;
+    else if (sName == u"upper-bound")
+        o.eContainer = ContainerEnum::UpperBound;
+    else
+        Fail("an unknown element in a condition");
+}
+
+void XmlLiteConstraintParser::ReadAttributeElement(ConditionBuilder& oBuilder,
+                                                   XmlRelationship& oRelationship,
+                                                   ConditionState& o)
+{
+    CVString sFeature;
+    bool fBad = false;
+    if (!ForEachAttribute(
+            [&](const CVString& sAttribute, const CVString& sValue)
+            {
+                if (sAttribute != u"attribute-name")
+                    fBad = true;
+                sFeature = sValue;
+                return !fBad;
+            }) ||
+        fBad)
+        Fail("attribute needs attribute-name alone");
+    o.fUnknownFeature = !FeatureId::DoesFeatureIdExist(sFeature);
+    if (o.fUnknownFeature)
+    {
+        // A name the dictionary does not know stands for the left side,
+        // whichever side it was written for; its contexts are not read.
+        oRelationship.ReadUnknownFeature(oBuilder.m_oFeature, sFeature);
+    }
+    else if (o.sLastStructural == u"operation")
+    {
+        oBuilder.m_oRightFeature = FeatureId(sFeature);
+        oBuilder.m_iValueKind = ConditionBuilder::VALUE_KIND_FEATURE;
+        o.fRight = true;
+    }
+    else
+    {
+        oBuilder.m_oFeature = FeatureId(sFeature);
+        o.fRight = false;
+    }
+    o.sLastStructural = u"attribute";
+}
+
+void XmlLiteConstraintParser::ReadOperationElement(ConditionBuilder& oBuilder, ConditionState& o)
+{
+    using namespace xmlconstraintformat;
+    CVString sTestValue, sUiState;
+    bool fTestValue = false, fUiState = false, fBad = false;
+    if (!ForEachAttribute(
+            [&](const CVString& sAttribute, const CVString& sValue)
+            {
+                if (sAttribute == u"test-value")
+                {
+                    fTestValue = true;
+                    fUiState = false;
+                    sTestValue = sValue;
+                }
+                else if (sAttribute == u"test-ui-state" &&
+                         (sValue == u"restricted" || sValue == u"not-restricted"))
+                {
+                    fUiState = true;
+                    fTestValue = false;
+                    sUiState = sValue;
+                }
+                else
+                    fBad = true;
+                return !fBad;
+            }) ||
+        fBad)
+        Fail("an operation needs test-value or test-ui-state");
+    if (!m_fEndOfEmptyElement)
+        o.iOperationDepth = xmlTextReaderDepth(m_poReader);
+    if (fTestValue)
+    {
+        // A word that is not an operation of the format compares for
+        // equality.
+        if (LookUpComparison(sTestValue) && !IsStreamingComparison(sTestValue))
+            Fail("a test-value that this reader does not take");
+        oBuilder.m_sOperation = sTestValue;
+        o.fUiStateTest = false;
+        o.sLastStructural = u"operation";
+    }
+    else if (fUiState)
+    {
+        o.fUiStateTest = true;
+        if (sUiState == u"not-restricted")
+            oBuilder.AddUiState(u"not-restricted");
+    }
+}
+
+void XmlLiteConstraintParser::ReadValueElement(ConditionState& o)
+{
+    using namespace xmlconstraintformat;
+    if (o.sLastStructural != u"operation" || o.fUiStateTest)
+        Fail("a value outside a test-value operation");
+    bool fBad = false;
+    if (!ForEachAttribute(
+            [&](const CVString& sAttribute, const CVString& sValue)
+            {
+                fBad = sAttribute != u"syntax" || !IsValueSyntax(sValue);
+                o.sSyntax = sValue;
+                return !fBad;
+            }) ||
+        fBad)
+        Fail("a value needs one known syntax");
+    if (o.sSyntax == u"rangeOfInteger")
+        o.aiRange[0] = o.aiRange[1] = NOT_GIVEN;
+    if (o.sSyntax == u"media-size-range")
+        o.aiMedia[0] = o.aiMedia[1] = o.aiMedia[2] = o.aiMedia[3] = NOT_GIVEN;
+    o.eContainer = ContainerEnum::Value;
+}
+
+/// A text node: the context, the UI state, or the value of the syntax the
+/// value element named.
+void XmlLiteConstraintParser::ReadConditionText(ConditionBuilder& oBuilder, ConditionState& o)
+{
+    using namespace xmlconstraintformat;
+    const int iDepth = xmlTextReaderDepth(m_poReader);
+    if (iDepth == o.iConditionDepth + 1 || iDepth == o.iOperationDepth + 1)
+        Fail("text inside a condition or an operation");
+    const CVString sText = Value();
+    const bool fBound =
+        o.eContainer == ContainerEnum::LowerBound || o.eContainer == ContainerEnum::UpperBound;
+    const int iBound = o.eContainer == ContainerEnum::UpperBound ? 1 : 0;
+    const bool fValue = o.eContainer == ContainerEnum::Value;
+    if (o.eContainer == ContainerEnum::Context)
+    {
+        FeatureIdWithContext oContext;
+        if (!AttributeStringConverter().CreateFeatureIdWithContextFromAttributeString(sText,
+                                                                                      oContext))
+            Fail("a context that does not convert");
+        (o.fRight ? oBuilder.m_voRightContexts : oBuilder.m_voContexts).push_back(oContext);
+    }
+    else if (o.eContainer == ContainerEnum::UiState)
+        oBuilder.AddUiState(sText);
+    else if (o.sSyntax == u"keyword" && fValue)
+        oBuilder.SetKeywordValue(sText);
+    else if (o.sSyntax == u"integer" && fValue)
+        oBuilder.SetIntegerValue(RoundedNumber(sText));
+    else if (o.sSyntax == u"text" && fValue)
+    {
+        oBuilder.m_sText = sText;
+        oBuilder.m_iValueKind = CpssSyntax::ECPSS_TEXT;
+        o.eContainer = ContainerEnum::None;
+    }
+    else if (o.sSyntax == u"boolean" && fValue)
+    {
+        const std::optional<bool> oValue = LookUpBoolean(sText);
+        if (!oValue)
+            Fail("a boolean other than true or false");
+        oBuilder.m_fBoolean = *oValue;
+        oBuilder.m_iValueKind = CpssSyntax::ECPSS_BOOLEAN;
+    }
+    else if (o.sSyntax == u"dimension" && fValue)
+    {
+        oBuilder.m_oDimension =
+            Dimension(Number(sText, false), Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS);
+        oBuilder.m_iValueKind = CpssSyntax::ECPSS_DIMENSION;
+    }
+    else if (o.sSyntax == u"page-size-type" && fValue)
+    {
+        const auto oTypes = LookUpPageSizeTypes(sText);
+        if (!oTypes)
+            Fail("an unknown page-size type");
+        oBuilder.m_vePageSizeTypes.insert(oBuilder.m_vePageSizeTypes.end(), oTypes->begin(),
+                                          oTypes->end());
+    }
+    else if (o.sSyntax == u"tray-type")
+    {
+        const auto oType = LookUpTrayType(sText);
+        if (!oType)
+            Fail("an unknown tray type");
+        oBuilder.m_oTrayType = *oType;
+    }
+    else if (o.sSyntax == u"rangeOfInteger" && fBound)
+    {
+        o.aiRange[iBound] = RoundedNumber(sText);
+        if (o.aiRange[0] != NOT_GIVEN && o.aiRange[1] != NOT_GIVEN)
+            oBuilder.SetRangeValue(std::min(o.aiRange[0], o.aiRange[1]),
+                                   std::max(o.aiRange[0], o.aiRange[1]));
+    }
+    else if (o.sSyntax == u"media-size-range" && fBound)
+        ReadMediaBound(sText, iBound, oBuilder, o);
+}
+
+void XmlLiteConstraintParser::ReadMediaBound(const CVString& sText, int iBound,
+                                             ConditionBuilder& oBuilder, ConditionState& o)
+{
+    using namespace xmlconstraintformat;
+    if (o.sLastDimension.IsEmpty())
+        Fail("a media bound outside x-dimension and y-dimension");
+    const int iPair = o.sLastDimension == u"x-dimension" ? 0 : 2;
+    o.aiMedia[iPair + iBound] = RoundedNumber(sText);
+    bool fAll = true;
+    for (const std::int32_t i : o.aiMedia)
+        fAll = fAll && i != NOT_GIVEN;
+    if (fAll)
+    {
+        oBuilder.m_aiMediaBounds[0] = std::min(o.aiMedia[0], o.aiMedia[1]);
+        oBuilder.m_aiMediaBounds[1] = std::max(o.aiMedia[0], o.aiMedia[1]);
+        oBuilder.m_aiMediaBounds[2] = std::min(o.aiMedia[2], o.aiMedia[3]);
+        oBuilder.m_aiMediaBounds[3] = std::max(o.aiMedia[2], o.aiMedia[3]);
+        o.sLastDimension = CVString();
+    }
 }

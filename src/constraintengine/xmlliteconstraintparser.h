@@ -75,6 +75,18 @@ private:
     void ReadRootAttributes();
     void ReadRelationship(XmlRelationship& oRelationship);
     void PopulateConditionBuilder(ConditionBuilder& oBuilder, XmlRelationship& oRelationship);
+    // The steps of PopulateConditionBuilder over what the condition's
+    // reading has seen so far.
+    struct ConditionState;
+    void ReadConditionElement(const CVString& sName, ConditionBuilder& oBuilder,
+                              XmlRelationship& oRelationship, ConditionState& o);
+    void ReadAttributeElement(ConditionBuilder& oBuilder, XmlRelationship& oRelationship,
+                              ConditionState& o);
+    void ReadOperationElement(ConditionBuilder& oBuilder, ConditionState& o);
+    void ReadValueElement(ConditionState& o);
+    void ReadConditionText(ConditionBuilder& oBuilder, ConditionState& o);
+    void ReadMediaBound(const CVString& sText, int iBound, ConditionBuilder& oBuilder,
+                        ConditionState& o);
     void ReadConstraintOptions(ConstraintMkIIOptions& oOptions);
     void Close();
     static int ReadCallback(void* pvContext, char* pchBuffer, int cbBuffer);

@@ -223,6 +223,20 @@ public:
     static ProductCodes GetProductCodes(ProductData* poProductData);
 
 private:
+    // The steps of IntegrateSourceData, in their order, over the integration
+    // in progress.
+    struct Integration;
+    void ImportDeviceDocuments(Integration& o);
+    void ReadIdentity(Integration& o);
+    void AddJobFeatures(Integration& o);
+    void AddInstallableOptionFeatures(Integration& o);
+    void AddSupportedValues(Integration& o);
+    void AddJobIdentification(Integration& o);
+    void SetDriverDefaults(Integration& o);
+    void SetIdentityDefaults(Integration& o);
+    void IntegrateControllerFamily(Integration& o);
+    void AddUniversalInstallationConstraints(Integration& o);
+
     void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& oInterfaces);
     void IntegrateSourceDataCorvel(SourceDataIntegratorInterfaces& oInterfaces);
     void IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces& oInterfaces);

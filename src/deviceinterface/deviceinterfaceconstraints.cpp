@@ -18,6 +18,7 @@
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "deviceinterface/deviceinterface.h"
+#include "deviceinterface/deviceinterface_internal.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -27,6 +28,7 @@
 #include <initializer_list>
 
 using namespace DataModelIds;
+using namespace deviceinterfaceinternal;
 
 namespace
 {
@@ -46,16 +48,6 @@ constexpr const char16_t* kIdentifiedWithoutBinding[] = {
     u"1.3.6.1.4.1.58812.8.62.1.30.2.8.1.1",
     u"1.3.6.1.4.1.58812.8.62.1.30.2.9.1.1",
 };
-
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-ValueId V(const char16_t* pszFeature, const char16_t* pszValue)
-{
-    return ValueId(F(pszFeature), CVString(pszValue));
-}
 
 /// A feature by its path from the root.
 ConstrainableFeature PathFeature(std::initializer_list<const char16_t*> il)
@@ -133,11 +125,6 @@ void AddForEither(IConstraintsIntegratorMkII& oConstraints,
 {
     for (const Condition& oTrigger : ilTriggers)
         Add(oConstraints, oTrigger, oTarget, oOptions);
-}
-
-bool IsOneOf(const CVString& sCode, const std::vector<CVString>& vsCodes)
-{
-    return !sCode.IsEmpty() && std::find(vsCodes.begin(), vsCodes.end(), sCode) != vsCodes.end();
 }
 
 const ConstraintMkIIOptions kHide(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE);

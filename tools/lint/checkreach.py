@@ -391,6 +391,10 @@ class FileParser:
             return
         start, end = body_range
         self.refs(self.t[start:end], qualified)
+        if hasattr(self.sink, "body"):
+            # Every body, constructors and operators too (the size check).
+            self.sink.body(self.path, name_token.line, self.t[end - 1].line - name_token.line + 1,
+                           qualified)
         if special:
             return
         self.sink.definition(Definition(self.path, name_token.line,
@@ -530,6 +534,16 @@ def check(root, allow_path):
     return faults, stale
 
 
+def report(faults, stale):
+    """Prints the stale entries, then the faults; answers the exit code (1 on
+    a fault; stale entries are reported, not failed)."""
+    for line in stale:
+        print("stale: " + line)
+    for line in faults:
+        print(line)
+    return 1 if faults else 0
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("tree")
@@ -553,12 +567,7 @@ def main(argv):
               f"{counts['tests'][1]} lines; reached from nowhere: {counts['nowhere'][0]} "
               f"functions, {counts['nowhere'][1]} lines", file=sys.stderr)
         return 0
-    faults, stale = check(args.tree, args.allow)
-    for line in stale:
-        print("stale: " + line)
-    for line in faults:
-        print(line)
-    return 1 if faults else 0
+    return report(*check(args.tree, args.allow))
 
 
 if __name__ == "__main__":

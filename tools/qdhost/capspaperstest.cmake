@@ -16,11 +16,7 @@ function(seed sState)
   get_filename_component(sSeedFolder ${SEED} DIRECTORY)
   file(WRITE ${ROOT}/sample.seed "${sSeed}")
   file(COPY ${sSeedFolder}/sampledriver.ini DESTINATION ${ROOT})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
-                          ${ROOT}/sample.seed RESULT_VARIABLE iSeed)
-  if(NOT iSeed EQUAL 0)
-    message(FATAL_ERROR "seeding failed: ${iSeed}")
-  endif()
+  seed_sample_printer(${ROOT} ${ROOT}/sample.seed)
 endfunction()
 
 function(caps out iIndex)

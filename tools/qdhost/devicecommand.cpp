@@ -79,6 +79,53 @@ std::string DetectionText(std::int32_t i)
 
 }  // namespace
 
+namespace
+{
+
+/// What the device interface made of the printer, gathered once and written
+/// as text or as one JSON document.
+struct DeviceReport
+{
+    std::vector<std::pair<std::string, CVString>> voOptions;
+    bool fConnection = false;
+    CVString sConnection;
+    std::vector<std::pair<std::string, CVString>> voLinks;
+    std::vector<CVString> vsSets;
+    std::string sDetection;
+};
+
+DeviceReport GatherDeviceReport(FeatureServices& oServices, DeviceInterface& oDevice)
+{
+    DeviceReport r;
+    for (const char16_t* psz : kOptions)
+    {
+        const FeatureIdWithContext oPath = Path(u"installable-options-actual-col", psz);
+        if (oServices.IsFeatureSupported(oPath, true))
+            r.voOptions.emplace_back(
+                Text(CVString(psz)),
+                oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString());
+    }
+    const FeatureIdWithContext oConnectionPath = Path(u"vdrv-device-connection");
+    r.fConnection = oServices.IsFeatureSupported(oConnectionPath, true);
+    r.sConnection = r.fConnection
+                        ? oServices.GetOptionFeature(oConnectionPath)->GetValue().GetAsCpssString()
+                        : CVString();
+    for (const char16_t* psz : kWebLinks)
+    {
+        if (!oServices.IsFeatureSupported(Path(psz), true))
+            continue;
+        CVString sLink;
+        oServices.GetStringFeature(Path(psz))->GetValue(sLink,
+                                                        FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        r.voLinks.emplace_back(Text(CVString(psz)), sLink);
+    }
+    r.vsSets = oDevice.GetConstraintSetsInForce();
+    r.sDetection = DetectionText(oDevice.GetDetectionState());
+    return r;
+}
+
+}  // namespace
+
 int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
@@ -127,34 +174,7 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
         oModel.PopulateFromSourceData(vpoSources, true);
         FeatureServices& oServices = oModel.GetFeatureServices();
 
-        // What the device interface made of the printer, gathered once and
-        // written as text or as one JSON document.
-        std::vector<std::pair<std::string, CVString>> voOptions;
-        for (const char16_t* psz : kOptions)
-        {
-            const FeatureIdWithContext oPath = Path(u"installable-options-actual-col", psz);
-            if (oServices.IsFeatureSupported(oPath, true))
-                voOptions.emplace_back(
-                    Text(CVString(psz)),
-                    oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString());
-        }
-        const FeatureIdWithContext oConnectionPath = Path(u"vdrv-device-connection");
-        const bool fConnection = oServices.IsFeatureSupported(oConnectionPath, true);
-        const CVString sConnection =
-            fConnection ? oServices.GetOptionFeature(oConnectionPath)->GetValue().GetAsCpssString()
-                        : CVString();
-        std::vector<std::pair<std::string, CVString>> voLinks;
-        for (const char16_t* psz : kWebLinks)
-        {
-            if (!oServices.IsFeatureSupported(Path(psz), true))
-                continue;
-            CVString sLink;
-            oServices.GetStringFeature(Path(psz))->GetValue(sLink,
-                                                            FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-            voLinks.emplace_back(Text(CVString(psz)), sLink);
-        }
-        const std::vector<CVString> vsSets = oDevice.GetConstraintSetsInForce();
-        const std::string sDetection = DetectionText(oDevice.GetDetectionState());
+        const DeviceReport r = GatherDeviceReport(oServices, oDevice);
 
         if (oOptions.fJson)
         {
@@ -167,7 +187,7 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
                 .Member("bidi", iBidi)
                 .Key("identification")
                 .BeginObject()
-                .Member("state", sDetection)
+                .Member("state", r.sDetection)
                 .Member("model", Text(oDevice.GetModelName()))
                 .Member("systemObjectId", Text(oDevice.GetSysObjectID()))
                 .EndObject()
@@ -178,24 +198,24 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
                 .EndObject()
                 .Key("installedOptions")
                 .BeginArray();
-            for (const auto& o : voOptions)
+            for (const auto& o : r.voOptions)
                 oJson.BeginObject()
                     .Member("option", o.first)
                     .Member("value", Text(o.second))
                     .EndObject();
             oJson.EndArray().Key("connection");
-            if (fConnection)
-                oJson.String(Text(sConnection));
+            if (r.fConnection)
+                oJson.String(Text(r.sConnection));
             else
                 oJson.Null();
             oJson.Key("webLinks").BeginArray();
-            for (const auto& o : voLinks)
+            for (const auto& o : r.voLinks)
                 oJson.BeginObject()
                     .Member("link", o.first)
                     .Member("url", Text(o.second))
                     .EndObject();
             oJson.EndArray().Key("constraintSets").BeginArray();
-            for (const CVString& sSet : vsSets)
+            for (const CVString& sSet : r.vsSets)
                 oJson.String(Text(sSet));
             oJson.EndArray().EndObject();
             std::printf("%s\n", oJson.Text().c_str());
@@ -204,7 +224,7 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
         {
             std::printf("printer: %s, port %s, bidi %d\n", sPrinter.c_str(), Text(sPort).c_str(),
                         iBidi);
-            std::printf("identification: %s\n", sDetection.c_str());
+            std::printf("identification: %s\n", r.sDetection.c_str());
             if (!oDevice.GetModelName().IsEmpty() || !oDevice.GetSysObjectID().IsEmpty())
                 std::printf("  model %s, system object %s\n",
                             TerminalText(oDevice.GetModelName()).c_str(),
@@ -212,19 +232,19 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
             std::printf("  product %s, %s\n", Text(oProduct.GetPrinterProductUniqueId()).c_str(),
                         Text(oProduct.GetModelName()).c_str());
             std::printf("installed options:\n");
-            for (const auto& o : voOptions)
+            for (const auto& o : r.voOptions)
                 std::printf("  %-44s %s\n", o.first.c_str(), TerminalText(o.second).c_str());
-            if (voOptions.empty())
+            if (r.voOptions.empty())
                 std::printf("  (none reported)\n");
             std::printf("connection: %s\n",
-                        fConnection ? TerminalText(sConnection).c_str() : "(not supported)");
+                        r.fConnection ? TerminalText(r.sConnection).c_str() : "(not supported)");
             std::printf("web links:\n");
-            for (const auto& o : voLinks)
+            for (const auto& o : r.voLinks)
                 std::printf("  %-24s %s\n", o.first.c_str(), TerminalText(o.second).c_str());
-            if (voLinks.empty())
+            if (r.voLinks.empty())
                 std::printf("  (none supported)\n");
             std::string sSets;
-            for (const CVString& sSet : vsSets)
+            for (const CVString& sSet : r.vsSets)
                 sSets += (sSets.empty() ? "" : ", ") + TerminalText(sSet);
             std::printf("constraint sets: %s\n", sSets.empty() ? "(none)" : sSets.c_str());
         }

@@ -5,15 +5,11 @@
 # product's identity and the restrictions of its constraints file, and the
 # merged DEVMODE carries them; then the demo's settings step.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
-include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 
 function(run_host out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} ${ARGN}

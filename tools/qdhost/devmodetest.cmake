@@ -5,21 +5,9 @@
 # process of its own (the second level), and the result decoded by
 # "devmode show".
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
-
-function(run_host out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
+seed_sample_printer(${ROOT})
 
 # Call `i` was answered by `by` with `loads` workflow-library loads.
 function(expect_call json i by loads)
@@ -40,16 +28,16 @@ set(sPrinter "Velkor Sample Printer")
 # stapling capability among them), which ends the first level's entries made
 # before: the second merge is answered by the second level, written under the
 # settings as they are after the first, and the third by the first level.
-run_host(sTwice devmode merge ${sPrinter} --times 3 --out ${ROOT}/merged.dm)
+run_host_json(sTwice devmode merge ${sPrinter} --times 3 --out ${ROOT}/merged.dm)
 expect_call("${sTwice}" 0 "none" "0")
 expect_call("${sTwice}" 1 "data model" "")
 expect_call("${sTwice}" 2 "level 2" "")
 expect_call("${sTwice}" 3 "level 1" "0")
 
-run_host(sThird devmode merge ${sPrinter})
+run_host_json(sThird devmode merge ${sPrinter})
 expect_call("${sThird}" 1 "level 2" "")
 
-run_host(sShow devmode show ${ROOT}/merged.dm)
+run_host_json(sShow devmode show ${ROOT}/merged.dm)
 string(JSON cLines LENGTH "${sShow}" devmode)
 math(EXPR iLast "${cLines} - 1")
 set(sNames "")

@@ -1,5 +1,6 @@
-# Included by the qdhost test scripts: checks on what a command printed, and
-# a "settings" run of the sample printer on the test's machine root.
+# Included by the qdhost test scripts: checks on what a command printed, a
+# "settings" run of the sample printer on the test's machine root, and the
+# seeding of the test's printers.
 
 # Fails the test unless `what` is in `text`.
 function(expect_in text what)
@@ -34,6 +35,31 @@ function(run_settings expected out)
   set(${out} "${sOut}${sErr}" PARENT_SCOPE)
 endfunction()
 
+# run_host_json(OUT ARGS...): "qdhost --root ${ROOT} --json ARGS", which must
+# exit with 0; OUT gets what it printed on standard output.
+function(run_host_json out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0)
+    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+# seed_sample_printer(ROOT [SEEDS...]): the printers of SEEDS (of ${SEED} when
+# none is named) on the machine root ROOT; fails the test when seeding fails.
+function(seed_sample_printer root)
+  set(lsSeeds ${ARGN})
+  if(NOT lsSeeds)
+    set(lsSeeds ${SEED})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${root} ${QDSEED} ${lsSeeds}
+                  RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)
+  if(NOT iSeed EQUAL 0)
+    message(FATAL_ERROR "seeding failed: ${iSeed}\n${sSeedOut}\n${sSeedErr}")
+  endif()
+endfunction()
+
 # seed_xps_printer(ROOT SEED): the sample printer of SEED on ROOT/machine, its
 # driver marked as one of the XPS pipeline (the seed and the sample files
 # beside it copied into ROOT/seed first); fails the test when seeding fails.
@@ -47,10 +73,5 @@ function(seed_xps_printer root seed)
   get_filename_component(sSeedFolder ${seed} DIRECTORY)
   file(GLOB lsSources ${sSeedFolder}/sample*)
   file(COPY ${lsSources} DESTINATION ${root}/seed)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${root}/machine ${QDSEED}
-                          ${root}/seed/xpsprinter.seed
-                  RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)
-  if(NOT iSeed EQUAL 0)
-    message(FATAL_ERROR "seeding failed: ${iSeed}\n${sSeedOut}\n${sSeedErr}")
-  endif()
+  seed_sample_printer(${root}/machine ${root}/seed/xpsprinter.seed)
 endfunction()

@@ -6,12 +6,9 @@
 # ends inside dmFields). Every call either answers or refuses; none reads
 # beyond the file's bytes (the sanitizers' build reports any such read).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
 
 # Runs qdhost with the arguments: the exit status must be `iExpected` and

@@ -7,6 +7,7 @@
 # and the user's "Hive"; then the driver's upgrade in place at both levels, a
 # driver event and the printer's deletion.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
 # The sample package's driver once more, with the driver INI file among its
 # dependent files: its [Defs] and the model names and identifiers.
@@ -30,12 +31,7 @@ vModelId1=Velkor Other 100
 vModelId2=Velkor Sample 4500
 vModelVersion2=1
 ")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                        ${ROOT}-seed/install.seed
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT} ${SEED} ${ROOT}-seed/install.seed)
 
 # The sample's product files are unpacked again by the installation, from the
 # product and DTD cabinets the seed put into the driver folder.
@@ -43,17 +39,8 @@ set(sDriverFolder ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3)
 set(sProductFolder "${sDriverFolder}/Velkor/Product Data/Public/DCPs/qdVKSPTZ/V5.0/VKSP")
 file(REMOVE_RECURSE "${sDriverFolder}/Velkor/Product Data" ${sDriverFolder}/Velkor/DTDs)
 
-function(run_host out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
-
 set(sPrinter "Installed Printer")
-run_host(sAdd printer add ${sPrinter} --driver ${sDriver} --port IP_127.0.0.1)
+run_host_json(sAdd printer add ${sPrinter} --driver ${sDriver} --port IP_127.0.0.1)
 
 foreach(sFile "${sProductFolder}/models.map" "${sProductFolder}/sampleprinter.vcap"
               "${sProductFolder}/sampleprinter-constraints.xml"
@@ -153,13 +140,13 @@ endif()
 # the media ready (the sample printer reports no trays, so the locale's
 # default paper alone) and the resolutions are answered from the caches,
 # without a data model of the caller's.
-run_host(sReady caps ${sPrinter} 29)
+run_host_json(sReady caps ${sPrinter} 29)
 string(JSON sReadyResult GET "${sReady}" result)
 string(JSON sReadyName GET "${sReady}" values 0 value)
 if(NOT sReadyResult STREQUAL "count 1, filled 1" OR NOT sReadyName MATCHES "^(Letter|A4)$")
   message(FATAL_ERROR "media ready after the installation: ${sReady}")
 endif()
-run_host(sResolutions caps ${sPrinter} 13)
+run_host_json(sResolutions caps ${sPrinter} 13)
 string(JSON sResolutionsResult GET "${sResolutions}" result)
 if(NOT sResolutionsResult MATCHES "^count [0-9]+, filled [0-9]+$")
   message(FATAL_ERROR "resolutions after the installation: ${sResolutions}")
@@ -167,8 +154,8 @@ endif()
 
 # The papers are the sample document's sizes (Letter 1, A4 9) and the
 # user-defined size (256), with their names.
-run_host(sPapers caps ${sPrinter} 2)
-run_host(sPaperNames caps ${sPrinter} 16)
+run_host_json(sPapers caps ${sPrinter} 2)
+run_host_json(sPaperNames caps ${sPrinter} 16)
 set(lPapers "")
 string(JSON cPapers LENGTH "${sPapers}" values)
 math(EXPR iLast "${cPapers} - 1")
@@ -200,7 +187,7 @@ if(NOT iNoDriver EQUAL 3 OR NOT sNoDriver MATCHES
 endif()
 
 # An event the driver ignores succeeds and changes nothing.
-run_host(sEvent printer event ${sPrinter} 7)
+run_host_json(sEvent printer event ${sPrinter} 7)
 string(JSON fEvent GET "${sEvent}" result)
 if(NOT fEvent)
   message(FATAL_ERROR "printer event 7: ${sEvent}")
@@ -208,7 +195,7 @@ endif()
 
 # The driver upgraded in place runs the installation again, with every state.
 foreach(sLevel 1 2)
-  run_host(sUpgrade upgrade ${sPrinter} --level ${sLevel})
+  run_host_json(sUpgrade upgrade ${sPrinter} --level ${sLevel})
   string(JSON fUpgraded GET "${sUpgrade}" event)
   string(JSON cStates LENGTH "${sUpgrade}" states)
   set(sStates "")
@@ -223,7 +210,7 @@ foreach(sLevel 1 2)
 endforeach()
 
 # A driver event reaches the driver's plug-in; an unknown driver fails.
-run_host(sDriverEvent driver-event ${sDriver} 1)
+run_host_json(sDriverEvent driver-event ${sDriver} 1)
 string(JSON fDriverEvent GET "${sDriverEvent}" result)
 if(NOT fDriverEvent)
   message(FATAL_ERROR "driver-event: ${sDriverEvent}")
@@ -234,7 +221,7 @@ if(NOT iUnknown EQUAL 4)
   message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 4")
 endif()
 
-run_host(sDelete printer delete ${sPrinter})
+run_host_json(sDelete printer delete ${sPrinter})
 string(JSON fDeleted GET "${sDelete}" deleted)
 if(NOT fDeleted)
   message(FATAL_ERROR "printer delete: ${sDelete}")

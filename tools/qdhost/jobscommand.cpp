@@ -51,6 +51,75 @@ bool ParseIndex(const std::string& s, LONG& rlIndex)
 
 }  // namespace
 
+namespace
+{
+
+/// The active and completed jobs as members of the JSON answer.
+void WriteJobsJson(JsonWriter& oJson, const std::vector<JobStatus::_ActiveJob>& voActive,
+                   const std::vector<JobStatus::_CompletedJob>& voCompleted)
+{
+    // The device's texts as they are (the writer escapes them); a
+    // time the device did not give is null.
+    const auto fnTime = [&oJson](const char* pszKey, const CVString& sTime)
+    {
+        oJson.Key(pszKey);
+        if (sTime.IsEmpty())
+            oJson.Null();
+        else
+            oJson.String(Text(sTime));
+    };
+    oJson.Member("tracksJobs", true).Key("active").BeginArray();
+    for (std::size_t u = 0; u < voActive.size(); ++u)
+    {
+        const JobStatus::_ActiveJob& o = voActive[u];
+        oJson.BeginObject()
+            .Member("index", static_cast<long long>(u))
+            .Member("name", Text(o.sJobName))
+            .Member("owner", Text(o.sJobOwner))
+            .Member("state", static_cast<long long>(o.lStateReason))
+            .Member("copies", static_cast<long long>(o.lCopies));
+        fnTime("submitted", o.sSubmissionTime);
+        oJson.EndObject();
+    }
+    oJson.EndArray().Key("completed").BeginArray();
+    for (const JobStatus::_CompletedJob& o : voCompleted)
+    {
+        oJson.BeginObject()
+            .Member("name", Text(o.sJobName))
+            .Member("owner", Text(o.sJobOwner))
+            .Member("state", static_cast<long long>(o.lStateReason));
+        fnTime("completed", o.sCompletionTime);
+        oJson.EndObject();
+    }
+    oJson.EndArray();
+}
+
+/// The active and completed jobs as lines of text.
+void PrintJobs(const std::vector<JobStatus::_ActiveJob>& voActive,
+               const std::vector<JobStatus::_CompletedJob>& voCompleted)
+{
+    std::printf("active jobs:\n");
+    for (std::size_t u = 0; u < voActive.size(); ++u)
+    {
+        const JobStatus::_ActiveJob& o = voActive[u];
+        std::printf("  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
+                    TerminalText(o.sJobName).c_str(), TerminalText(o.sJobOwner).c_str(),
+                    static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
+                    o.sSubmissionTime.IsEmpty() ? "-" : TerminalText(o.sSubmissionTime).c_str());
+    }
+    if (voActive.empty())
+        std::printf("  (none)\n");
+    std::printf("completed jobs:\n");
+    for (const JobStatus::_CompletedJob& o : voCompleted)
+        std::printf("  %s  owner %s  state %ld  completed %s\n", TerminalText(o.sJobName).c_str(),
+                    TerminalText(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
+                    o.sCompletionTime.IsEmpty() ? "-" : TerminalText(o.sCompletionTime).c_str());
+    if (voCompleted.empty())
+        std::printf("  (none)\n");
+}
+
+}  // namespace
+
 int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
@@ -139,40 +208,7 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
         }
         if (oOptions.fJson)
         {
-            // The device's texts as they are (the writer escapes them); a
-            // time the device did not give is null.
-            const auto fnTime = [&oJson](const char* pszKey, const CVString& sTime)
-            {
-                oJson.Key(pszKey);
-                if (sTime.IsEmpty())
-                    oJson.Null();
-                else
-                    oJson.String(Text(sTime));
-            };
-            oJson.Member("tracksJobs", true).Key("active").BeginArray();
-            for (std::size_t u = 0; u < voActive.size(); ++u)
-            {
-                const JobStatus::_ActiveJob& o = voActive[u];
-                oJson.BeginObject()
-                    .Member("index", static_cast<long long>(u))
-                    .Member("name", Text(o.sJobName))
-                    .Member("owner", Text(o.sJobOwner))
-                    .Member("state", static_cast<long long>(o.lStateReason))
-                    .Member("copies", static_cast<long long>(o.lCopies));
-                fnTime("submitted", o.sSubmissionTime);
-                oJson.EndObject();
-            }
-            oJson.EndArray().Key("completed").BeginArray();
-            for (const JobStatus::_CompletedJob& o : voCompleted)
-            {
-                oJson.BeginObject()
-                    .Member("name", Text(o.sJobName))
-                    .Member("owner", Text(o.sJobOwner))
-                    .Member("state", static_cast<long long>(o.lStateReason));
-                fnTime("completed", o.sCompletionTime);
-                oJson.EndObject();
-            }
-            oJson.EndArray();
+            WriteJobsJson(oJson, voActive, voCompleted);
             if (fCancel)
                 oJson.Key("cancel")
                     .BeginObject()
@@ -189,26 +225,7 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
         else
         {
             std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
-            std::printf("active jobs:\n");
-            for (std::size_t u = 0; u < voActive.size(); ++u)
-            {
-                const JobStatus::_ActiveJob& o = voActive[u];
-                std::printf(
-                    "  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
-                    TerminalText(o.sJobName).c_str(), TerminalText(o.sJobOwner).c_str(),
-                    static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
-                    o.sSubmissionTime.IsEmpty() ? "-" : TerminalText(o.sSubmissionTime).c_str());
-            }
-            if (voActive.empty())
-                std::printf("  (none)\n");
-            std::printf("completed jobs:\n");
-            for (const JobStatus::_CompletedJob& o : voCompleted)
-                std::printf(
-                    "  %s  owner %s  state %ld  completed %s\n", TerminalText(o.sJobName).c_str(),
-                    TerminalText(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
-                    o.sCompletionTime.IsEmpty() ? "-" : TerminalText(o.sCompletionTime).c_str());
-            if (voCompleted.empty())
-                std::printf("  (none)\n");
+            PrintJobs(voActive, voCompleted);
             if (fCancel)
                 std::printf("cancel %ld: %s\n", static_cast<long>(lIndex), CancelText(lCancel));
         }

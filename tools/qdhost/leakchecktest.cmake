@@ -6,13 +6,10 @@
 # (exit 23), or a tracer that dies before it can check (signal 11, exit 1),
 # fails the test.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
 # A leak found exits 23; a tracer that cannot check exits 1.
 set(sLeakCheck "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=exitcode=23")

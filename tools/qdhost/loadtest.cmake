@@ -1,21 +1,9 @@
 # Runs "qdhost --json load" on a fresh machine root with the sample printer,
 # then "qdhost --json unload-check", and checks the calls and their answers.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
-
-function(run_host out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
+seed_sample_printer(${ROOT})
 
 # The answer of a call, which must succeed.
 function(answer_of json call out)
@@ -33,7 +21,7 @@ function(answer_of json call out)
   message(FATAL_ERROR "no call ${call} in ${json}")
 endfunction()
 
-run_host(sLoad load "Velkor Sample Printer")
+run_host_json(sLoad load "Velkor Sample Printer")
 set(vsExpected
   "OpenPrinter"
   "GetPrinterDriver(3)"
@@ -89,7 +77,7 @@ if(NOT sResult STREQUAL "0x00000000")
   message(FATAL_ERROR "load result ${sResult}")
 endif()
 
-run_host(sCheck unload-check)
+run_host_json(sCheck unload-check)
 answer_of("${sCheck}" "DllCanUnloadNow" sAnswer)
 if(NOT sAnswer MATCHES "^0x00000000 ")
   message(FATAL_ERROR "unload-check: ${sAnswer}")

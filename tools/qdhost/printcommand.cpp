@@ -440,13 +440,12 @@ std::u16string DriverOf(HANDLE hPrinter)
 
 }  // namespace
 
-int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArguments)
+namespace
 {
-    if (std::find(vsArguments.begin(), vsArguments.end(), "--xps") != vsArguments.end())
-        return CommandPrintXps(oOptions, vsArguments);
-    if (vsArguments.empty())
-        return kExitUsage;
-    const std::string& sPrinter = vsArguments[0];
+
+/// The print command's options.
+struct PrintArguments
+{
     int cPages = 1;
     std::string sTitle = "Velkor sample document";
     std::u16string sDatatype = u"RAW";
@@ -458,51 +457,207 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     bool fFax = false;
     std::string sFaxSender = "Velkor Sample Sender";
     std::string sFaxOrganisation = "Velkor";
+};
+
+/// The options after the printer's name; false on a usage error.
+bool ReadPrintArguments(const std::vector<std::string>& vsArguments, PrintArguments& o)
+{
     for (std::size_t i = 1; i < vsArguments.size(); ++i)
     {
         const std::string& s = vsArguments[i];
         const bool fValue = i + 1 < vsArguments.size();
         if (s == "--show-secrets")
-            fShowSecrets = true;
+            o.fShowSecrets = true;
         else if (s == "--fax")
-            fFax = true;
+            o.fFax = true;
         else if (!fValue)
             // A missing value is a usage error, as an unknown option is.
             // NOLINTNEXTLINE(bugprone-branch-clone)
-            return kExitUsage;
+            return false;
         else if (s == "--pages")
         {
             const std::optional<long long> oll =
                 ReadNumberOperand("print", "--pages", vsArguments[++i], 1, 999);
             if (!oll)
-                return kExitUsage;
-            cPages = static_cast<int>(*oll);
+                return false;
+            o.cPages = static_cast<int>(*oll);
         }
         else if (s == "--title")
-            sTitle = vsArguments[++i];
+            o.sTitle = vsArguments[++i];
         else if (s == "--datatype")
         {
             const std::string& sKind = vsArguments[++i];
             if (sKind == "emf")
-                sDatatype = u"NT EMF 1.008";
+                o.sDatatype = u"NT EMF 1.008";
             else if (sKind != "raw")
-                return kExitUsage;
+                return false;
         }
         else if (s == "--devmode")
-            sDevmodeFile = vsArguments[++i];
+            o.sDevmodeFile = vsArguments[++i];
         else if (s == "--out")
-            sOutFolder = vsArguments[++i];
+            o.sOutFolder = vsArguments[++i];
         else if (s == "--app")
-            sApplication = vsArguments[++i];
+            o.sApplication = vsArguments[++i];
         else if (s == "--app-version")
-            sVersion = vsArguments[++i];
+            o.sVersion = vsArguments[++i];
         else if (s == "--fax-sender")
-            sFaxSender = vsArguments[++i];
+            o.sFaxSender = vsArguments[++i];
         else if (s == "--fax-organisation")
-            sFaxOrganisation = vsArguments[++i];
+            o.sFaxOrganisation = vsArguments[++i];
         else
-            return kExitUsage;
+            return false;
     }
+    return true;
+}
+
+/// What a printed job left: its state, client job data, items, escapes, the
+/// job controls at its start, its output and the fax cover sheet.
+struct PrintReport
+{
+    JobState oState;
+    std::vector<JobDataEntry> voJobData;
+    std::vector<std::pair<const ItemName*, std::vector<BYTE>>> voItems;
+    std::vector<EscapeEntry> voEscapes;
+    std::vector<std::string> vsJobControls;
+    std::vector<BYTE> vbCoverSheet;
+    std::optional<std::pair<std::string, unsigned long long>> oOutput;
+    std::optional<std::pair<std::string, bool>> oCoverSheetFile;
+};
+
+/// The renderer's spool file of the job, copied into the output folder, and
+/// the fax cover sheet written beside it.
+void KeepOutput(DWORD dwJob, const std::string& sOutFolder, PrintReport& r)
+{
+    char achFile[32];
+    std::snprintf(achFile, sizeof achFile, "%05u.ps", static_cast<unsigned>(dwJob));
+    const std::u16string sFile =
+        platform::GetSystemDirectory() + u"\\spool\\PRINTERS\\" + platform::Utf8ToUtf16(achFile);
+    std::filesystem::path oReal;
+    std::error_code oError;
+    if (platform::MapWindowsPath(sFile, oReal) == ERROR_SUCCESS &&
+        std::filesystem::exists(oReal, oError))
+    {
+        if (!sOutFolder.empty())
+        {
+            std::filesystem::create_directories(sOutFolder, oError);
+            const std::filesystem::path oCopy = std::filesystem::path(sOutFolder) / achFile;
+            std::filesystem::copy_file(oReal, oCopy,
+                                       std::filesystem::copy_options::overwrite_existing, oError);
+            oReal = oCopy;
+        }
+        r.oOutput.emplace(oReal.string(), static_cast<unsigned long long>(
+                                              std::filesystem::file_size(oReal, oError)));
+    }
+    if (!r.vbCoverSheet.empty() && !sOutFolder.empty())
+    {
+        std::snprintf(achFile, sizeof achFile, "%05u-coversheet.prn", static_cast<unsigned>(dwJob));
+        const std::filesystem::path oCoverSheet = std::filesystem::path(sOutFolder) / achFile;
+        // Never through a link, and the user's own.
+        const int iFile = ::open(oCoverSheet.c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool fWritten =
+            iFile >= 0 && ::write(iFile, r.vbCoverSheet.data(), r.vbCoverSheet.size()) ==
+                              static_cast<ssize_t>(r.vbCoverSheet.size());
+        if (iFile >= 0)
+            ::close(iFile);
+        r.oCoverSheetFile.emplace(oCoverSheet.string(), fWritten);
+    }
+}
+
+void WritePrintReport(const std::string& sPrinter, const std::string& sTitle, const PrintReport& r)
+{
+    JsonWriter oJson;
+    oJson.BeginObject()
+        .Member("command", "print")
+        .Member("printer", sPrinter)
+        .Member("title", sTitle)
+        .Key("job");
+    WriteJobState(oJson, r.oState);
+    oJson.Key("clientJobData");
+    WriteClientJobData(oJson, r.voJobData);
+    oJson.Key("items").BeginArray();
+    for (const auto& [poName, vb] : r.voItems)
+    {
+        oJson.BeginObject()
+            .Member("id", static_cast<long long>(poName->uiId))
+            .Member("name", poName->pszName);
+        if (poName->chKind == 'd' && vb.size() >= 4)
+            oJson.Member("value", static_cast<long long>(U32(vb.data())));
+        else if (poName->chKind == 's')
+            oJson.Member("value", ItemString(vb));
+        else
+            oJson.Member("bytes", static_cast<long long>(vb.size()));
+        oJson.EndObject();
+    }
+    oJson.EndArray().Key("escapes");
+    WriteEscapes(oJson, r.voEscapes);
+    oJson.Key("jobControls").BeginArray();
+    for (const std::string& sControl : r.vsJobControls)
+        oJson.String(sControl);
+    oJson.EndArray().Key("output");
+    if (r.oOutput)
+        oJson.BeginObject()
+            .Member("path", r.oOutput->first)
+            .Member("bytes", static_cast<long long>(r.oOutput->second))
+            .EndObject();
+    else
+        oJson.Null();
+    if (!r.vbCoverSheet.empty())
+    {
+        oJson.Key("coverSheet")
+            .BeginObject()
+            .Member("bytes", static_cast<long long>(r.vbCoverSheet.size()));
+        if (r.oCoverSheetFile)
+            oJson.Member("path", r.oCoverSheetFile->first)
+                .Member("written", r.oCoverSheetFile->second);
+        oJson.EndObject();
+    }
+    std::printf("%s\n", oJson.EndObject().Text().c_str());
+}
+
+void PrintPrintReport(const PrintReport& r)
+{
+    PrintClientJobData(r.voJobData);
+    PrintJobState(r.oState);
+    std::printf("job items:\n");
+    for (const auto& [poName, vb] : r.voItems)
+        std::printf("  %u %s = %s\n", static_cast<unsigned>(poName->uiId), poName->pszName,
+                    ItemText(*poName, vb).c_str());
+    std::printf("escapes:\n");
+    for (const EscapeEntry& o : r.voEscapes)
+        for (const std::string& sLine : o.vsLines)
+            std::printf("%s\n", sLine.c_str());
+    if (!r.vsJobControls.empty())
+    {
+        std::printf("job controls at the document's start:\n");
+        for (const std::string& sControl : r.vsJobControls)
+            std::printf("  %s\n", sControl.c_str());
+    }
+    if (r.oOutput)
+        std::printf("output: %s, %llu bytes\n", r.oOutput->first.c_str(), r.oOutput->second);
+    else
+        std::printf("output: none\n");
+    if (r.oCoverSheetFile && r.oCoverSheetFile->second)
+        std::printf("cover sheet: %s, %zu bytes\n", r.oCoverSheetFile->first.c_str(),
+                    r.vbCoverSheet.size());
+    else if (r.oCoverSheetFile)
+        std::printf("cover sheet: not written to %s\n", r.oCoverSheetFile->first.c_str());
+}
+
+}  // namespace
+
+int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (std::find(vsArguments.begin(), vsArguments.end(), "--xps") != vsArguments.end())
+        return CommandPrintXps(oOptions, vsArguments);
+    if (vsArguments.empty())
+        return kExitUsage;
+    const std::string& sPrinter = vsArguments[0];
+    PrintArguments oArguments;
+    if (!ReadPrintArguments(vsArguments, oArguments))
+        return kExitUsage;
+    const auto& [cPages, sTitle, sDatatype, sDevmodeFile, sOutFolder, sApplication, sVersion,
+                 fShowSecrets, fFax, sFaxSender, sFaxOrganisation] = oArguments;
     if (!sApplication.empty() || !sVersion.empty())
     {
         Application::HostContext oHost;
@@ -592,7 +747,8 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         return kExitCall;
     }
     const auto dwJob = static_cast<DWORD>(iJob);
-    const std::vector<std::string> vsJobControls = oWatch.Changes();
+    PrintReport r;
+    r.vsJobControls = oWatch.Changes();
     for (int i = 1; i <= cPages; ++i)
     {
         platform::StartPage(hdc);
@@ -606,141 +762,29 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         platform::EndPage(hdc);
     }
     // The client job data is the job's while its document is open.
-    const std::vector<JobDataEntry> voJobData = ReadClientJobData(hPrinter, dwJob, fShowSecrets);
+    r.voJobData = ReadClientJobData(hPrinter, dwJob, fShowSecrets);
     platform::EndDoc(hdc);
 
-    const JobState oState = ReadJobState(hPrinter, dwJob, sTitle16);
-    std::vector<std::pair<const ItemName*, std::vector<BYTE>>> voItems;
+    r.oState = ReadJobState(hPrinter, dwJob, sTitle16);
     for (const ItemName& o : kaoItems)
     {
         std::vector<BYTE> vb;
         if (FetchItem(hdc, o.uiId, vb))
-            voItems.emplace_back(&o, std::move(vb));
+            r.voItems.emplace_back(&o, std::move(vb));
     }
-    const std::vector<EscapeEntry> voEscapes = DescribeEscapes(hdc);
+    r.voEscapes = DescribeEscapes(hdc);
     // The fax job's cover sheet, as the renderer got it, beside the output.
-    std::vector<BYTE> vbCoverSheet;
     for (const platform::EscapeRecord& o : platform::GetEscapes(hdc))
         if (o.iCode == lanfax::kEscapeCoverSheet)
-            vbCoverSheet = o.vbData;
+            r.vbCoverSheet = o.vbData;
     platform::DeleteDC(hdc);
 
-    // The renderer's spool file of the job, copied into the output folder.
-    char achFile[32];
-    std::snprintf(achFile, sizeof achFile, "%05u.ps", static_cast<unsigned>(dwJob));
-    const std::u16string sFile =
-        platform::GetSystemDirectory() + u"\\spool\\PRINTERS\\" + platform::Utf8ToUtf16(achFile);
-    std::filesystem::path oReal;
-    std::error_code oError;
-    std::optional<std::pair<std::string, unsigned long long>> oOutput;
-    if (platform::MapWindowsPath(sFile, oReal) == ERROR_SUCCESS &&
-        std::filesystem::exists(oReal, oError))
-    {
-        if (!sOutFolder.empty())
-        {
-            std::filesystem::create_directories(sOutFolder, oError);
-            const std::filesystem::path oCopy = std::filesystem::path(sOutFolder) / achFile;
-            std::filesystem::copy_file(oReal, oCopy,
-                                       std::filesystem::copy_options::overwrite_existing, oError);
-            oReal = oCopy;
-        }
-        oOutput.emplace(oReal.string(),
-                        static_cast<unsigned long long>(std::filesystem::file_size(oReal, oError)));
-    }
-    std::optional<std::pair<std::string, bool>> oCoverSheetFile;
-    if (!vbCoverSheet.empty() && !sOutFolder.empty())
-    {
-        std::snprintf(achFile, sizeof achFile, "%05u-coversheet.prn", static_cast<unsigned>(dwJob));
-        const std::filesystem::path oCoverSheet = std::filesystem::path(sOutFolder) / achFile;
-        // Never through a link, and the user's own.
-        const int iFile = ::open(oCoverSheet.c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const bool fWritten =
-            iFile >= 0 && ::write(iFile, vbCoverSheet.data(), vbCoverSheet.size()) ==
-                              static_cast<ssize_t>(vbCoverSheet.size());
-        if (iFile >= 0)
-            ::close(iFile);
-        oCoverSheetFile.emplace(oCoverSheet.string(), fWritten);
-    }
+    KeepOutput(dwJob, sOutFolder, r);
 
     if (oOptions.fJson)
-    {
-        JsonWriter oJson;
-        oJson.BeginObject()
-            .Member("command", "print")
-            .Member("printer", sPrinter)
-            .Member("title", sTitle)
-            .Key("job");
-        WriteJobState(oJson, oState);
-        oJson.Key("clientJobData");
-        WriteClientJobData(oJson, voJobData);
-        oJson.Key("items").BeginArray();
-        for (const auto& [poName, vb] : voItems)
-        {
-            oJson.BeginObject()
-                .Member("id", static_cast<long long>(poName->uiId))
-                .Member("name", poName->pszName);
-            if (poName->chKind == 'd' && vb.size() >= 4)
-                oJson.Member("value", static_cast<long long>(U32(vb.data())));
-            else if (poName->chKind == 's')
-                oJson.Member("value", ItemString(vb));
-            else
-                oJson.Member("bytes", static_cast<long long>(vb.size()));
-            oJson.EndObject();
-        }
-        oJson.EndArray().Key("escapes");
-        WriteEscapes(oJson, voEscapes);
-        oJson.Key("jobControls").BeginArray();
-        for (const std::string& sControl : vsJobControls)
-            oJson.String(sControl);
-        oJson.EndArray().Key("output");
-        if (oOutput)
-            oJson.BeginObject()
-                .Member("path", oOutput->first)
-                .Member("bytes", static_cast<long long>(oOutput->second))
-                .EndObject();
-        else
-            oJson.Null();
-        if (!vbCoverSheet.empty())
-        {
-            oJson.Key("coverSheet")
-                .BeginObject()
-                .Member("bytes", static_cast<long long>(vbCoverSheet.size()));
-            if (oCoverSheetFile)
-                oJson.Member("path", oCoverSheetFile->first)
-                    .Member("written", oCoverSheetFile->second);
-            oJson.EndObject();
-        }
-        std::printf("%s\n", oJson.EndObject().Text().c_str());
-    }
+        WritePrintReport(sPrinter, sTitle, r);
     else
-    {
-        PrintClientJobData(voJobData);
-        PrintJobState(oState);
-        std::printf("job items:\n");
-        for (const auto& [poName, vb] : voItems)
-            std::printf("  %u %s = %s\n", static_cast<unsigned>(poName->uiId), poName->pszName,
-                        ItemText(*poName, vb).c_str());
-        std::printf("escapes:\n");
-        for (const EscapeEntry& o : voEscapes)
-            for (const std::string& sLine : o.vsLines)
-                std::printf("%s\n", sLine.c_str());
-        if (!vsJobControls.empty())
-        {
-            std::printf("job controls at the document's start:\n");
-            for (const std::string& sControl : vsJobControls)
-                std::printf("  %s\n", sControl.c_str());
-        }
-        if (oOutput)
-            std::printf("output: %s, %llu bytes\n", oOutput->first.c_str(), oOutput->second);
-        else
-            std::printf("output: none\n");
-        if (oCoverSheetFile && oCoverSheetFile->second)
-            std::printf("cover sheet: %s, %zu bytes\n", oCoverSheetFile->first.c_str(),
-                        vbCoverSheet.size());
-        else if (oCoverSheetFile)
-            std::printf("cover sheet: not written to %s\n", oCoverSheetFile->first.c_str());
-    }
+        PrintPrintReport(r);
     platform::ClosePrinter(hPrinter);
     return kExitSuccess;
 }

@@ -13,6 +13,7 @@
 # PostScript only as path operators. A process that cannot ask the user has
 # its fax job refused, and a printer without a LAN fax takes no fax job.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT}/seed)
 get_filename_component(sSeedFolder ${SEED} DIRECTORY)
@@ -34,12 +35,7 @@ string(REPLACE "  </capabilities-attributes>"
 file(WRITE ${ROOT}/seed/sampleprinter.vcap "${sCaps}")
 include(${CMAKE_CURRENT_LIST_DIR}/productcabinet.cmake)
 qd_product_cabinet(${ROOT}/seed)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/machine ${QDSEED}
-                        ${ROOT}/seed/faxprinter.seed
-                RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}\n${sSeedOut}\n${sSeedErr}")
-endif()
+seed_sample_printer(${ROOT}/machine ${ROOT}/seed/faxprinter.seed)
 
 set(sPrinter "Velkor Sample Printer")
 file(WRITE ${ROOT}/fax.txt "note=Call (back) 100%\nemail=a@b.example;c@d.example\n"

@@ -3,12 +3,9 @@
 # renderer's items carry the job, and the output is PostScript that
 # Ghostscript reads page by page.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --non-interactive print "Velkor Sample Printer"
                         --pages 3 --title "quarterly report" --app winword.exe
                         --app-version 16.0.1 --out ${ROOT}/out

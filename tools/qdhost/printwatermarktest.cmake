@@ -4,15 +4,11 @@
 # PostScript output carries it, so Ghostscript finds the watermark's ink on
 # every page, where a job without the watermark has none.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
-include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 
 # print_job(NAME OUT ARGS...): a three-page job into ${ROOT}/NAME; OUT gets
 # what qdhost printed.

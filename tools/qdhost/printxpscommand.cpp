@@ -307,6 +307,139 @@ std::string WatermarkOf(const std::string& sMarkup)
 
 }  // namespace
 
+namespace
+{
+
+/// The document events of the job: the sequence with its ticket, the
+/// document, then each page while the job is there; answers whether the job
+/// was cancelled (a hook at the document's start may delete it).
+bool SendDocumentEvents(HANDLE hPrinter, DWORD dwJob, const std::u16string& sTitle,
+                        const std::string& sTicket, int cPages)
+{
+    // The job's properties go with the sequence and with its ticket.
+    platform::PrintNamedProperty aoJob[3] = {Property(u"JobIdentifier"), Property(u"JobName"),
+                                             Property(u"PrintTicket")};
+    aoJob[0].propertyValue.ePropertyType = platform::kPropertyTypeInt32;
+    aoJob[0].propertyValue.value.propertyInt32 = static_cast<LONG>(dwJob);
+    aoJob[1].propertyValue.ePropertyType = platform::kPropertyTypeString;
+    aoJob[1].propertyValue.value.propertyString = const_cast<WCHAR*>(sTitle.c_str());
+    aoJob[2].propertyValue.ePropertyType = platform::kPropertyTypeBuffer;
+    aoJob[2].propertyValue.value.propertyBlob.cbBuf = static_cast<DWORD>(sTicket.size());
+    aoJob[2].propertyValue.value.propertyBlob.pBuf = const_cast<char*>(sTicket.data());
+    platform::PrintPropertiesCollection oProperties{2, aoJob};
+    platform::PrintPropertiesCollection oTicket{3, aoJob};
+    Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRE, &oProperties);
+    Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, &oTicket);
+    Send(hPrinter, 2, nullptr);
+    Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPRINTTICKETPRE, nullptr);
+    bool fCancelled = false;
+    for (int i = 1; i <= cPages && !fCancelled; ++i)
+    {
+        if (i == 1)
+            Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDPAGEEPRE, nullptr);
+        // A hook of the start of the document may have deleted the job.
+        fCancelled = !JobExists(hPrinter, dwJob);
+        if (fCancelled)
+            break;
+        Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDPAGEPRINTTICKETPRE, nullptr);
+        Send(hPrinter, 4, nullptr);
+    }
+    if (fCancelled)
+        Send(hPrinter, platform::DOCUMENTEVENT_XPS_CANCELJOB, nullptr);
+    else
+    {
+        Send(hPrinter, 5, nullptr);
+        Send(hPrinter, 13, nullptr);
+    }
+    return fCancelled;
+}
+
+/// The filter pipeline run over the job, and its package written to the
+/// output folder; the job ends, or is deleted when either fails. Answers the
+/// exit code.
+int RunPipelineAndWrite(HANDLE hPrinter, DWORD dwJob, const std::u16string& sPrinter,
+                        const std::string& sTicket, const XpsArguments& o,
+                        const std::vector<XpsFilterEntry>& vFilters, XpsJobResult& oResult,
+                        std::filesystem::path& oPackage)
+{
+    int iExit = kExitSuccess;
+    std::string sError;
+    XpsJob oJob;
+    oJob.sPrinterName = sPrinter;
+    oJob.uJobId = dwJob;
+    oJob.sUserTicket = sTicket;
+    oJob.sJobTicket = sTicket;
+    // The filters act as the job's user, the one who submitted it here:
+    // the watermark's description is answered only to the job's owner.
+    HANDLE hUserToken = nullptr;
+    if (!platform::OpenThreadToken(0, TRUE, &hUserToken))
+        platform::OpenProcessToken(0, &hUserToken);
+    oJob.hUserToken = hUserToken;
+    for (int i = 1; i <= o.cPages; ++i)
+        oJob.vPages.push_back(
+            {{"/Documents/1/Pages/" + std::to_string(i) + ".fpage", PageMarkup(i)}, {}, {}});
+    oResult = RunXpsFilterPipeline(vFilters, oJob);
+    if (hUserToken != nullptr)
+        platform::CloseTokenHandle(hUserToken);
+    if (FAILED(oResult.hr))
+    {
+        std::fprintf(stderr, "qdhost: the filter pipeline failed: %s\n",
+                     HResultText(oResult.hr).c_str());
+        iExit = kExitCall;
+    }
+    else
+    {
+        char achFile[32];
+        std::snprintf(achFile, sizeof achFile, "%05u.xps", static_cast<unsigned>(dwJob));
+        std::filesystem::path oFolder = o.sOut;
+        if (o.sOut.empty())
+            platform::MapWindowsPath(platform::GetSystemDirectory() + u"\\spool\\PRINTERS",
+                                     oFolder);
+        if (!MakeOutputFolder(oFolder))
+        {
+            std::fprintf(stderr, "qdhost: %s is no folder of the user's own\n",
+                         oFolder.string().c_str());
+            iExit = kExitCall;
+        }
+        else if (!WriteXpsPackage(oResult, oFolder / achFile, sError))
+        {
+            std::fprintf(stderr, "qdhost: %s\n", sError.c_str());
+            iExit = kExitCall;
+        }
+        else
+            oPackage = oFolder / achFile;
+    }
+    if (iExit == kExitSuccess)
+        platform::EndDocPrinter(hPrinter, dwJob, static_cast<DWORD>(o.cPages));
+    else
+        platform::SetJob(hPrinter, dwJob, 0, nullptr, platform::JOB_CONTROL_DELETE);
+    return iExit;
+}
+
+/// The watermark, the job ticket and its DEVMODE, and the output.
+void PrintXpsReport(const std::u16string& sPrinter, const XpsJobResult& oResult,
+                    const std::filesystem::path& oPackage)
+{
+    if (!oResult.vPages.empty())
+    {
+        const std::string sWatermark = WatermarkOf(oResult.vPages[0].oMarkup.sBytes);
+        std::printf("watermark on page 1: %s\n", sWatermark.empty() ? "none" : sWatermark.c_str());
+        std::printf("job ticket:\n%s\n", ShownTicket(oResult.sJobTicket).c_str());
+        std::printf("job ticket's DEVMODE:\n");
+        for (const auto& [sName, sValue] : DecodeDevmode(DevmodeOf(sPrinter, oResult.sJobTicket)))
+            std::printf("  %s = %s\n", sName.c_str(), sValue.c_str());
+    }
+    std::error_code oError;
+    if (!oPackage.empty())
+        std::printf("output: %s, %llu bytes, %zu pages\n", oPackage.string().c_str(),
+                    static_cast<unsigned long long>(std::filesystem::file_size(oPackage, oError)),
+                    oResult.vPages.size());
+    else
+        std::printf("output: none\n");
+}
+
+}  // namespace
+
 int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
 {
     XpsArguments o;
@@ -361,115 +494,17 @@ int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
         platform::ClosePrinter(hPrinter);
         return kExitCall;
     }
-    // The job's properties go with the sequence and with its ticket.
-    platform::PrintNamedProperty aoJob[3] = {Property(u"JobIdentifier"), Property(u"JobName"),
-                                             Property(u"PrintTicket")};
-    aoJob[0].propertyValue.ePropertyType = platform::kPropertyTypeInt32;
-    aoJob[0].propertyValue.value.propertyInt32 = static_cast<LONG>(dwJob);
-    aoJob[1].propertyValue.ePropertyType = platform::kPropertyTypeString;
-    aoJob[1].propertyValue.value.propertyString = const_cast<WCHAR*>(sTitle.c_str());
-    aoJob[2].propertyValue.ePropertyType = platform::kPropertyTypeBuffer;
-    aoJob[2].propertyValue.value.propertyBlob.cbBuf = static_cast<DWORD>(sTicket.size());
-    aoJob[2].propertyValue.value.propertyBlob.pBuf = const_cast<char*>(sTicket.data());
-    platform::PrintPropertiesCollection oProperties{2, aoJob};
-    platform::PrintPropertiesCollection oTicket{3, aoJob};
-    Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRE, &oProperties);
-    Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE, &oTicket);
-    Send(hPrinter, 2, nullptr);
-    Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPRINTTICKETPRE, nullptr);
-    bool fCancelled = false;
-    for (int i = 1; i <= o.cPages && !fCancelled; ++i)
-    {
-        if (i == 1)
-            Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDPAGEEPRE, nullptr);
-        // A hook of the start of the document may have deleted the job.
-        fCancelled = !JobExists(hPrinter, dwJob);
-        if (fCancelled)
-            break;
-        Send(hPrinter, platform::DOCUMENTEVENT_XPS_ADDFIXEDPAGEPRINTTICKETPRE, nullptr);
-        Send(hPrinter, 4, nullptr);
-    }
-    if (fCancelled)
-        Send(hPrinter, platform::DOCUMENTEVENT_XPS_CANCELJOB, nullptr);
-    else
-    {
-        Send(hPrinter, 5, nullptr);
-        Send(hPrinter, 13, nullptr);
-    }
+    const bool fCancelled = SendDocumentEvents(hPrinter, dwJob, sTitle, sTicket, o.cPages);
 
     if (!fCancelled)
         PrintClientJobData(hPrinter, dwJob, o.fShowSecrets);
     std::filesystem::path oPackage;
     XpsJobResult oResult;
     if (!fCancelled)
-    {
-        XpsJob oJob;
-        oJob.sPrinterName = sPrinter;
-        oJob.uJobId = dwJob;
-        oJob.sUserTicket = sTicket;
-        oJob.sJobTicket = sTicket;
-        // The filters act as the job's user, the one who submitted it here:
-        // the watermark's description is answered only to the job's owner.
-        HANDLE hUserToken = nullptr;
-        if (!platform::OpenThreadToken(0, TRUE, &hUserToken))
-            platform::OpenProcessToken(0, &hUserToken);
-        oJob.hUserToken = hUserToken;
-        for (int i = 1; i <= o.cPages; ++i)
-            oJob.vPages.push_back(
-                {{"/Documents/1/Pages/" + std::to_string(i) + ".fpage", PageMarkup(i)}, {}, {}});
-        oResult = RunXpsFilterPipeline(vFilters, oJob);
-        if (hUserToken != nullptr)
-            platform::CloseTokenHandle(hUserToken);
-        if (FAILED(oResult.hr))
-        {
-            std::fprintf(stderr, "qdhost: the filter pipeline failed: %s\n",
-                         HResultText(oResult.hr).c_str());
-            iExit = kExitCall;
-        }
-        else
-        {
-            char achFile[32];
-            std::snprintf(achFile, sizeof achFile, "%05u.xps", static_cast<unsigned>(dwJob));
-            std::filesystem::path oFolder = o.sOut;
-            if (o.sOut.empty())
-                platform::MapWindowsPath(platform::GetSystemDirectory() + u"\\spool\\PRINTERS",
-                                         oFolder);
-            if (!MakeOutputFolder(oFolder))
-            {
-                std::fprintf(stderr, "qdhost: %s is no folder of the user's own\n",
-                             oFolder.string().c_str());
-                iExit = kExitCall;
-            }
-            else if (!WriteXpsPackage(oResult, oFolder / achFile, sError))
-            {
-                std::fprintf(stderr, "qdhost: %s\n", sError.c_str());
-                iExit = kExitCall;
-            }
-            else
-                oPackage = oFolder / achFile;
-        }
-        if (iExit == kExitSuccess)
-            platform::EndDocPrinter(hPrinter, dwJob, static_cast<DWORD>(o.cPages));
-        else
-            platform::SetJob(hPrinter, dwJob, 0, nullptr, platform::JOB_CONTROL_DELETE);
-    }
+        iExit =
+            RunPipelineAndWrite(hPrinter, dwJob, sPrinter, sTicket, o, vFilters, oResult, oPackage);
     PrintJobState(hPrinter, dwJob, sTitle);
-    if (!oResult.vPages.empty())
-    {
-        const std::string sWatermark = WatermarkOf(oResult.vPages[0].oMarkup.sBytes);
-        std::printf("watermark on page 1: %s\n", sWatermark.empty() ? "none" : sWatermark.c_str());
-        std::printf("job ticket:\n%s\n", ShownTicket(oResult.sJobTicket).c_str());
-        std::printf("job ticket's DEVMODE:\n");
-        for (const auto& [sName, sValue] : DecodeDevmode(DevmodeOf(sPrinter, oResult.sJobTicket)))
-            std::printf("  %s = %s\n", sName.c_str(), sValue.c_str());
-    }
-    std::error_code oError;
-    if (!oPackage.empty())
-        std::printf("output: %s, %llu bytes, %zu pages\n", oPackage.string().c_str(),
-                    static_cast<unsigned long long>(std::filesystem::file_size(oPackage, oError)),
-                    oResult.vPages.size());
-    else
-        std::printf("output: none\n");
+    PrintXpsReport(sPrinter, oResult, oPackage);
     platform::ClosePrinter(hPrinter);
     return iExit;
 }

@@ -7,22 +7,9 @@
 # refused and nothing is written through it. A secure-print job that cannot
 # ask for its passcode is deleted at its start and leaves no package.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-file(MAKE_DIRECTORY ${ROOT}/seed)
-file(READ ${SEED} sSeed)
-string(REPLACE "\"vInstallCompleted\"=\"yes\""
-               "\"vInstallCompleted\"=\"yes\"\n\"vBaseDriverCaps\"=hex:28,04,00,00,00,00,00,00"
-               sSeed "${sSeed}")
-file(WRITE ${ROOT}/seed/xpsprinter.seed "${sSeed}")
-get_filename_component(sSeedFolder ${SEED} DIRECTORY)
-file(GLOB lsSources ${sSeedFolder}/sample*)
-file(COPY ${lsSources} DESTINATION ${ROOT}/seed)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/machine ${QDSEED}
-                        ${ROOT}/seed/xpsprinter.seed
-                RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}\n${sSeedOut}\n${sSeedErr}")
-endif()
+seed_xps_printer(${ROOT} ${SEED})
 
 execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine --non-interactive print
                         "Velkor Sample Printer" --xps --pages 3 --title "quarterly report"
@@ -110,9 +97,7 @@ endif()
 # ask for one, is refused at the start of the document: the job is deleted
 # and no package is written. The printer's capabilities here take a job
 # password, so that secure print can be chosen as the job type.
-file(MAKE_DIRECTORY ${ROOT}/secure-seed)
-file(COPY ${lsSources} DESTINATION ${ROOT}/secure-seed)
-file(WRITE ${ROOT}/secure-seed/xpsprinter.seed "${sSeed}")
+file(COPY ${ROOT}/seed/ DESTINATION ${ROOT}/secure-seed)
 file(READ ${ROOT}/secure-seed/sampleprinter.vcap sCaps)
 string(REPLACE "<value syntax=\"keyword\">sides</value>\n    </job-creation-attributes-supported>"
                "<value syntax=\"keyword\">sides</value>\n      <value syntax=\"keyword\">job-password</value>\n    </job-creation-attributes-supported>"

@@ -7,12 +7,9 @@
 # a printer whose language library is missing, which would keep them away for
 # good).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
 
 # The sheet's answer; exit 4 (INIT failed) is accepted when iAllowedExit says so.
@@ -116,7 +113,6 @@ endif()
 
 # The built-in named settings: the document sheet's OK above stored them, by
 # the names of the printer's language library.
-include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 run_settings(0 sNamed values vdrv-saved-settings)
 foreach(sName "Eco Print" "Two-Sided and Stapled" "Toner Saver" "Booklet" "Normal Print")
   expect_in("${sNamed}" "${sName}")
@@ -134,11 +130,7 @@ file(WRITE ${ROOT}/nolanguage.seed "${sSeed}")
 foreach(sFile sampledriver.ini)
   file(COPY ${sSeedFolder}/${sFile} DESTINATION ${ROOT})
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
-                        ${ROOT}/nolanguage.seed RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding without the language library failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT} ${ROOT}/nolanguage.seed)
 run_props(sNoNames --document --ok)
 run_settings(0 sUnnamed values vdrv-saved-settings)
 expect_not_in("${sUnnamed}" "Eco Print")

@@ -5,18 +5,13 @@
 # and compatibility-pack updates refused outside a writable printer-properties
 # session.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
-include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sSecret "pin-8642-never-shown")
 file(WRITE ${ROOT}/secret.txt "${sSecret}\n")
-
 
 # Helper and alias keywords on a printer without staple features.
 run_settings(4 sHelpers --keep-going get stapling.helper values stapling.helper

@@ -7,17 +7,12 @@
 # applied into the DEVMODE, and the seeded job features with their
 # constraints.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
-include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sSecret "s3cr3t-passcode-4711")
-
 
 file(WRITE ${ROOT}/secret.txt "${sSecret}\n")
 file(WRITE ${ROOT}/ops.txt "# the version record, then a secret read from standard input

@@ -270,12 +270,18 @@ bool VDevmode::SetAttributeDword(WORD wId, DWORD dwValue)
            EncodePropertyBag();
 }
 
+std::vector<PrivateDevmodeBlock::Entry> VDevmode::BagEntries() const
+{
+    std::vector<Block::Entry> voEntries;
+    voEntries.reserve(m_oBag.size());
+    for (const auto& [wId, poValue] : m_oBag)
+        voEntries.push_back(Block::Entry{wId, poValue->data(), poValue->size()});
+    return voEntries;
+}
+
 std::size_t VDevmode::GetBagSize() const
 {
-    std::size_t cbSize = Block::kEmptyUsedSize;
-    for (const auto& [wId, poValue] : m_oBag)
-        cbSize += Block::kEntryHeadSize + poValue->size();
-    return cbSize;
+    return Block::GetUsedSize(BagEntries());
 }
 
 bool VDevmode::EncodePropertyBag()
@@ -284,7 +290,8 @@ bool VDevmode::EncodePropertyBag()
         return true;
     if (m_poOemDevmode == nullptr)
         return false;
-    const std::size_t cbNeeded = GetBagSize();
+    const std::vector<Block::Entry> voEntries = BagEntries();
+    const std::size_t cbNeeded = Block::GetUsedSize(voEntries);
     if (cbNeeded > Block::kBlockSize)
     {
         LogRefusal(CVString::Format(
@@ -293,19 +300,7 @@ bool VDevmode::EncodePropertyBag()
             static_cast<unsigned>(cbNeeded), static_cast<unsigned>(Block::kBlockSize)));
         return false;
     }
-    BYTE* pbBlock = m_poOemDevmode->abBlock;
-    std::memset(pbBlock + Block::kPayloadOffset, 0, Block::kPayloadSize);
-    Block::WriteU16(pbBlock + Block::kEntryCountOffset, static_cast<std::uint16_t>(m_oBag.size()));
-    std::size_t iPos = Block::kFirstEntryOffset;
-    for (const auto& [wId, poValue] : m_oBag)
-    {
-        Block::WriteU16(pbBlock + iPos, wId);
-        Block::WriteU16(pbBlock + iPos + 2, static_cast<std::uint16_t>(poValue->size()));
-        if (!poValue->empty())
-            std::memcpy(pbBlock + iPos + Block::kEntryHeadSize, poValue->data(), poValue->size());
-        iPos += Block::kEntryHeadSize + poValue->size();
-    }
-    Block::WriteU32(pbBlock + Block::kCrcOffset, Block::ComputePayloadCrc(pbBlock));
+    Block::WriteEntries(m_poOemDevmode->abBlock, voEntries);
     m_fChanged = false;
     return true;
 }

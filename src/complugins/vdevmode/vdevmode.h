@@ -12,11 +12,13 @@
 #include "utilities/attributebytes/attributebytesreader.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 /// Attaches to a public DEVMODE, finds its private block, decodes the
 /// property bag on first use, offers the entries typed, writes changes back
@@ -137,6 +139,8 @@ private:
     void Decode();
     /// 62 plus 4 + length of every entry of the bag.
     std::size_t GetBagSize() const;
+    /// The bag's entries in ascending id order, pointing into the bag.
+    std::vector<PrivateDevmodeBlock::Entry> BagEntries() const;
     void DropCachedList();
 
     std::map<WORD, SharedPtr<ByteBuffer>> m_oBag;

@@ -56,18 +56,10 @@ inline void WriteEntries(ByteBuffer& oBytes,
                          const std::vector<std::pair<WORD, ByteBuffer>>& vEntries)
 {
     namespace Block = PrivateDevmodeBlock;
-    BYTE* pbBlock = BlockOf(oBytes);
-    std::memset(pbBlock + Block::kPayloadOffset, 0, Block::kPayloadSize);
-    Block::WriteU16(pbBlock + Block::kEntryCountOffset, static_cast<WORD>(vEntries.size()));
-    std::size_t iPos = Block::kFirstEntryOffset;
+    std::vector<Block::Entry> voEntries;
     for (const auto& [wId, oValue] : vEntries)
-    {
-        Block::WriteU16(pbBlock + iPos, wId);
-        Block::WriteU16(pbBlock + iPos + 2, static_cast<WORD>(oValue.size()));
-        std::memcpy(pbBlock + iPos + 4, oValue.data(), oValue.size());
-        iPos += 4 + oValue.size();
-    }
-    Block::WriteU32(pbBlock + Block::kCrcOffset, Block::ComputePayloadCrc(pbBlock));
+        voEntries.push_back(Block::Entry{wId, oValue.data(), oValue.size()});
+    Block::WriteEntries(BlockOf(oBytes), voEntries);
 }
 
 /// A list with integer feature `iFeature` = `iValue` and option feature 36

@@ -16,11 +16,13 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <span>
 #include <thread>
@@ -174,6 +176,39 @@ bool VelkorUI::WaitForInstallation(HANDLE hPrinter)
     return true;
 }
 
+namespace
+{
+
+/// A GDI event's handler in the plug-in.
+using GdiEventHandler = int (VelkorUI::*)(WorkflowObjectWithReusableDataModel&, HANDLE, HANDLE,
+                                          ULONG, void*, ULONG, void*);
+
+/// The GDI events that both GDI paths (a GDI driver's, an XPS-pipeline
+/// driver's) answer alike: by their handler, or with success where there is
+/// none; and whether the job's own data ends with the event (the renderer
+/// keeps the context's DEVMODE for the next document: an ended or abandoned
+/// job's passcodes leave it).
+struct GdiEventRow
+{
+    int iEvent;
+    GdiEventHandler pfnHandler;
+    bool fEndsJobData;
+};
+
+constexpr GdiEventRow kGdiEvents[] = {
+    {platform::DOCUMENTEVENT_CREATEDCPRE, &VelkorUI::OnCreateDcPre, false},
+    {platform::DOCUMENTEVENT_CREATEDCPOST, &VelkorUI::OnCreateDcPost, false},
+    {platform::DOCUMENTEVENT_RESETDCPRE, &VelkorUI::OnResetDcPre, false},
+    {platform::DOCUMENTEVENT_RESETDCPOST, &VelkorUI::OnResetDcPost, false},
+    {platform::DOCUMENTEVENT_STARTDOC, &VelkorUI::OnStartDoc, false},
+    {platform::DOCUMENTEVENT_STARTDOCPOST, &VelkorUI::OnStartDocPost, false},
+    {platform::DOCUMENTEVENT_ENDDOC, &VelkorUI::OnEndDoc, false},
+    {platform::DOCUMENTEVENT_ENDDOCPOST, &VelkorUI::OnEndDocPost, true},
+    {platform::DOCUMENTEVENT_ABORTDOC, nullptr, true},
+};
+
+}  // namespace
+
 HRESULT VelkorUI::HandleGdiDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
                                          void* pvIn, ULONG cbOut, void* pvOut, int& riResult)
 {
@@ -183,52 +218,20 @@ HRESULT VelkorUI::HandleGdiDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent
         return S_OK;
     }
     WorkflowObjectWithReusableDataModelLock oLock(m_oPerCallWorkflow);
-    WorkflowObjectWithReusableDataModel& ro = m_oPerCallWorkflow;
     switch (iEvent)
     {
-        case platform::DOCUMENTEVENT_CREATEDCPRE:
-            riResult = OnCreateDcPre(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_CREATEDCPOST:
-            riResult = OnCreateDcPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_RESETDCPRE:
-            riResult = OnResetDcPre(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_RESETDCPOST:
-            riResult = OnResetDcPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_STARTDOC:
-            riResult = OnStartDoc(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
         case platform::DOCUMENTEVENT_STARTPAGE:
         case platform::DOCUMENTEVENT_ENDPAGE:
         case platform::DOCUMENTEVENT_DELETEDC:
             riResult = platform::DOCUMENTEVENT_SUCCESS;
-            break;
-        case platform::DOCUMENTEVENT_ABORTDOC:
-            // The renderer keeps the context's DEVMODE for the next document:
-            // the abandoned job's passcodes leave it.
-            documentevents::EndJobData(hPrinter, hdc);
-            riResult = platform::DOCUMENTEVENT_SUCCESS;
-            break;
-        case platform::DOCUMENTEVENT_ENDDOC:
-            riResult = OnEndDoc(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_ENDDOCPOST:
-            riResult = OnEndDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            documentevents::EndJobData(hPrinter, hdc);
-            break;
-        case platform::DOCUMENTEVENT_STARTDOCPOST:
-            riResult = OnStartDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
             break;
         case platform::DOCUMENTEVENT_QUERYFILTER:
             if (pvOut != nullptr && AnswerFilter(pvOut, kGdiFilter))
                 riResult = platform::DOCUMENTEVENT_SUCCESS;
             break;
         default:
-            riResult = platform::DOCUMENTEVENT_UNSUPPORTED;
-            break;
+            return HandleGdiDocumentEventLocked(hPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut,
+                                                riResult);
     }
     return S_OK;
 }
@@ -243,7 +246,6 @@ HRESULT VelkorUI::HandleGdiDocumentEventForXpsDriver(HANDLE hPrinter, HANDLE hdc
         return S_OK;
     }
     WorkflowObjectWithReusableDataModelLock oLock(m_oPerCallWorkflow);
-    WorkflowObjectWithReusableDataModel& ro = m_oPerCallWorkflow;
     switch (iEvent)
     {
         case platform::DOCUMENTEVENT_CREATEDCPOST:
@@ -255,35 +257,26 @@ HRESULT VelkorUI::HandleGdiDocumentEventForXpsDriver(HANDLE hPrinter, HANDLE hdc
             {
                 VirtualizedPDevJobDataMgr(hdc, hPrinter).SendJobDataBlock(WholeDevmode(poDevmode));
             }
-            riResult = OnCreateDcPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
+            return HandleGdiDocumentEventLocked(hPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut,
+                                                riResult);
         }
         case platform::DOCUMENTEVENT_RESETDCPRE:
         {
-            riResult = OnResetDcPre(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
+            const HRESULT hr = HandleGdiDocumentEventLocked(hPrinter, hdc, iEvent, cbIn, pvIn,
+                                                            cbOut, pvOut, riResult);
             DEVMODEW* poDevmode = pvOut != nullptr ? *static_cast<DEVMODEW**>(pvOut) : nullptr;
             if (poDevmode != nullptr)
                 VirtualizedPDevJobDataMgr(hdc, hPrinter).SendJobDataBlock(WholeDevmode(poDevmode));
-            break;
+            return hr;
         }
         case platform::DOCUMENTEVENT_STARTPAGE:
         case platform::DOCUMENTEVENT_ENDPAGE:
             riResult = platform::DOCUMENTEVENT_UNSUPPORTED;
             break;
-        case platform::DOCUMENTEVENT_ABORTDOC:
-            // An abandoned job's own items go with it; the context's DEVMODE
-            // stays for the next document on the context.
-            documentevents::EndJobData(hPrinter, hdc);
-            riResult = platform::DOCUMENTEVENT_SUCCESS;
-            break;
         case platform::DOCUMENTEVENT_DELETEDC:
             // The context's items, its DEVMODE among them, end with it.
             riResult = platform::DOCUMENTEVENT_SUCCESS;
             VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
-            break;
-        case platform::DOCUMENTEVENT_ENDDOCPOST:
-            riResult = OnEndDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            documentevents::EndJobData(hPrinter, hdc);
             break;
         case platform::DOCUMENTEVENT_QUERYFILTER:
             if (pvOut != nullptr && AnswerFilter(pvOut, kXpsDriverGdiFilter))
@@ -300,28 +293,24 @@ HRESULT VelkorUI::HandleGdiDocumentEventForXpsDriver(HANDLE hPrinter, HANDLE hdc
 HRESULT VelkorUI::HandleGdiDocumentEventLocked(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
                                                void* pvIn, ULONG cbOut, void* pvOut, int& riResult)
 {
-    WorkflowObjectWithReusableDataModel& ro = m_oPerCallWorkflow;
-    switch (iEvent)
+    const auto it = std::find_if(std::begin(kGdiEvents), std::end(kGdiEvents),
+                                 [iEvent](const GdiEventRow& o) { return o.iEvent == iEvent; });
+    if (it == std::end(kGdiEvents))
     {
-        case platform::DOCUMENTEVENT_CREATEDCPRE:
-            riResult = OnCreateDcPre(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_RESETDCPOST:
-            riResult = OnResetDcPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_STARTDOC:
-            riResult = OnStartDoc(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_ENDDOC:
-            riResult = OnEndDoc(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        case platform::DOCUMENTEVENT_STARTDOCPOST:
-            riResult = OnStartDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            break;
-        default:
-            riResult = platform::DOCUMENTEVENT_UNSUPPORTED;
-            break;
+        riResult = platform::DOCUMENTEVENT_UNSUPPORTED;
+        return S_OK;
     }
+    if (it->pfnHandler == nullptr)
+    {
+        if (it->fEndsJobData)
+            documentevents::EndJobData(hPrinter, hdc);
+        riResult = platform::DOCUMENTEVENT_SUCCESS;
+        return S_OK;
+    }
+    riResult =
+        (this->*(it->pfnHandler))(m_oPerCallWorkflow, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
+    if (it->fEndsJobData)
+        documentevents::EndJobData(hPrinter, hdc);
     return S_OK;
 }
 

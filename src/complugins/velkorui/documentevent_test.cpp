@@ -24,7 +24,7 @@ const HANDLE kXpsContext = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-
 
 /// Printers of three drivers: a GDI one ("Gdi"), one of the XPS pipeline
 /// ("Xps") and a GDI one whose installation has not been done ("Fresh").
-class DocumentEventTest : public testing::Test
+class DocumentEventTest : public velkoruitest::DocumentEventFixture
 {
 protected:
     void SetUp() override
@@ -60,20 +60,6 @@ protected:
             << sError;
         m_poPlugin = CreatePlugin();
     }
-    void TearDown() override
-    {
-        for (HANDLE h : m_vhPrinters)
-            platform::ClosePrinter(h);
-        if (m_poPlugin != nullptr)
-            m_poPlugin->Release();
-    }
-    HANDLE Open(const char16_t* pszName)
-    {
-        HANDLE h = nullptr;
-        EXPECT_EQ(platform::OpenPrinter(pszName, &h, nullptr), 0u);
-        m_vhPrinters.push_back(h);
-        return h;
-    }
     /// The result word of an event without input or output, -99 untouched.
     int Result(HANDLE hPrinter, HANDLE hdc, int iEvent, HRESULT* phr = nullptr)
     {
@@ -94,9 +80,6 @@ protected:
         po->cElementsAllocated = cSlots;
         return vb;
     }
-
-    IPrintOemUI2* m_poPlugin = nullptr;
-    std::vector<HANDLE> m_vhPrinters;
 };
 
 }  // namespace

@@ -93,7 +93,7 @@ constexpr const char* kPrinters = R"([driver "Grey Driver"]
 "vModelId"="Velkor Grey 30"
 )";
 
-class CreateDcDevmodeTest : public testing::Test
+class CreateDcDevmodeTest : public velkoruitest::DocumentEventFixture
 {
 protected:
     void SetUp() override
@@ -123,23 +123,10 @@ protected:
     }
     void TearDown() override
     {
-        for (HANDLE h : m_vhPrinters)
-            platform::ClosePrinter(h);
-        if (m_poPlugin != nullptr)
-            m_poPlugin->Release();
+        DocumentEventFixture::TearDown();
         WorkflowObject::SetLibraryFolderForTesting(CVString());
         ProductData::ResetStaticsForTesting();
     }
-    HANDLE Open(const char16_t* pszName)
-    {
-        HANDLE h = nullptr;
-        EXPECT_EQ(platform::OpenPrinter(pszName, &h, nullptr), 0u);
-        m_vhPrinters.push_back(h);
-        return h;
-    }
-
-    IPrintOemUI2* m_poPlugin = nullptr;
-    std::vector<HANDLE> m_vhPrinters;
 };
 
 }  // namespace

@@ -59,11 +59,12 @@ using velkoruitest::CreatePlugin;
 /// "Bound" (PCL) and "Bound Xps" (a driver of the XPS pipeline whose jobs go
 /// the shared path) take their document events from the print system's
 /// device contexts through the core driver, bound to the workflow library.
-class DocumentStartTest : public testing::Test
+class DocumentStartTest : public velkoruitest::DocumentEventFixture
 {
 protected:
     void SetUp() override
     {
+        m_dwOpenAccess = platform::PRINTER_ALL_ACCESS;
         static HMODULE s_hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
         ASSERT_NE(s_hCoreDriver, nullptr) << platform::GetLastLoadErrorText();
         auto fnInstall = reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
@@ -121,30 +122,6 @@ protected:
             << sError;
         m_poPlugin = CreatePlugin();
     }
-    void TearDown() override
-    {
-        for (HDC hdc : m_vhdc)
-            platform::DeleteDC(hdc);
-        for (HANDLE h : m_vhPrinters)
-            platform::ClosePrinter(h);
-        if (m_poPlugin != nullptr)
-            m_poPlugin->Release();
-    }
-    HANDLE Open(const char16_t* pszName)
-    {
-        HANDLE h = nullptr;
-        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-        EXPECT_EQ(platform::OpenPrinter(pszName, &h, &oDefaults), 0u);
-        m_vhPrinters.push_back(h);
-        return h;
-    }
-    HDC Context(const char16_t* pszName)
-    {
-        HDC hdc = platform::CreateDCW(nullptr, pszName, nullptr, nullptr);
-        EXPECT_NE(hdc, nullptr);
-        m_vhdc.push_back(hdc);
-        return hdc;
-    }
     static DWORD StartJob(HANDLE hPrinter, const char16_t* pszDatatype)
     {
         DWORD dwJob = 0;
@@ -178,10 +155,6 @@ protected:
             AttributeBytesBooleanValue(fHide));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
-
-    VelkorUI* m_poPlugin = nullptr;
-    std::vector<HANDLE> m_vhPrinters;
-    std::vector<HDC> m_vhdc;
 };
 
 /// The print system's side of one device context whose document events the

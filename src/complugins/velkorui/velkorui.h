@@ -368,8 +368,8 @@ private:
     /// False when the installation has not been done (events then answer
     /// 0); waits while it is in its first phase.
     static bool WaitForInstallation(HANDLE hPrinter);
-    /// The GDI events that the path for XPS-pipeline drivers shares, inside
-    /// the lock it holds.
+    /// The GDI events that both GDI paths answer alike, from one table of the
+    /// events and their handlers, inside the lock the caller holds.
     HRESULT HandleGdiDocumentEventLocked(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
                                          void* pvIn, ULONG cbOut, void* pvOut, int& riResult);
 

@@ -644,6 +644,84 @@ bool JobAccountingVerticalFeature::ShouldPromptForAccounting(std::int32_t iPromp
     return false;
 }
 
+namespace
+{
+
+/// The saved ids of the device settings, into the dialog's record.
+void ReadSavedIds(const DeviceSettingsManager& oSettings, AccountingDialogData& oRecord)
+{
+    oRecord.sUserId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatUserId));
+    oRecord.sAccountId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatAccountId));
+    oRecord.sBillingId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatBillingId));
+    oRecord.sUserPasscode = oSettings.GetStringValueFromAttributeBytes(Id(kFeatUserPasscode));
+    oRecord.sBillingPasscode = oSettings.GetStringValueFromAttributeBytes(Id(kFeatBillingPasscode));
+    bool fTypePresent = false;
+    const std::int32_t iType =
+        oSettings.GetOptionValueFromAttributeBytes(Id(kFeatAccountType), &fTypePresent);
+    if (fTypePresent && iType >= 7680 && iType <= 7682)
+        oRecord.iAccountTypeIndex = iType - 7680;
+}
+
+/// The id lengths and the controller kind of the controller family.
+void ApplyControllerLimits(AccountingDialogData& oRecord, std::int32_t iFamily,
+                           std::int32_t iSystem, ProductData* poProductData,
+                           const CVString& sProductCode)
+{
+    switch (iFamily)
+    {
+        case kFamilyMorvane:
+            oRecord.iMaximumIdLength = 65;
+            oRecord.iControllerKind = 0;
+            oRecord.bLongIds = !poProductData->IsProductCodeListed(
+                CVString(JobAccountingVerticalFeature::s_pszShortAccountingIdProductsKey),
+                sProductCode);
+            break;
+        case kFamilyPendrix:
+            oRecord.iMaximumIdLength = 33;
+            oRecord.iControllerKind = 1;
+            break;
+        case kFamilyTullis:
+            oRecord.iMaximumIdLength = 33;
+            oRecord.iControllerKind = 2;
+            break;
+        case kFamilyKestane:
+        case kFamilySolgrid:
+            oRecord.iMaximumIdLength = 33;
+            oRecord.iControllerKind = 3;
+            oRecord.bLongIds = iSystem != kSystemNetwork;
+            break;
+        default:
+            break;
+    }
+}
+
+/// The accounting ids, account type and enter-at-device choice, written to
+/// the job's client data.
+void WriteAccountingJobData(HANDLE hPrinter, HDC hdc, DWORD dwJobId,
+                            const AccountingDialogData& oRecord, bool fFdiInstalled)
+{
+    ClientJobDataVerticalFeature oClientData(hPrinter, hdc, dwJobId);
+    for (const auto& [iId, psText] :
+         {std::pair{ClientJobParameter::kAccountingUserId, &oRecord.sUserId},
+          std::pair{ClientJobParameter::kAccountId, &oRecord.sAccountId},
+          std::pair{ClientJobParameter::kBillingId, &oRecord.sBillingId},
+          std::pair{ClientJobParameter::kUserIdPasscode, &oRecord.sUserPasscode},
+          std::pair{ClientJobParameter::kBillingIdPasscode, &oRecord.sBillingPasscode}})
+    {
+        if (!psText->IsEmpty())
+            oClientData.SetParameter(iId, *psText);
+    }
+    if (oRecord.iAccountTypeIndex >= 0)
+        oClientData.SetParameter(ClientJobParameter::kAccountTypeIndex,
+                                 static_cast<LONG>(oRecord.iAccountTypeIndex));
+    if (fFdiInstalled)
+        oClientData.SetParameter(ClientJobParameter::kEnterAtDevice,
+                                 static_cast<LONG>(oRecord.bEnterAtDevice ? 1 : 0));
+    oClientData.CommitAdditions();
+}
+
+}  // namespace
+
 bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const AttributeBytesReader& oJob,
                                                         DWORD dwJobId, bool fMayPrompt)
 {
@@ -698,17 +776,7 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
     oRecord.iSaveIdsOption = iSaveIds;
     if (iSaveIds == kSaveIdsOn || iSaveIds == kSaveIdsOff)
     {
-        oRecord.sUserId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatUserId));
-        oRecord.sAccountId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatAccountId));
-        oRecord.sBillingId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatBillingId));
-        oRecord.sUserPasscode = oSettings.GetStringValueFromAttributeBytes(Id(kFeatUserPasscode));
-        oRecord.sBillingPasscode =
-            oSettings.GetStringValueFromAttributeBytes(Id(kFeatBillingPasscode));
-        bool fTypePresent = false;
-        const std::int32_t iType =
-            oSettings.GetOptionValueFromAttributeBytes(Id(kFeatAccountType), &fTypePresent);
-        if (fTypePresent && iType >= 7680 && iType <= 7682)
-            oRecord.iAccountTypeIndex = iType - 7680;
+        ReadSavedIds(oSettings, oRecord);
         if (iSaveIds == kSaveIdsOn)
             RecallAccountingIds(oRecord);
     }
@@ -728,31 +796,7 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
     oRecord.iMaskUserId = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatMaskUserId));
     oRecord.iMaskAccountId = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatMaskAccountId));
     oRecord.iMaskBillingId = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatMaskBillingId));
-    switch (iFamily)
-    {
-        case kFamilyMorvane:
-            oRecord.iMaximumIdLength = 65;
-            oRecord.iControllerKind = 0;
-            oRecord.bLongIds = !m_poProductData->IsProductCodeListed(
-                CVString(s_pszShortAccountingIdProductsKey), sProductCode);
-            break;
-        case kFamilyPendrix:
-            oRecord.iMaximumIdLength = 33;
-            oRecord.iControllerKind = 1;
-            break;
-        case kFamilyTullis:
-            oRecord.iMaximumIdLength = 33;
-            oRecord.iControllerKind = 2;
-            break;
-        case kFamilyKestane:
-        case kFamilySolgrid:
-            oRecord.iMaximumIdLength = 33;
-            oRecord.iControllerKind = 3;
-            oRecord.bLongIds = iSystem != kSystemNetwork;
-            break;
-        default:
-            break;
-    }
+    ApplyControllerLimits(oRecord, iFamily, iSystem, m_poProductData, sProductCode);
 
     // The suspend window: inside it a user whose ids are saved is not asked
     // again.
@@ -799,24 +843,7 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
     if (iFdi == kFdiInstalled)
         oCache.SetCachedValue(kEnterAtDevice, oRecord.bEnterAtDevice, false);
 
-    ClientJobDataVerticalFeature oClientData(m_hPrinter, hdc, dwJobId);
-    for (const auto& [iId, psText] :
-         {std::pair{ClientJobParameter::kAccountingUserId, &oRecord.sUserId},
-          std::pair{ClientJobParameter::kAccountId, &oRecord.sAccountId},
-          std::pair{ClientJobParameter::kBillingId, &oRecord.sBillingId},
-          std::pair{ClientJobParameter::kUserIdPasscode, &oRecord.sUserPasscode},
-          std::pair{ClientJobParameter::kBillingIdPasscode, &oRecord.sBillingPasscode}})
-    {
-        if (!psText->IsEmpty())
-            oClientData.SetParameter(iId, *psText);
-    }
-    if (oRecord.iAccountTypeIndex >= 0)
-        oClientData.SetParameter(ClientJobParameter::kAccountTypeIndex,
-                                 static_cast<LONG>(oRecord.iAccountTypeIndex));
-    if (iFdi == kFdiInstalled)
-        oClientData.SetParameter(ClientJobParameter::kEnterAtDevice,
-                                 static_cast<LONG>(oRecord.bEnterAtDevice ? 1 : 0));
-    oClientData.CommitAdditions();
+    WriteAccountingJobData(m_hPrinter, hdc, dwJobId, oRecord, iFdi == kFdiInstalled);
     WipeRecord(oRecord);
     return true;
 }

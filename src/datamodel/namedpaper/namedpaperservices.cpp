@@ -537,26 +537,194 @@ void NamedPaperServices::UseInJob(const NamedPaperItem& oItem,
 
 // ---- Copying a paper
 
-void NamedPaperServices::CopyNamedPaperSettings(const FeatureIdWithContext& oSource,
-                                                const FeatureIdWithContext& oDestination)
+namespace
 {
-    FeatureServices& oServices = GetFeatureServices();
-    Settings& oSettings = GetSettings();
-    // The elements of a paper list share the capabilities declared for the
-    // first element; a new element has none of its own yet.
-    const auto Supported = [&oServices](const FeatureIdWithContext& oPath)
+
+/// The writes of one copy, each only where the destination's feature is
+/// supported. The elements of a paper list share the capabilities declared
+/// for the first element; a new element has none of its own yet.
+struct PaperWriter
+{
+    FeatureServices& oServices;
+    Settings& oSettings;
+
+    bool Supported(const FeatureIdWithContext& oPath) const
     {
         if (!PathContains(oPath, FEAT_MEDIA_COL_DATABASE))
             return oServices.IsFeatureSupported(oPath, true);
         FeatureIdWithContext oFirst;
         oPath.GetCopyWithZeroedListOfValueItemIds(oFirst);
         return oServices.IsFeatureSupported(oFirst, true);
-    };
-    const auto WriteOption = [&](const FeatureIdWithContext& oPath, const ValueId& oValue)
+    }
+    void Option(const FeatureIdWithContext& oPath, const ValueId& oValue) const
     {
         if (Supported(oPath))
             oSettings.SetOptionValue(oPath, oValue, !oValue.IsWildcard());
-    };
+    }
+    void Boolean(const FeatureIdWithContext& oPath, bool f) const
+    {
+        if (Supported(oPath))
+            oSettings.SetBooleanValue(oPath, f);
+    }
+    void String(const FeatureIdWithContext& oPath, const CVString& s) const
+    {
+        if (Supported(oPath))
+            oSettings.SetStringValue(oPath, s);
+    }
+};
+
+/// What a copy reads from the source paper, all before it writes.
+struct PaperReading
+{
+    ValueId oName;
+    ValueId oColor;
+    std::uint32_t uOrderCount = 0;
+    bool fOrderCount = false;
+    ValueId oHoleCount;
+    std::uint32_t uWeight = 0;
+    bool fWeight = false;
+    ValueId oFrontCoating;
+    ValueId oBackCoating;
+    ValueId oSidesCoated;
+    ValueId oCoating;
+    ValueId oGrain;
+    ValueId oTooth;
+    ValueId oDescription;
+    ValueId oPrePrinted;
+    ValueId oRecycled;
+    ValueId oType;
+    FeatureIdWithContext oSourceX;
+    FeatureIdWithContext oSourceY;
+    bool fX = false;
+    bool fY = false;
+    CVString sText;
+    ValueId oEffectiveSize;
+    ValueId oEffectiveType;
+    bool fNameOnly = false;
+};
+
+PaperReading ReadPaper(Settings& oSettings, const FeatureIdWithContext& oSource,
+                       const FeatureIdWithContext& oSourceMedia, bool fSourceIsItem)
+{
+    const auto Source = [&](tagFeatureEnum e)
+    { return ReadOption(oSettings, Below(oSourceMedia, {e})); };
+    PaperReading r;
+    r.oName = fSourceIsItem ? ReadOption(oSettings, Below(oSourceMedia, {FEAT_MEDIA_KEY}))
+                            : ReadOption(oSettings, Below(oSource, {FEAT_MEDIA_OR_KEY_NAME}));
+    r.oColor = Source(FEAT_MEDIA_COLOR);
+    r.fOrderCount =
+        ReadInteger(oSettings, Below(oSourceMedia, {FEAT_MEDIA_ORDER_COUNT}), r.uOrderCount) &&
+        r.uOrderCount != 0;
+    r.oHoleCount = Source(FEAT_MEDIA_HOLE_COUNT);
+    r.fWeight = ReadInteger(oSettings, Below(oSourceMedia, {FEAT_MEDIA_WEIGHT_METRIC}), r.uWeight);
+    r.oFrontCoating = Source(FEAT_MEDIA_FRONT_COATING);
+    r.oBackCoating = Source(FEAT_MEDIA_BACK_COATING);
+    r.oSidesCoated = Source(FEAT_SIDES_COATED);
+    r.oCoating = r.oSidesCoated.IsWildcard() || r.oSidesCoated == ValueId(VAL_UNCOATED)
+                     ? ValueId()
+                     : Source(FEAT_MEDIA_COATING);
+    r.oGrain = Source(FEAT_MEDIA_GRAIN);
+    r.oTooth = Source(FEAT_MEDIA_TOOTH);
+    r.oDescription = Source(FEAT_MEDIA_DESCRIPTION);
+    r.oPrePrinted = Source(FEAT_MEDIA_PRE_PRINTED);
+    r.oRecycled = Source(FEAT_MEDIA_RECYCLED);
+    // A recycled paper names no media type of its own.
+    r.oType = r.oRecycled.IsWildcard() ? Source(FEAT_MEDIA_TYPE) : ValueId();
+    r.oSourceX = Below(oSourceMedia, {FEAT_MEDIA_SIZE, FEAT_X_DIMENSION});
+    r.oSourceY = Below(oSourceMedia, {FEAT_MEDIA_SIZE, FEAT_Y_DIMENSION});
+    r.fX = oSettings.IsSettingSpecified(r.oSourceX);
+    r.fY = oSettings.IsSettingSpecified(r.oSourceY);
+    if (PathContains(oSource, FEAT_NEW_EDIT_COL))
+        oSettings.GetStringValue(Path({FEAT_NEW_EDIT_COL, FEAT_MEDIA_INFO_PRIV}), r.sText);
+    else
+        oSettings.GetStringValue(Below(oSourceMedia, {FEAT_MEDIA_INFO}), r.sText);
+    const FeatureIdWithContext oSourceEffective =
+        Below(oSource, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
+    r.oEffectiveSize = ReadOption(oSettings, Below(oSourceEffective, {FEAT_MEDIA_SIZE_OPTION}));
+    r.oEffectiveType = ReadOption(oSettings, Below(oSourceEffective, {FEAT_MEDIA_TYPE}));
+
+    if (oSettings.GetBooleanValue(Below(oSource, {FEAT_USE_MEDIA_BY_NAME}), r.fNameOnly) ==
+        SETTING_ABSENT)
+        r.fNameOnly = NamedPaperItem(oSettings, oSource).IsNameOnly();
+    return r;
+}
+
+/// The whole paper written to the destination: its media's values, size and
+/// effective media.
+void WritePaper(const PaperWriter& w, const PaperReading& r,
+                const FeatureIdWithContext& oDestination,
+                const FeatureIdWithContext& oDestinationMedia, bool fDestinationIsTrayTemp)
+{
+    Settings& oSettings = w.oSettings;
+    if (!oDestination.IsFeatJob() && w.Supported(oDestination))
+        oSettings.SetIsSpecified(oDestination, true);
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_KEY}), r.oName);
+    w.Option(Below(oDestination, {FEAT_MEDIA_OR_KEY_NAME}), r.oName);
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_COLOR}), r.oColor);
+    const FeatureIdWithContext oCount = Below(oDestinationMedia, {FEAT_MEDIA_ORDER_COUNT});
+    if (r.fOrderCount && w.Supported(oCount))
+        oSettings.SetIntegerValue(oCount, r.uOrderCount);
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_HOLE_COUNT}), r.oHoleCount);
+    const FeatureIdWithContext oWeight = Below(oDestinationMedia, {FEAT_MEDIA_WEIGHT_METRIC});
+    if (w.Supported(oWeight))
+    {
+        if (r.fWeight)
+            oSettings.SetIntegerValue(oWeight, r.uWeight);
+        else if (oSettings.IsSettingSpecified(oWeight))
+            oSettings.SetIsSpecified(oWeight, false);
+    }
+    if (w.Supported(Below(oDestinationMedia, {FEAT_SIDES_COATED})))
+    {
+        w.Option(Below(oDestinationMedia, {FEAT_SIDES_COATED}), r.oSidesCoated);
+        w.Option(Below(oDestinationMedia, {FEAT_MEDIA_FRONT_COATING}), r.oFrontCoating);
+        w.Option(Below(oDestinationMedia, {FEAT_MEDIA_BACK_COATING}), r.oBackCoating);
+        w.Option(Below(oDestinationMedia, {FEAT_MEDIA_COATING}), r.oCoating);
+    }
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_GRAIN}), r.oGrain);
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_TOOTH}), r.oTooth);
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_DESCRIPTION}), r.oDescription);
+    if (r.oRecycled != ValueId(VAL_RECYCLED_NONE))
+        w.Option(Below(oDestinationMedia, {FEAT_MEDIA_RECYCLED}), r.oRecycled);
+    if (r.oPrePrinted != ValueId(VAL_BLANK))
+        w.Option(Below(oDestinationMedia, {FEAT_MEDIA_PRE_PRINTED}), r.oPrePrinted);
+    w.Option(Below(oDestinationMedia, {FEAT_MEDIA_TYPE}), r.oType);
+
+    const FeatureIdWithContext oDestinationEffective =
+        Below(oDestination, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
+    const bool fSizeSupported = w.Supported(Below(oDestinationMedia, {FEAT_MEDIA_SIZE}));
+    const FeatureIdWithContext oSizeOption = Below(oDestinationMedia, {FEAT_MEDIA_SIZE_OPTION});
+    for (const auto& [fPresent, oFrom, eDimension] :
+         {std::tuple{r.fX, r.oSourceX, FEAT_X_DIMENSION},
+          std::tuple{r.fY, r.oSourceY, FEAT_Y_DIMENSION}})
+    {
+        if (fSizeSupported && fPresent)
+        {
+            oSettings.CopyValue(oFrom, Below(oDestinationMedia, {FEAT_MEDIA_SIZE, eDimension}));
+            const FeatureIdWithContext oEffective =
+                Below(oDestinationEffective, {FEAT_MEDIA_SIZE, eDimension});
+            if (w.Supported(oEffective))
+                oSettings.CopyValue(oFrom, oEffective);
+        }
+        else if (w.Supported(oSizeOption) && oSettings.IsSettingSpecified(oSizeOption))
+            oSettings.SetIsSpecified(oSizeOption, false);
+    }
+    const bool fOrderedStock =
+        r.oEffectiveType.IsDynamicallyGeneratedAttributeId() && r.fOrderCount;
+    w.Option(Below(oDestinationEffective, {FEAT_MEDIA_TYPE}),
+             fOrderedStock ? ValueId(VAL_ORDERED_STOCK) : r.oEffectiveType);
+    if (!fDestinationIsTrayTemp &&
+        (!r.oEffectiveSize.IsWildcard() || !EndsIn(oDestination, FEAT_MEDIA_COL)))
+        w.Option(Below(oDestinationEffective, {FEAT_MEDIA_SIZE_OPTION}), r.oEffectiveSize);
+}
+
+}  // namespace
+
+void NamedPaperServices::CopyNamedPaperSettings(const FeatureIdWithContext& oSource,
+                                                const FeatureIdWithContext& oDestination)
+{
+    FeatureServices& oServices = GetFeatureServices();
+    Settings& oSettings = GetSettings();
+    const PaperWriter w{oServices, oSettings};
 
     oServices.BeginMassSet();
     struct MassSetEnd
@@ -571,141 +739,24 @@ void NamedPaperServices::CopyNamedPaperSettings(const FeatureIdWithContext& oSou
 
     const FeatureIdWithContext oSourceMedia = Below(oSource, {FEAT_MEDIA_COL});
     const FeatureIdWithContext oDestinationMedia = Below(oDestination, {FEAT_MEDIA_COL});
-    const auto Source = [&](tagFeatureEnum e)
-    { return ReadOption(oSettings, Below(oSourceMedia, {e})); };
+    const PaperReading r = ReadPaper(oSettings, oSource, oSourceMedia, fSourceIsItem);
 
-    const ValueId oName = fSourceIsItem
-                              ? ReadOption(oSettings, Below(oSourceMedia, {FEAT_MEDIA_KEY}))
-                              : ReadOption(oSettings, Below(oSource, {FEAT_MEDIA_OR_KEY_NAME}));
-    const ValueId oColor = Source(FEAT_MEDIA_COLOR);
-    std::uint32_t uOrderCount = 0;
-    const bool fOrderCount =
-        ReadInteger(oSettings, Below(oSourceMedia, {FEAT_MEDIA_ORDER_COUNT}), uOrderCount) &&
-        uOrderCount != 0;
-    const ValueId oHoleCount = Source(FEAT_MEDIA_HOLE_COUNT);
-    std::uint32_t uWeight = 0;
-    const bool fWeight =
-        ReadInteger(oSettings, Below(oSourceMedia, {FEAT_MEDIA_WEIGHT_METRIC}), uWeight);
-    const ValueId oFrontCoating = Source(FEAT_MEDIA_FRONT_COATING);
-    const ValueId oBackCoating = Source(FEAT_MEDIA_BACK_COATING);
-    const ValueId oSidesCoated = Source(FEAT_SIDES_COATED);
-    const ValueId oCoating = oSidesCoated.IsWildcard() || oSidesCoated == ValueId(VAL_UNCOATED)
-                                 ? ValueId()
-                                 : Source(FEAT_MEDIA_COATING);
-    const ValueId oGrain = Source(FEAT_MEDIA_GRAIN);
-    const ValueId oTooth = Source(FEAT_MEDIA_TOOTH);
-    const ValueId oDescription = Source(FEAT_MEDIA_DESCRIPTION);
-    const ValueId oPrePrinted = Source(FEAT_MEDIA_PRE_PRINTED);
-    const ValueId oRecycled = Source(FEAT_MEDIA_RECYCLED);
-    // A recycled paper names no media type of its own.
-    const ValueId oType = oRecycled.IsWildcard() ? Source(FEAT_MEDIA_TYPE) : ValueId();
-    const FeatureIdWithContext oSourceX = Below(oSourceMedia, {FEAT_MEDIA_SIZE, FEAT_X_DIMENSION});
-    const FeatureIdWithContext oSourceY = Below(oSourceMedia, {FEAT_MEDIA_SIZE, FEAT_Y_DIMENSION});
-    const bool fX = oSettings.IsSettingSpecified(oSourceX);
-    const bool fY = oSettings.IsSettingSpecified(oSourceY);
-    CVString sText;
-    if (PathContains(oSource, FEAT_NEW_EDIT_COL))
-        oSettings.GetStringValue(Path({FEAT_NEW_EDIT_COL, FEAT_MEDIA_INFO_PRIV}), sText);
-    else
-        oSettings.GetStringValue(Below(oSourceMedia, {FEAT_MEDIA_INFO}), sText);
-    const FeatureIdWithContext oSourceEffective =
-        Below(oSource, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
-    const ValueId oEffectiveSize =
-        ReadOption(oSettings, Below(oSourceEffective, {FEAT_MEDIA_SIZE_OPTION}));
-    const ValueId oEffectiveType =
-        ReadOption(oSettings, Below(oSourceEffective, {FEAT_MEDIA_TYPE}));
+    w.Boolean(Below(oDestination, {FEAT_USE_MEDIA_BY_NAME}), r.fNameOnly);
+    w.String(Below(oDestinationMedia, {FEAT_MEDIA_INFO}), r.sText);
+    w.String(Path({FEAT_NEW_EDIT_COL, FEAT_MEDIA_INFO_PRIV}), r.sText);
 
-    bool fNameOnly = false;
-    if (oSettings.GetBooleanValue(Below(oSource, {FEAT_USE_MEDIA_BY_NAME}), fNameOnly) ==
-        SETTING_ABSENT)
-        fNameOnly = NamedPaperItem(oSettings, oSource).IsNameOnly();
-
-    const auto WriteBoolean = [&](const FeatureIdWithContext& oPath, bool f)
+    if (r.fNameOnly)
     {
-        if (Supported(oPath))
-            oSettings.SetBooleanValue(oPath, f);
-    };
-    const auto WriteString = [&](const FeatureIdWithContext& oPath, const CVString& s)
-    {
-        if (Supported(oPath))
-            oSettings.SetStringValue(oPath, s);
-    };
-    WriteBoolean(Below(oDestination, {FEAT_USE_MEDIA_BY_NAME}), fNameOnly);
-    WriteString(Below(oDestinationMedia, {FEAT_MEDIA_INFO}), sText);
-    WriteString(Path({FEAT_NEW_EDIT_COL, FEAT_MEDIA_INFO_PRIV}), sText);
-
-    if (fNameOnly)
-    {
-        if (Supported(Below(oDestination, {FEAT_MEDIA})))
-            oSettings.SetOptionValue(Below(oDestination, {FEAT_MEDIA}), oName);
+        if (w.Supported(Below(oDestination, {FEAT_MEDIA})))
+            oSettings.SetOptionValue(Below(oDestination, {FEAT_MEDIA}), r.oName);
         else
-            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_KEY}), oName);
+            w.Option(Below(oDestinationMedia, {FEAT_MEDIA_KEY}), r.oName);
     }
     else
-    {
-        if (!oDestination.IsFeatJob() && Supported(oDestination))
-            oSettings.SetIsSpecified(oDestination, true);
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_KEY}), oName);
-        WriteOption(Below(oDestination, {FEAT_MEDIA_OR_KEY_NAME}), oName);
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_COLOR}), oColor);
-        const FeatureIdWithContext oCount = Below(oDestinationMedia, {FEAT_MEDIA_ORDER_COUNT});
-        if (fOrderCount && Supported(oCount))
-            oSettings.SetIntegerValue(oCount, uOrderCount);
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_HOLE_COUNT}), oHoleCount);
-        const FeatureIdWithContext oWeight = Below(oDestinationMedia, {FEAT_MEDIA_WEIGHT_METRIC});
-        if (Supported(oWeight))
-        {
-            if (fWeight)
-                oSettings.SetIntegerValue(oWeight, uWeight);
-            else if (oSettings.IsSettingSpecified(oWeight))
-                oSettings.SetIsSpecified(oWeight, false);
-        }
-        if (Supported(Below(oDestinationMedia, {FEAT_SIDES_COATED})))
-        {
-            WriteOption(Below(oDestinationMedia, {FEAT_SIDES_COATED}), oSidesCoated);
-            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_FRONT_COATING}), oFrontCoating);
-            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_BACK_COATING}), oBackCoating);
-            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_COATING}), oCoating);
-        }
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_GRAIN}), oGrain);
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_TOOTH}), oTooth);
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_DESCRIPTION}), oDescription);
-        if (oRecycled != ValueId(VAL_RECYCLED_NONE))
-            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_RECYCLED}), oRecycled);
-        if (oPrePrinted != ValueId(VAL_BLANK))
-            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_PRE_PRINTED}), oPrePrinted);
-        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_TYPE}), oType);
-
-        const FeatureIdWithContext oDestinationEffective =
-            Below(oDestination, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
-        const bool fSizeSupported = Supported(Below(oDestinationMedia, {FEAT_MEDIA_SIZE}));
-        const FeatureIdWithContext oSizeOption = Below(oDestinationMedia, {FEAT_MEDIA_SIZE_OPTION});
-        for (const auto& [fPresent, oFrom, eDimension] :
-             {std::tuple{fX, oSourceX, FEAT_X_DIMENSION},
-              std::tuple{fY, oSourceY, FEAT_Y_DIMENSION}})
-        {
-            if (fSizeSupported && fPresent)
-            {
-                oSettings.CopyValue(oFrom, Below(oDestinationMedia, {FEAT_MEDIA_SIZE, eDimension}));
-                const FeatureIdWithContext oEffective =
-                    Below(oDestinationEffective, {FEAT_MEDIA_SIZE, eDimension});
-                if (Supported(oEffective))
-                    oSettings.CopyValue(oFrom, oEffective);
-            }
-            else if (Supported(oSizeOption) && oSettings.IsSettingSpecified(oSizeOption))
-                oSettings.SetIsSpecified(oSizeOption, false);
-        }
-        const bool fOrderedStock =
-            oEffectiveType.IsDynamicallyGeneratedAttributeId() && fOrderCount;
-        WriteOption(Below(oDestinationEffective, {FEAT_MEDIA_TYPE}),
-                    fOrderedStock ? ValueId(VAL_ORDERED_STOCK) : oEffectiveType);
-        if (!fDestinationIsTrayTemp &&
-            (!oEffectiveSize.IsWildcard() || !EndsIn(oDestination, FEAT_MEDIA_COL)))
-            WriteOption(Below(oDestinationEffective, {FEAT_MEDIA_SIZE_OPTION}), oEffectiveSize);
-    }
+        WritePaper(w, r, oDestination, oDestinationMedia, fDestinationIsTrayTemp);
 
     if (fSourceIsItem && !fDestinationIsItem)
-        WriteOption(
+        w.Option(
             Below(oDestination, {FEAT_LIST_ORIGIN}),
             ValueId(PathContains(oSource, FEAT_USER_PAPER_COL) ? VAL_USER_LIST : VAL_PRINTER_LIST));
 

@@ -419,108 +419,56 @@ std::vector<SharedAttributeIdPtr> DriverVersionAttributes::ProcessRequestedAttri
     return vpoIds;
 }
 
-CVString DriverVersionAttributes::GetMultiLineDisplayString(DisplayStringOutputEnum /*eForm*/,
-                                                            KindOfDriverDataEnum eKind) const
+namespace
 {
-    if (eKind == KIND_OF_DRIVER_DATA_ANY)
-        eKind = m_eKind == KIND_OF_DRIVER_DATA_ANY ? KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES : m_eKind;
-    if (eKind < KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES ||
-        eKind > KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES_LIST)
-        return CVString();
 
-    // The items.
-    const CVString sDriverVersion =
-        CVString::Format(u"Driver Version:\t%s", m_ooDriverVersion.has_value()
-                                                     ? m_ooDriverVersion->GetDumpDisplayString()
-                                                     : CVString(u"<Unspecified>"));
-    CVString sNote = CVString::Format(u"\t(Note: Importing into driver version %s)",
-                                      gkoCurrentBuildDriverVersion.GetVersionDisplayString());
-    if (!m_ooDriverVersion.has_value() || !(*m_ooDriverVersion == gkoCurrentBuildDriverVersion))
-        sNote += u" <-- *DIFFERENT*";
-    const CVString sModelId = CVString::Format(u"Model ID:\t\t%s", StringText(m_sModelId));
-    const CVString sProductUid = CVString::Format(u"Product UID:\t%s", StringText(m_sProductUid));
-    const CVString sCompany = CVString::Format(u"Company:\t%s", ValueText(m_oCompanyName));
-    const CVString sPdl = CVString::Format(u"PDL:\t\t%s", ValueText(m_oDriverPdl));
-    const CVString sInBox = CVString::Format(u"In-Box:\t\t%s", ValueText(m_oDriverInBox));
-    const CVString sRenderer = CVString::Format(u"Renderer:\t%s", ValueText(m_oDriverRenderer));
-    const CVString sController =
-        CVString::Format(u"Controller:\t%s", ValueText(m_oControllerFamily));
-    const CVString sUnique =
-        CVString::Format(u"Unique Characters:\t%s", StringText(m_sUniqueFilenameChars));
-    const CVString sAttributesCreator =
-        CVString::Format(u"Attributes Creator:\t%s", ValueText(m_oCreatorNameAttributes));
-    const CVString sAttributesVersion =
-        CVString::Format(u"Version:\t%s", StringText(m_sCreatorVersionAttributes));
-    const CVString sPdlCreator =
-        CVString::Format(u"PDL Creator:\t%s", ValueText(m_oCreatorNamePdl));
-    const CVString sPdlVersion =
-        CVString::Format(u"Version:\t%s", StringText(m_sCreatorVersionPdl));
-    const CVString sPrintRate =
-        CVString::Format(u"Print Rate:\t%ld%s", m_oiPrintRatePpm.value_or(0),
-                         m_oiPrintRatePpm.has_value() ? CVString() : CVString(u" <Unspecified>"));
-    const CVString sModelVersion =
-        CVString::Format(u"Model Version:\t%ld%s", m_oiModelVersion.value_or(0),
-                         m_oiModelVersion.has_value() ? CVString() : CVString(u" <Unspecified>"));
-    const CVString sPrinterName =
-        CVString::Format(u"Printer Name:\t%s", StringText(m_sPrinterName));
-    const CVString sUri = CVString::Format(u"URI:\t\t%s", ValueText(m_oPrinterUri));
-    const CVString sMakeAndModel =
-        CVString::Format(u"Printer Make|Model:\t%s", StringText(m_sMakeAndModel));
-    const CVString sOriginatingUser = CVString::Format(u"Job Originating User|Domain:\t%s @ %s",
-                                                       StringText(m_sJobOriginatingUserName),
-                                                       StringText(m_sJobOriginatingUserDomain));
-    const CVString sJobPassword =
-        m_ofJobPassword.has_value()
-            ? CVString::Format(u"Job Password:\t%s%s", CVString(u"<Specified> Encryption: "),
-                               ValueText(m_oJobPasswordEncryption))
-            : CVString::Format(u"Job Password:\t%s%s", CVString(u"<Unspecified>"), CVString());
-    const CVString sSaveContext = CVString::Format(u"Save Context:\t%s", ValueText(m_oSaveContext));
-    const CVString sOperationId = CVString::Format(u"Operation ID:\t%s", ValueText(m_oOperationId));
-    const CVString sWhichJobs = CVString::Format(u"Which Jobs: %s", ValueText(m_oWhichJobs));
-    const CVString sDocumentFormat =
-        CVString::Format(u"Document Format:\t%s", ValueText(m_oDocumentFormat));
-    const CVString sSaveMailbox =
-        CVString::Format(u"Save Mailbox #:\t%s", NumberText(m_oiSaveMailbox));
-    const CVString sJobLimit = CVString::Format(u"Job Limit:\t\t%s", NumberText(m_oiJobLimit));
-    const CVString sMyJobs = CVString::Format(
-        u"My Jobs:\t\t%s", m_ofMyJobs.has_value() ? CVString(*m_ofMyJobs ? u"True" : u"False")
-                                                  : CVString(u" <Unspecified>"));
-    CVString sRequested =
-        CVString::Format(u"Requested Attributes (%ld items)):\t\r\n",
-                         static_cast<std::int32_t>(m_vpoRequestedAttributes.size()));
-    for (const SharedAttributeIdPtr& po : m_vpoRequestedAttributes)
-    {
-        const bool fSetting = po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE ||
-                              po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY;
-        sRequested += CVString::Format(
-            u"\t\t%s [%s]\r\n",
-            fSetting ? static_cast<const SettingId&>(*po).GetUniqueName() : CVString(),
-            po->GetDumpDisplayString(true));
-    }
-    CVString sUnsupported =
-        CVString::Format(u"Unsupported Attributes (%ld items)):\t\r\n",
-                         static_cast<std::int32_t>(m_vsUnsupportedAttributes.size()));
-    for (const CVString& s : m_vsUnsupportedAttributes)
-        sUnsupported += CVString::Format(u"\t\t%s\r\n", s);
-    const CVString sUser = CVString::Format(u"User Name|Domain:\t\t%s @ %s",
-                                            StringText(m_sUserName), StringText(m_sUserDomain));
-    const CVString sApplications =
-        ApplicationsText(u"Applications (%ld apps):\t", u"Applications:\t\tNone", m_voApplications);
-    const CVString sApplicationsAllBut =
-        ApplicationsText(u"Applications-All-But (%ld apps):\t", u"Applications-All-But:\tNone",
-                         m_voApplicationsAllBut);
-    const CVString sRequesting =
-        CVString::Format(u"Requesting User Name:\t%s", StringText(m_sSenderName));
-    const CVString sStatusCode = CVString::Format(u"Status Code:\t%s", ValueText(m_oStatusCode));
-    const CVString sMime = CVString::Format(u"VSDF Mime Type:\t%s", ValueText(m_oVsdfMimeType));
-    const CVString sCreation =
-        CVString::Format(u"Creation Time:\t%s", m_ooCreationTime.has_value()
-                                                    ? m_ooCreationTime->GetDumpDisplayString(true)
-                                                    : CVString(u"<Unspecified>"));
-    const CVString sTimeZone =
-        CVString::Format(u"Time Zone Offset:\t%s", NumberText(m_oiTimeZoneOffset));
+/// The items of the multi-line display, each a labelled text.
+struct DisplayItems
+{
+    CVString sDriverVersion;
+    CVString sNote;
+    CVString sModelId;
+    CVString sProductUid;
+    CVString sCompany;
+    CVString sPdl;
+    CVString sInBox;
+    CVString sRenderer;
+    CVString sController;
+    CVString sUnique;
+    CVString sAttributesCreator;
+    CVString sAttributesVersion;
+    CVString sPdlCreator;
+    CVString sPdlVersion;
+    CVString sPrintRate;
+    CVString sModelVersion;
+    CVString sPrinterName;
+    CVString sUri;
+    CVString sMakeAndModel;
+    CVString sOriginatingUser;
+    CVString sJobPassword;
+    CVString sSaveContext;
+    CVString sOperationId;
+    CVString sWhichJobs;
+    CVString sDocumentFormat;
+    CVString sSaveMailbox;
+    CVString sJobLimit;
+    CVString sMyJobs;
+    CVString sRequested;
+    CVString sUnsupported;
+    CVString sUser;
+    CVString sApplications;
+    CVString sApplicationsAllBut;
+    CVString sRequesting;
+    CVString sStatusCode;
+    CVString sMime;
+    CVString sCreation;
+    CVString sTimeZone;
+};
 
-    // The lines.
+/// The multi-line display of the items that the kind of driver data shows,
+/// in its order.
+CVString DisplayLines(const DisplayItems& o, KindOfDriverDataEnum eKind)
+{
     CVString sOut;
     auto fnLine = [&](std::initializer_list<std::pair<const CVString*, const char16_t*>> aoItems,
                       const char16_t* pszIndent = u"\t")
@@ -543,68 +491,163 @@ CVString DriverVersionAttributes::GetMultiLineDisplayString(DisplayStringOutputE
         case KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES:
         case KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES_LIST:
             sOut = u"AttributeBytes created by:\r\n";
-            fnLine({P{&sDriverVersion, nullptr}});
-            fnLine({P{&sNote, nullptr}});
-            fnLine({P{&sModelId, pszOne}, P{&sProductUid, nullptr}});
-            fnLine({P{&sCompany, nullptr}});
-            fnLine({P{&sPdl, nullptr}});
-            fnLine({P{&sInBox, nullptr}});
-            fnLine({P{&sRenderer, nullptr}});
-            fnLine({P{&sController, nullptr}});
-            fnLine({P{&sUnique, nullptr}});
-            fnLine({P{&sAttributesCreator, pszTwo}, P{&sAttributesVersion, nullptr}});
-            fnLine({P{&sPdlCreator, pszTwo}, P{&sPdlVersion, nullptr}});
-            fnLine({P{&sPrintRate, pszOne}, P{&sModelVersion, nullptr}});
+            fnLine({P{&o.sDriverVersion, nullptr}});
+            fnLine({P{&o.sNote, nullptr}});
+            fnLine({P{&o.sModelId, pszOne}, P{&o.sProductUid, nullptr}});
+            fnLine({P{&o.sCompany, nullptr}});
+            fnLine({P{&o.sPdl, nullptr}});
+            fnLine({P{&o.sInBox, nullptr}});
+            fnLine({P{&o.sRenderer, nullptr}});
+            fnLine({P{&o.sController, nullptr}});
+            fnLine({P{&o.sUnique, nullptr}});
+            fnLine({P{&o.sAttributesCreator, pszTwo}, P{&o.sAttributesVersion, nullptr}});
+            fnLine({P{&o.sPdlCreator, pszTwo}, P{&o.sPdlVersion, nullptr}});
+            fnLine({P{&o.sPrintRate, pszOne}, P{&o.sModelVersion, nullptr}});
             if (eKind == KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES)
             {
-                fnLine({P{&sPrinterName, pszTwo}, P{&sUri, nullptr}});
-                fnLine({P{&sOriginatingUser, nullptr}});
-                fnLine({P{&sMakeAndModel, nullptr}});
+                fnLine({P{&o.sPrinterName, pszTwo}, P{&o.sUri, nullptr}});
+                fnLine({P{&o.sOriginatingUser, nullptr}});
+                fnLine({P{&o.sMakeAndModel, nullptr}});
             }
             break;
         case KIND_OF_DRIVER_DATA_VPIF:
             sOut = u"VPIF created by:\r\n";
-            fnLine({P{&sDriverVersion, nullptr}});
-            fnLine({P{&sNote, nullptr}});
-            fnLine({P{&sAttributesCreator, pszTwo}, P{&sAttributesVersion, nullptr}});
-            fnLine({P{&sPdlCreator, pszTwo}, P{&sPdlVersion, nullptr}});
+            fnLine({P{&o.sDriverVersion, nullptr}});
+            fnLine({P{&o.sNote, nullptr}});
+            fnLine({P{&o.sAttributesCreator, pszTwo}, P{&o.sAttributesVersion, nullptr}});
+            fnLine({P{&o.sPdlCreator, pszTwo}, P{&o.sPdlVersion, nullptr}});
             break;
         case KIND_OF_DRIVER_DATA_CBRS:
             sOut = u"CBRs created by:\r\n";
-            fnLine({P{&sDriverVersion, nullptr}});
-            fnLine({P{&sNote, nullptr}});
-            fnLine({P{&sOperationId, pszTwo}, P{&sStatusCode, nullptr}});
-            fnLine({P{&sCreation, pszTwo}, P{&sTimeZone, nullptr}});
-            fnLine({P{&sMakeAndModel, nullptr}});
-            fnLine({P{&sAttributesCreator, pszTwo}, P{&sAttributesVersion, nullptr}});
-            fnLine({P{&sPrinterName, pszTwo}, P{&sUri, nullptr}});
-            fnLine({P{&sMime, nullptr}});
-            fnLine({P{&sOriginatingUser, nullptr}});
+            fnLine({P{&o.sDriverVersion, nullptr}});
+            fnLine({P{&o.sNote, nullptr}});
+            fnLine({P{&o.sOperationId, pszTwo}, P{&o.sStatusCode, nullptr}});
+            fnLine({P{&o.sCreation, pszTwo}, P{&o.sTimeZone, nullptr}});
+            fnLine({P{&o.sMakeAndModel, nullptr}});
+            fnLine({P{&o.sAttributesCreator, pszTwo}, P{&o.sAttributesVersion, nullptr}});
+            fnLine({P{&o.sPrinterName, pszTwo}, P{&o.sUri, nullptr}});
+            fnLine({P{&o.sMime, nullptr}});
+            fnLine({P{&o.sOriginatingUser, nullptr}});
             sOut += u"\tContext:\r\n";
-            fnLine({P{&sUser, nullptr}}, pszTwo);
-            fnLine({P{&sApplications, nullptr}}, pszTwo);
-            fnLine({P{&sApplicationsAllBut, nullptr}}, pszTwo);
+            fnLine({P{&o.sUser, nullptr}}, pszTwo);
+            fnLine({P{&o.sApplications, nullptr}}, pszTwo);
+            fnLine({P{&o.sApplicationsAllBut, nullptr}}, pszTwo);
             break;
         case KIND_OF_DRIVER_DATA_VSDF:
             sOut = u"VSDF created by:\r\n";
-            fnLine({P{&sDriverVersion, nullptr}});
-            fnLine({P{&sNote, nullptr}});
-            fnLine({P{&sOperationId, pszTwo}, P{&sStatusCode, nullptr}});
-            fnLine({P{&sCreation, pszTwo}, P{&sTimeZone, nullptr}});
-            fnLine({P{&sMakeAndModel, nullptr}});
-            fnLine({P{&sAttributesCreator, pszTwo}, P{&sAttributesVersion, nullptr}});
-            fnLine({P{&sPrinterName, pszTwo}, P{&sUri, nullptr}});
-            fnLine({P{&sOriginatingUser, pszOne}, P{&sRequesting, nullptr}});
-            fnLine({P{&sJobPassword, nullptr}});
-            fnLine({P{&sSaveContext, pszTwo}, P{&sSaveMailbox, nullptr}});
-            fnLine({P{&sJobLimit, pszTwo}, P{&sMyJobs, pszOne}, P{&sWhichJobs, nullptr}});
-            fnLine({P{&sMime, nullptr}});
-            fnLine({P{&sDocumentFormat, nullptr}});
-            fnLine({P{&sRequested, nullptr}});
-            fnLine({P{&sUnsupported, nullptr}});
+            fnLine({P{&o.sDriverVersion, nullptr}});
+            fnLine({P{&o.sNote, nullptr}});
+            fnLine({P{&o.sOperationId, pszTwo}, P{&o.sStatusCode, nullptr}});
+            fnLine({P{&o.sCreation, pszTwo}, P{&o.sTimeZone, nullptr}});
+            fnLine({P{&o.sMakeAndModel, nullptr}});
+            fnLine({P{&o.sAttributesCreator, pszTwo}, P{&o.sAttributesVersion, nullptr}});
+            fnLine({P{&o.sPrinterName, pszTwo}, P{&o.sUri, nullptr}});
+            fnLine({P{&o.sOriginatingUser, pszOne}, P{&o.sRequesting, nullptr}});
+            fnLine({P{&o.sJobPassword, nullptr}});
+            fnLine({P{&o.sSaveContext, pszTwo}, P{&o.sSaveMailbox, nullptr}});
+            fnLine({P{&o.sJobLimit, pszTwo}, P{&o.sMyJobs, pszOne}, P{&o.sWhichJobs, nullptr}});
+            fnLine({P{&o.sMime, nullptr}});
+            fnLine({P{&o.sDocumentFormat, nullptr}});
+            fnLine({P{&o.sRequested, nullptr}});
+            fnLine({P{&o.sUnsupported, nullptr}});
             break;
         default:
             break;
     }
     return sOut;
+}
+
+}  // namespace
+
+CVString DriverVersionAttributes::GetMultiLineDisplayString(DisplayStringOutputEnum /*eForm*/,
+                                                            KindOfDriverDataEnum eKind) const
+{
+    if (eKind == KIND_OF_DRIVER_DATA_ANY)
+        eKind = m_eKind == KIND_OF_DRIVER_DATA_ANY ? KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES : m_eKind;
+    if (eKind < KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES ||
+        eKind > KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES_LIST)
+        return CVString();
+
+    DisplayItems o;
+    // The items.
+    o.sDriverVersion =
+        CVString::Format(u"Driver Version:\t%s", m_ooDriverVersion.has_value()
+                                                     ? m_ooDriverVersion->GetDumpDisplayString()
+                                                     : CVString(u"<Unspecified>"));
+    o.sNote = CVString::Format(u"\t(Note: Importing into driver version %s)",
+                               gkoCurrentBuildDriverVersion.GetVersionDisplayString());
+    if (!m_ooDriverVersion.has_value() || !(*m_ooDriverVersion == gkoCurrentBuildDriverVersion))
+        o.sNote += u" <-- *DIFFERENT*";
+    o.sModelId = CVString::Format(u"Model ID:\t\t%s", StringText(m_sModelId));
+    o.sProductUid = CVString::Format(u"Product UID:\t%s", StringText(m_sProductUid));
+    o.sCompany = CVString::Format(u"Company:\t%s", ValueText(m_oCompanyName));
+    o.sPdl = CVString::Format(u"PDL:\t\t%s", ValueText(m_oDriverPdl));
+    o.sInBox = CVString::Format(u"In-Box:\t\t%s", ValueText(m_oDriverInBox));
+    o.sRenderer = CVString::Format(u"Renderer:\t%s", ValueText(m_oDriverRenderer));
+    o.sController = CVString::Format(u"Controller:\t%s", ValueText(m_oControllerFamily));
+    o.sUnique = CVString::Format(u"Unique Characters:\t%s", StringText(m_sUniqueFilenameChars));
+    o.sAttributesCreator =
+        CVString::Format(u"Attributes Creator:\t%s", ValueText(m_oCreatorNameAttributes));
+    o.sAttributesVersion =
+        CVString::Format(u"Version:\t%s", StringText(m_sCreatorVersionAttributes));
+    o.sPdlCreator = CVString::Format(u"PDL Creator:\t%s", ValueText(m_oCreatorNamePdl));
+    o.sPdlVersion = CVString::Format(u"Version:\t%s", StringText(m_sCreatorVersionPdl));
+    o.sPrintRate =
+        CVString::Format(u"Print Rate:\t%ld%s", m_oiPrintRatePpm.value_or(0),
+                         m_oiPrintRatePpm.has_value() ? CVString() : CVString(u" <Unspecified>"));
+    o.sModelVersion =
+        CVString::Format(u"Model Version:\t%ld%s", m_oiModelVersion.value_or(0),
+                         m_oiModelVersion.has_value() ? CVString() : CVString(u" <Unspecified>"));
+    o.sPrinterName = CVString::Format(u"Printer Name:\t%s", StringText(m_sPrinterName));
+    o.sUri = CVString::Format(u"URI:\t\t%s", ValueText(m_oPrinterUri));
+    o.sMakeAndModel = CVString::Format(u"Printer Make|Model:\t%s", StringText(m_sMakeAndModel));
+    o.sOriginatingUser = CVString::Format(u"Job Originating User|Domain:\t%s @ %s",
+                                          StringText(m_sJobOriginatingUserName),
+                                          StringText(m_sJobOriginatingUserDomain));
+    o.sJobPassword =
+        m_ofJobPassword.has_value()
+            ? CVString::Format(u"Job Password:\t%s%s", CVString(u"<Specified> Encryption: "),
+                               ValueText(m_oJobPasswordEncryption))
+            : CVString::Format(u"Job Password:\t%s%s", CVString(u"<Unspecified>"), CVString());
+    o.sSaveContext = CVString::Format(u"Save Context:\t%s", ValueText(m_oSaveContext));
+    o.sOperationId = CVString::Format(u"Operation ID:\t%s", ValueText(m_oOperationId));
+    o.sWhichJobs = CVString::Format(u"Which Jobs: %s", ValueText(m_oWhichJobs));
+    o.sDocumentFormat = CVString::Format(u"Document Format:\t%s", ValueText(m_oDocumentFormat));
+    o.sSaveMailbox = CVString::Format(u"Save Mailbox #:\t%s", NumberText(m_oiSaveMailbox));
+    o.sJobLimit = CVString::Format(u"Job Limit:\t\t%s", NumberText(m_oiJobLimit));
+    o.sMyJobs = CVString::Format(u"My Jobs:\t\t%s", m_ofMyJobs.has_value()
+                                                        ? CVString(*m_ofMyJobs ? u"True" : u"False")
+                                                        : CVString(u" <Unspecified>"));
+    o.sRequested = CVString::Format(u"Requested Attributes (%ld items)):\t\r\n",
+                                    static_cast<std::int32_t>(m_vpoRequestedAttributes.size()));
+    for (const SharedAttributeIdPtr& po : m_vpoRequestedAttributes)
+    {
+        const bool fSetting = po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE ||
+                              po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY;
+        o.sRequested += CVString::Format(
+            u"\t\t%s [%s]\r\n",
+            fSetting ? static_cast<const SettingId&>(*po).GetUniqueName() : CVString(),
+            po->GetDumpDisplayString(true));
+    }
+    o.sUnsupported = CVString::Format(u"Unsupported Attributes (%ld items)):\t\r\n",
+                                      static_cast<std::int32_t>(m_vsUnsupportedAttributes.size()));
+    for (const CVString& s : m_vsUnsupportedAttributes)
+        o.sUnsupported += CVString::Format(u"\t\t%s\r\n", s);
+    o.sUser = CVString::Format(u"User Name|Domain:\t\t%s @ %s", StringText(m_sUserName),
+                               StringText(m_sUserDomain));
+    o.sApplications =
+        ApplicationsText(u"Applications (%ld apps):\t", u"Applications:\t\tNone", m_voApplications);
+    o.sApplicationsAllBut =
+        ApplicationsText(u"Applications-All-But (%ld apps):\t", u"Applications-All-But:\tNone",
+                         m_voApplicationsAllBut);
+    o.sRequesting = CVString::Format(u"Requesting User Name:\t%s", StringText(m_sSenderName));
+    o.sStatusCode = CVString::Format(u"Status Code:\t%s", ValueText(m_oStatusCode));
+    o.sMime = CVString::Format(u"VSDF Mime Type:\t%s", ValueText(m_oVsdfMimeType));
+    o.sCreation =
+        CVString::Format(u"Creation Time:\t%s", m_ooCreationTime.has_value()
+                                                    ? m_ooCreationTime->GetDumpDisplayString(true)
+                                                    : CVString(u"<Unspecified>"));
+    o.sTimeZone = CVString::Format(u"Time Zone Offset:\t%s", NumberText(m_oiTimeZoneOffset));
+
+    return DisplayLines(o, eKind);
 }

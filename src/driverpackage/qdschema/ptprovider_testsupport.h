@@ -48,11 +48,9 @@ inline std::vector<BYTE> DefaultDevmode(const Personality& o, bool fWithEntry = 
             namespace B = PrivateDevmodeBlock;
             const char16_t szName[] = u"wordpad.exe";
             const std::uint16_t cbName = sizeof szName - sizeof(char16_t);
-            B::WriteU16(pbBlock + B::kEntryCountOffset, 1);
-            B::WriteU16(pbBlock + B::kFirstEntryOffset, B::kApplicationName);
-            B::WriteU16(pbBlock + B::kFirstEntryOffset + 2, cbName);
-            std::memcpy(pbBlock + B::kFirstEntryOffset + 4, szName, cbName);
-            B::WriteU32(pbBlock + B::kCrcOffset, B::ComputePayloadCrc(pbBlock));
+            const B::Entry oEntry{B::kApplicationName, reinterpret_cast<const BYTE*>(szName),
+                                  cbName};
+            B::WriteEntries(pbBlock, {&oEntry, 1});
         }
     }
     platform::FreeLibrary(hModule);

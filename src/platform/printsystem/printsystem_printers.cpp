@@ -4,6 +4,9 @@
 
 #include <map>
 #include <mutex>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -50,6 +53,116 @@ DWORD GetPrinter(HANDLE hPrinter, DWORD dwLevel, BYTE* pPrinter, DWORD cbBuf, DW
                                   pPrinter, cbBuf, pcbNeeded));
 }
 
+namespace
+{
+
+/// A directory object's identity: random, in the registry's text form.
+std::u16string NewDirectoryGuid()
+{
+    std::random_device oRandom;
+    static const char16_t s_szHex[] = u"0123456789ABCDEF";
+    std::u16string sGuid = u"{";
+    for (int i = 0; i < 32; ++i)
+    {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            sGuid += u'-';
+        sGuid += s_szHex[oRandom() & 0xF];
+    }
+    sGuid += u'}';
+    return sGuid;
+}
+
+/// The values a level-2 record sets; 0, or the code that refuses it.
+DWORD Level2Values(const BYTE* pPrinter, std::vector<RegistryValue>& vo)
+{
+    const auto& r = *reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
+    if (r.pPortName && !FindPort(r.pPortName))
+        return ERROR_UNKNOWN_PORT;
+    if (r.pDriverName && !DriverExists(r.pDriverName))
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    if (r.pDatatype && *r.pDatatype && !KnownDatatype(r.pDatatype))
+        return ERROR_INVALID_DATATYPE;
+    auto fnText = [&](std::u16string_view sName, const WCHAR* psz)
+    { vo.push_back(Sz(sName, View(psz))); };
+    fnText(u"Share Name", r.pShareName);
+    if (r.pPortName)
+        fnText(u"Port", r.pPortName);
+    if (r.pDriverName)
+        fnText(u"Printer Driver", r.pDriverName);
+    fnText(u"Comment", r.pComment);
+    fnText(u"Location", r.pLocation);
+    fnText(u"Separator File", r.pSepFile);
+    if (r.pPrintProcessor)
+        fnText(u"Print Processor", r.pPrintProcessor);
+    if (r.pDatatype)
+        fnText(u"Datatype", r.pDatatype);
+    fnText(u"Parameters", r.pParameters);
+    vo.push_back(Dw(u"Attributes", r.Attributes));
+    vo.push_back(Dw(u"Priority", r.Priority));
+    vo.push_back(Dw(u"Default Priority", r.DefaultPriority));
+    vo.push_back(Dw(u"StartTime", r.StartTime));
+    vo.push_back(Dw(u"UntilTime", r.UntilTime));
+    if (r.pDevMode)
+        vo.push_back(RegistryValue{u"Default DevMode", REG_BINARY, DevModeBytes(r.pDevMode)});
+    return ERROR_SUCCESS;
+}
+
+/// The values a level-7 record (publishing in the directory) sets; 0, or the
+/// code that refuses it.
+DWORD Level7Values(const BYTE* pPrinter, const Values& oOld, std::vector<RegistryValue>& vo)
+{
+    const auto& r = *reinterpret_cast<const PRINTER_INFO_7W*>(pPrinter);
+    DWORD dwAttributes = oOld.Dword(u"Attributes", PRINTER_ATTRIBUTE_LOCAL);
+    std::u16string sGuid = oOld.Text(u"ObjectGUID");
+    if (r.dwAction & DSPRINT_UNPUBLISH)
+    {
+        dwAttributes &= ~PRINTER_ATTRIBUTE_PUBLISHED;
+        sGuid.clear();
+    }
+    else if (r.dwAction & (DSPRINT_PUBLISH | DSPRINT_UPDATE))
+    {
+        dwAttributes |= PRINTER_ATTRIBUTE_PUBLISHED;
+        if (sGuid.empty())
+            sGuid = NewDirectoryGuid();
+    }
+    else
+    {
+        return ERROR_INVALID_PARAMETER;
+    }
+    vo.push_back(Dw(u"Action", r.dwAction));
+    vo.push_back(Sz(u"ObjectGUID", sGuid));
+    vo.push_back(Dw(u"Attributes", dwAttributes));
+    return ERROR_SUCCESS;
+}
+
+/// The status a printer command sets (a purge deletes the printer's jobs); 0,
+/// or the code that refuses it.
+DWORD CommandValues(DWORD dwCommand, const Values& oOld, std::u16string_view sPrinter,
+                    std::vector<RegistryValue>& vo)
+{
+    DWORD dwStatus = oOld.Dword(u"Status");
+    switch (dwCommand)
+    {
+        case PRINTER_CONTROL_PAUSE:
+            dwStatus |= PRINTER_STATUS_PAUSED;
+            break;
+        case PRINTER_CONTROL_RESUME:
+            dwStatus &= ~PRINTER_STATUS_PAUSED;
+            break;
+        case PRINTER_CONTROL_PURGE:
+            for (const auto& oJob : JobsOf(sPrinter))
+                IRegistryStore::Default().DeleteTree(
+                    Cat({JobsKey(), u"\\", JobKeyName(oJob.dwId)}));
+            break;
+        default:
+            return ERROR_INVALID_PRINTER_COMMAND;
+    }
+    vo.push_back(Dw(u"Status", dwStatus));
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwCommand)
 {
     LastProbe().Drop();
@@ -77,39 +190,9 @@ DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwC
                 return Fail(ERROR_INVALID_PRINTER_COMMAND);
             break;
         case 2:
-        {
-            const auto& r = *reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
-            if (r.pPortName && !FindPort(r.pPortName))
-                return Fail(ERROR_UNKNOWN_PORT);
-            if (r.pDriverName && !DriverExists(r.pDriverName))
-                return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-            if (r.pDatatype && *r.pDatatype && !KnownDatatype(r.pDatatype))
-                return Fail(ERROR_INVALID_DATATYPE);
-            auto fnText = [&](std::u16string_view sName, const WCHAR* psz)
-            { vo.push_back(Sz(sName, View(psz))); };
-            fnText(u"Share Name", r.pShareName);
-            if (r.pPortName)
-                fnText(u"Port", r.pPortName);
-            if (r.pDriverName)
-                fnText(u"Printer Driver", r.pDriverName);
-            fnText(u"Comment", r.pComment);
-            fnText(u"Location", r.pLocation);
-            fnText(u"Separator File", r.pSepFile);
-            if (r.pPrintProcessor)
-                fnText(u"Print Processor", r.pPrintProcessor);
-            if (r.pDatatype)
-                fnText(u"Datatype", r.pDatatype);
-            fnText(u"Parameters", r.pParameters);
-            vo.push_back(Dw(u"Attributes", r.Attributes));
-            vo.push_back(Dw(u"Priority", r.Priority));
-            vo.push_back(Dw(u"Default Priority", r.DefaultPriority));
-            vo.push_back(Dw(u"StartTime", r.StartTime));
-            vo.push_back(Dw(u"UntilTime", r.UntilTime));
-            if (r.pDevMode)
-                vo.push_back(
-                    RegistryValue{u"Default DevMode", REG_BINARY, DevModeBytes(r.pDevMode)});
+            if (DWORD dw = Level2Values(pPrinter, vo))
+                return Fail(dw);
             break;
-        }
         case 5:
         {
             const auto& r = *reinterpret_cast<const PRINTER_INFO_5W*>(pPrinter);
@@ -123,42 +206,9 @@ DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwC
             break;
         }
         case 7:
-        {
-            const auto& r = *reinterpret_cast<const PRINTER_INFO_7W*>(pPrinter);
-            DWORD dwAttributes = oOld.Dword(u"Attributes", PRINTER_ATTRIBUTE_LOCAL);
-            std::u16string sGuid = oOld.Text(u"ObjectGUID");
-            if (r.dwAction & DSPRINT_UNPUBLISH)
-            {
-                dwAttributes &= ~PRINTER_ATTRIBUTE_PUBLISHED;
-                sGuid.clear();
-            }
-            else if (r.dwAction & (DSPRINT_PUBLISH | DSPRINT_UPDATE))
-            {
-                dwAttributes |= PRINTER_ATTRIBUTE_PUBLISHED;
-                if (sGuid.empty())
-                {
-                    // A directory object's identity: random, in the registry's text form.
-                    std::random_device oRandom;
-                    static const char16_t s_szHex[] = u"0123456789ABCDEF";
-                    sGuid = u"{";
-                    for (int i = 0; i < 32; ++i)
-                    {
-                        if (i == 8 || i == 12 || i == 16 || i == 20)
-                            sGuid += u'-';
-                        sGuid += s_szHex[oRandom() & 0xF];
-                    }
-                    sGuid += u'}';
-                }
-            }
-            else
-            {
-                return Fail(ERROR_INVALID_PARAMETER);
-            }
-            vo.push_back(Dw(u"Action", r.dwAction));
-            vo.push_back(Sz(u"ObjectGUID", sGuid));
-            vo.push_back(Dw(u"Attributes", dwAttributes));
+            if (DWORD dw = Level7Values(pPrinter, oOld, vo))
+                return Fail(dw);
             break;
-        }
         case 8:
         {
             const auto& r = *reinterpret_cast<const PRINTER_INFO_8W*>(pPrinter);
@@ -184,25 +234,8 @@ DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwC
             return Fail(ERROR_INVALID_LEVEL);
     }
     if (dwCommand != 0)
-    {
-        DWORD dwStatus = oOld.Dword(u"Status");
-        switch (dwCommand)
-        {
-            case PRINTER_CONTROL_PAUSE:
-                dwStatus |= PRINTER_STATUS_PAUSED;
-                break;
-            case PRINTER_CONTROL_RESUME:
-                dwStatus &= ~PRINTER_STATUS_PAUSED;
-                break;
-            case PRINTER_CONTROL_PURGE:
-                for (const auto& oJob : JobsOf(oEntry.sName))
-                    oStore.DeleteTree(Cat({JobsKey(), u"\\", JobKeyName(oJob.dwId)}));
-                break;
-            default:
-                return Fail(ERROR_INVALID_PRINTER_COMMAND);
-        }
-        vo.push_back(Dw(u"Status", dwStatus));
-    }
+        if (DWORD dw = CommandValues(dwCommand, oOld, oEntry.sName, vo))
+            return Fail(dw);
     if (vo.empty())
         return ERROR_SUCCESS;
     return Fail(static_cast<DWORD>(oStore.SetMultipleValues(sKey, vo)));

@@ -58,6 +58,194 @@ void CopyText(const std::u16string& sText, WCHAR* pszOut, int cchMax)
     pszOut[cCopy] = 0;
 }
 
+/// A column inserted at the index wParam gives (clamped); its cells in the rows that reach it.
+LRESULT InsertColumn(ListData* poData, int iRow, LPARAM lParam)
+{
+    const auto* poColumn = reinterpret_cast<const LVCOLUMNW*>(lParam);
+    if (poColumn == nullptr)
+        return -1;
+    const int iAt = std::clamp(iRow, 0, static_cast<int>(poData->voColumns.size()));
+    Column oColumn;
+    if ((poColumn->mask & LVCF_TEXT) != 0 && poColumn->pszText != nullptr)
+        oColumn.sTitle = poColumn->pszText;
+    if ((poColumn->mask & LVCF_WIDTH) != 0)
+        oColumn.cx = poColumn->cx;
+    oColumn.fmt = poColumn->fmt;
+    poData->voColumns.insert(poData->voColumns.begin() + iAt, oColumn);
+    for (Row& oCells : poData->voRows)
+    {
+        if (static_cast<int>(oCells.vsCells.size()) > iAt)
+            oCells.vsCells.insert(oCells.vsCells.begin() + iAt, std::u16string());
+    }
+    return iAt;
+}
+
+/// The asked fields of a column.
+LRESULT GetColumn(ListData* poData, int iRow, LPARAM lParam)
+{
+    auto* poColumn = reinterpret_cast<LVCOLUMNW*>(lParam);
+    if (poColumn == nullptr || iRow < 0 || iRow >= static_cast<int>(poData->voColumns.size()))
+        return FALSE;
+    const Column& oColumn = poData->voColumns[static_cast<std::size_t>(iRow)];
+    if ((poColumn->mask & LVCF_TEXT) != 0)
+        CopyText(oColumn.sTitle, poColumn->pszText, poColumn->cchTextMax);
+    if ((poColumn->mask & LVCF_WIDTH) != 0)
+        poColumn->cx = oColumn.cx;
+    if ((poColumn->mask & LVCF_FMT) != 0)
+        poColumn->fmt = oColumn.fmt;
+    if ((poColumn->mask & LVCF_SUBITEM) != 0)
+        poColumn->iSubItem = iRow;
+    return TRUE;
+}
+
+/// A column's width, or the width of its longest text (with the title for
+/// LVSCW_AUTOSIZE_USEHEADER).
+LRESULT SetColumnWidth(ListData* poData, int iRow, LPARAM lParam)
+{
+    if (iRow < 0 || iRow >= static_cast<int>(poData->voColumns.size()))
+        return FALSE;
+    Column& oColumn = poData->voColumns[static_cast<std::size_t>(iRow)];
+    const auto iWidth = static_cast<short>(LoWord(static_cast<std::uintptr_t>(lParam)));
+    if (iWidth == LVSCW_AUTOSIZE_USEHEADER || iWidth == LVSCW_AUTOSIZE)
+    {
+        std::size_t cLongest = iWidth == LVSCW_AUTOSIZE_USEHEADER ? oColumn.sTitle.size() : 0;
+        for (const Row& oCells : poData->voRows)
+        {
+            if (static_cast<std::size_t>(iRow) < oCells.vsCells.size())
+                cLongest =
+                    std::max(cLongest, oCells.vsCells[static_cast<std::size_t>(iRow)].size());
+        }
+        oColumn.cx = static_cast<int>(cLongest) * s_iCharWidth + s_iHeaderPadding;
+    }
+    else
+    {
+        oColumn.cx = iWidth;
+    }
+    return TRUE;
+}
+
+/// A row inserted at its index (clamped): its first cell, image, parameter and state.
+LRESULT InsertItem(ListData* poData, LPARAM lParam)
+{
+    const auto* poItem = reinterpret_cast<const LVITEMW*>(lParam);
+    if (poItem == nullptr || poItem->iSubItem != 0)
+        return -1;
+    Row oNew;
+    if ((poItem->mask & LVIF_TEXT) != 0 && poItem->pszText != nullptr)
+        oNew.vsCells.push_back(poItem->pszText);
+    if ((poItem->mask & LVIF_IMAGE) != 0)
+        oNew.iImage = poItem->iImage;
+    if ((poItem->mask & LVIF_PARAM) != 0)
+        oNew.lParam = poItem->lParam;
+    if ((poItem->mask & LVIF_STATE) != 0)
+        oNew.uiState = poItem->state & poItem->stateMask;
+    const int iAt = std::clamp(poItem->iItem, 0, static_cast<int>(poData->voRows.size()));
+    poData->voRows.insert(poData->voRows.begin() + iAt, oNew);
+    return iAt;
+}
+
+/// A row's cell, image, parameter and state, set or read.
+LRESULT SetOrGetItem(ListData* poData, UINT uiMessage, LPARAM lParam)
+{
+    auto* poItem = reinterpret_cast<LVITEMW*>(lParam);
+    if (poItem == nullptr || poItem->iItem < 0 ||
+        poItem->iItem >= static_cast<int>(poData->voRows.size()) || poItem->iSubItem < 0)
+        return FALSE;
+    Row& oCells = poData->voRows[static_cast<std::size_t>(poItem->iItem)];
+    const auto iCell = static_cast<std::size_t>(poItem->iSubItem);
+    if (uiMessage == LVM_SETITEMW)
+    {
+        if ((poItem->mask & LVIF_TEXT) != 0)
+        {
+            if (oCells.vsCells.size() <= iCell)
+                oCells.vsCells.resize(iCell + 1);
+            oCells.vsCells[iCell] = poItem->pszText != nullptr ? poItem->pszText : u"";
+        }
+        if ((poItem->mask & LVIF_IMAGE) != 0)
+            oCells.iImage = poItem->iImage;
+        if ((poItem->mask & LVIF_PARAM) != 0)
+            oCells.lParam = poItem->lParam;
+        if ((poItem->mask & LVIF_STATE) != 0)
+            oCells.uiState =
+                (oCells.uiState & ~poItem->stateMask) | (poItem->state & poItem->stateMask);
+        return TRUE;
+    }
+    if ((poItem->mask & LVIF_TEXT) != 0)
+        CopyText(iCell < oCells.vsCells.size() ? oCells.vsCells[iCell] : std::u16string(),
+                 poItem->pszText, poItem->cchTextMax);
+    if ((poItem->mask & LVIF_IMAGE) != 0)
+        poItem->iImage = oCells.iImage;
+    if ((poItem->mask & LVIF_PARAM) != 0)
+        poItem->lParam = oCells.lParam;
+    if ((poItem->mask & LVIF_STATE) != 0)
+        poItem->state = oCells.uiState & poItem->stateMask;
+    return TRUE;
+}
+
+/// The state bits of one row, or of every row for -1.
+LRESULT SetItemState(ListData* poData, int iRow, bool bRowValid, LPARAM lParam)
+{
+    const auto* poItem = reinterpret_cast<const LVITEMW*>(lParam);
+    if (poItem == nullptr)
+        return FALSE;
+    const auto Apply = [&](Row& oCells) {
+        oCells.uiState =
+            (oCells.uiState & ~poItem->stateMask) | (poItem->state & poItem->stateMask);
+    };
+    if (iRow == -1)
+    {
+        for (Row& oCells : poData->voRows)
+            Apply(oCells);
+        return TRUE;
+    }
+    if (!bRowValid)
+        return FALSE;
+    Apply(poData->voRows[static_cast<std::size_t>(iRow)]);
+    return TRUE;
+}
+
+/// The rectangle of a row or of one of its cells, in fixed row heights.
+LRESULT GetItemRect(ListData* poData, UINT uiMessage, int iRow, bool bRowValid, LPARAM lParam)
+{
+    auto* poRect = reinterpret_cast<RECT*>(lParam);
+    if (!bRowValid || poRect == nullptr)
+        return FALSE;
+    int iLeft = 0;
+    int iRight = 0;
+    if (uiMessage == LVM_GETSUBITEMRECT && poRect->top > 0 &&
+        poRect->top < static_cast<LONG>(poData->voColumns.size()))
+    {
+        for (LONG i = 0; i < poRect->top; ++i)
+            iLeft += poData->voColumns[static_cast<std::size_t>(i)].cx;
+        iRight = iLeft + poData->voColumns[static_cast<std::size_t>(poRect->top)].cx;
+    }
+    else
+    {
+        for (const Column& oColumn : poData->voColumns)
+            iRight += oColumn.cx;
+    }
+    if (poRect->left == LVIR_ICON)
+        iRight = iLeft + 16;
+    *poRect = RECT{iLeft, iRow * s_iRowHeight, iRight, (iRow + 1) * s_iRowHeight};
+    return TRUE;
+}
+
+/// The rows sorted by the caller's comparison of their parameters.
+LRESULT SortItems(ListData* poData, WPARAM wParam, LPARAM lParam)
+{
+    const auto pfnCompare = reinterpret_cast<PFNLVCOMPARE>(lParam);
+    if (pfnCompare == nullptr)
+        return FALSE;
+    // The comparison may send messages to this control (it finds rows
+    // by their parameters), so the rows are sorted as a copy.
+    std::vector<Row> voSorted = poData->voRows;
+    std::stable_sort(voSorted.begin(), voSorted.end(),
+                     [&](const Row& a, const Row& b)
+                     { return pfnCompare(a.lParam, b.lParam, static_cast<LPARAM>(wParam)) < 0; });
+    poData->voRows = std::move(voSorted);
+    return TRUE;
+}
+
 LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 {
     if (uiMessage == WM_NCCREATE)
@@ -105,25 +293,7 @@ LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam
             return std::count_if(poData->voRows.begin(), poData->voRows.end(),
                                  [](const Row& o) { return (o.uiState & LVIS_SELECTED) != 0; });
         case LVM_INSERTCOLUMNW:
-        {
-            const auto* poColumn = reinterpret_cast<const LVCOLUMNW*>(lParam);
-            if (poColumn == nullptr)
-                return -1;
-            const int iAt = std::clamp(iRow, 0, static_cast<int>(poData->voColumns.size()));
-            Column oColumn;
-            if ((poColumn->mask & LVCF_TEXT) != 0 && poColumn->pszText != nullptr)
-                oColumn.sTitle = poColumn->pszText;
-            if ((poColumn->mask & LVCF_WIDTH) != 0)
-                oColumn.cx = poColumn->cx;
-            oColumn.fmt = poColumn->fmt;
-            poData->voColumns.insert(poData->voColumns.begin() + iAt, oColumn);
-            for (Row& oCells : poData->voRows)
-            {
-                if (static_cast<int>(oCells.vsCells.size()) > iAt)
-                    oCells.vsCells.insert(oCells.vsCells.begin() + iAt, std::u16string());
-            }
-            return iAt;
-        }
+            return InsertColumn(poData, iRow, lParam);
         case LVM_DELETECOLUMN:
             if (iRow < 0 || iRow >= static_cast<int>(poData->voColumns.size()))
                 return FALSE;
@@ -135,68 +305,15 @@ LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam
             }
             return TRUE;
         case LVM_GETCOLUMNW:
-        {
-            auto* poColumn = reinterpret_cast<LVCOLUMNW*>(lParam);
-            if (poColumn == nullptr || iRow < 0 ||
-                iRow >= static_cast<int>(poData->voColumns.size()))
-                return FALSE;
-            const Column& oColumn = poData->voColumns[static_cast<std::size_t>(iRow)];
-            if ((poColumn->mask & LVCF_TEXT) != 0)
-                CopyText(oColumn.sTitle, poColumn->pszText, poColumn->cchTextMax);
-            if ((poColumn->mask & LVCF_WIDTH) != 0)
-                poColumn->cx = oColumn.cx;
-            if ((poColumn->mask & LVCF_FMT) != 0)
-                poColumn->fmt = oColumn.fmt;
-            if ((poColumn->mask & LVCF_SUBITEM) != 0)
-                poColumn->iSubItem = iRow;
-            return TRUE;
-        }
+            return GetColumn(poData, iRow, lParam);
         case LVM_GETCOLUMNWIDTH:
             return iRow >= 0 && iRow < static_cast<int>(poData->voColumns.size())
                        ? poData->voColumns[static_cast<std::size_t>(iRow)].cx
                        : 0;
         case LVM_SETCOLUMNWIDTH:
-        {
-            if (iRow < 0 || iRow >= static_cast<int>(poData->voColumns.size()))
-                return FALSE;
-            Column& oColumn = poData->voColumns[static_cast<std::size_t>(iRow)];
-            const auto iWidth = static_cast<short>(LoWord(static_cast<std::uintptr_t>(lParam)));
-            if (iWidth == LVSCW_AUTOSIZE_USEHEADER || iWidth == LVSCW_AUTOSIZE)
-            {
-                std::size_t cLongest =
-                    iWidth == LVSCW_AUTOSIZE_USEHEADER ? oColumn.sTitle.size() : 0;
-                for (const Row& oCells : poData->voRows)
-                {
-                    if (static_cast<std::size_t>(iRow) < oCells.vsCells.size())
-                        cLongest = std::max(cLongest,
-                                            oCells.vsCells[static_cast<std::size_t>(iRow)].size());
-                }
-                oColumn.cx = static_cast<int>(cLongest) * s_iCharWidth + s_iHeaderPadding;
-            }
-            else
-            {
-                oColumn.cx = iWidth;
-            }
-            return TRUE;
-        }
+            return SetColumnWidth(poData, iRow, lParam);
         case LVM_INSERTITEMW:
-        {
-            const auto* poItem = reinterpret_cast<const LVITEMW*>(lParam);
-            if (poItem == nullptr || poItem->iSubItem != 0)
-                return -1;
-            Row oNew;
-            if ((poItem->mask & LVIF_TEXT) != 0 && poItem->pszText != nullptr)
-                oNew.vsCells.push_back(poItem->pszText);
-            if ((poItem->mask & LVIF_IMAGE) != 0)
-                oNew.iImage = poItem->iImage;
-            if ((poItem->mask & LVIF_PARAM) != 0)
-                oNew.lParam = poItem->lParam;
-            if ((poItem->mask & LVIF_STATE) != 0)
-                oNew.uiState = poItem->state & poItem->stateMask;
-            const int iAt = std::clamp(poItem->iItem, 0, static_cast<int>(poData->voRows.size()));
-            poData->voRows.insert(poData->voRows.begin() + iAt, oNew);
-            return iAt;
-        }
+            return InsertItem(poData, lParam);
         case LVM_DELETEITEM:
             if (!bRowValid)
                 return FALSE;
@@ -207,41 +324,7 @@ LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam
             return TRUE;
         case LVM_SETITEMW:
         case LVM_GETITEMW:
-        {
-            auto* poItem = reinterpret_cast<LVITEMW*>(lParam);
-            if (poItem == nullptr || poItem->iItem < 0 ||
-                poItem->iItem >= static_cast<int>(poData->voRows.size()) || poItem->iSubItem < 0)
-                return FALSE;
-            Row& oCells = poData->voRows[static_cast<std::size_t>(poItem->iItem)];
-            const auto iCell = static_cast<std::size_t>(poItem->iSubItem);
-            if (uiMessage == LVM_SETITEMW)
-            {
-                if ((poItem->mask & LVIF_TEXT) != 0)
-                {
-                    if (oCells.vsCells.size() <= iCell)
-                        oCells.vsCells.resize(iCell + 1);
-                    oCells.vsCells[iCell] = poItem->pszText != nullptr ? poItem->pszText : u"";
-                }
-                if ((poItem->mask & LVIF_IMAGE) != 0)
-                    oCells.iImage = poItem->iImage;
-                if ((poItem->mask & LVIF_PARAM) != 0)
-                    oCells.lParam = poItem->lParam;
-                if ((poItem->mask & LVIF_STATE) != 0)
-                    oCells.uiState =
-                        (oCells.uiState & ~poItem->stateMask) | (poItem->state & poItem->stateMask);
-                return TRUE;
-            }
-            if ((poItem->mask & LVIF_TEXT) != 0)
-                CopyText(iCell < oCells.vsCells.size() ? oCells.vsCells[iCell] : std::u16string(),
-                         poItem->pszText, poItem->cchTextMax);
-            if ((poItem->mask & LVIF_IMAGE) != 0)
-                poItem->iImage = oCells.iImage;
-            if ((poItem->mask & LVIF_PARAM) != 0)
-                poItem->lParam = oCells.lParam;
-            if ((poItem->mask & LVIF_STATE) != 0)
-                poItem->state = oCells.uiState & poItem->stateMask;
-            return TRUE;
-        }
+            return SetOrGetItem(poData, uiMessage, lParam);
         case LVM_SETITEMTEXTW:
         {
             const auto* poItem = reinterpret_cast<const LVITEMW*>(lParam);
@@ -255,25 +338,7 @@ LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam
             return TRUE;
         }
         case LVM_SETITEMSTATE:
-        {
-            const auto* poItem = reinterpret_cast<const LVITEMW*>(lParam);
-            if (poItem == nullptr)
-                return FALSE;
-            const auto Apply = [&](Row& oCells) {
-                oCells.uiState =
-                    (oCells.uiState & ~poItem->stateMask) | (poItem->state & poItem->stateMask);
-            };
-            if (iRow == -1)
-            {
-                for (Row& oCells : poData->voRows)
-                    Apply(oCells);
-                return TRUE;
-            }
-            if (!bRowValid)
-                return FALSE;
-            Apply(poData->voRows[static_cast<std::size_t>(iRow)]);
-            return TRUE;
-        }
+            return SetItemState(poData, iRow, bRowValid, lParam);
         case LVM_GETITEMSTATE:
             return bRowValid ? static_cast<LRESULT>(
                                    poData->voRows[static_cast<std::size_t>(iRow)].uiState &
@@ -293,29 +358,7 @@ LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam
         }
         case LVM_GETITEMRECT:
         case LVM_GETSUBITEMRECT:
-        {
-            auto* poRect = reinterpret_cast<RECT*>(lParam);
-            if (!bRowValid || poRect == nullptr)
-                return FALSE;
-            int iLeft = 0;
-            int iRight = 0;
-            if (uiMessage == LVM_GETSUBITEMRECT && poRect->top > 0 &&
-                poRect->top < static_cast<LONG>(poData->voColumns.size()))
-            {
-                for (LONG i = 0; i < poRect->top; ++i)
-                    iLeft += poData->voColumns[static_cast<std::size_t>(i)].cx;
-                iRight = iLeft + poData->voColumns[static_cast<std::size_t>(poRect->top)].cx;
-            }
-            else
-            {
-                for (const Column& oColumn : poData->voColumns)
-                    iRight += oColumn.cx;
-            }
-            if (poRect->left == LVIR_ICON)
-                iRight = iLeft + 16;
-            *poRect = RECT{iLeft, iRow * s_iRowHeight, iRight, (iRow + 1) * s_iRowHeight};
-            return TRUE;
-        }
+            return GetItemRect(poData, uiMessage, iRow, bRowValid, lParam);
         case LVM_SETSELECTIONMARK:
         {
             const int iOld = poData->iSelectionMark;
@@ -323,20 +366,7 @@ LRESULT ListProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam
             return iOld;
         }
         case LVM_SORTITEMS:
-        {
-            const auto pfnCompare = reinterpret_cast<PFNLVCOMPARE>(lParam);
-            if (pfnCompare == nullptr)
-                return FALSE;
-            // The comparison may send messages to this control (it finds rows
-            // by their parameters), so the rows are sorted as a copy.
-            std::vector<Row> voSorted = poData->voRows;
-            std::stable_sort(
-                voSorted.begin(), voSorted.end(),
-                [&](const Row& a, const Row& b)
-                { return pfnCompare(a.lParam, b.lParam, static_cast<LPARAM>(wParam)) < 0; });
-            poData->voRows = std::move(voSorted);
-            return TRUE;
-        }
+            return SortItems(poData, wParam, lParam);
         default:
             return DefWindowProc(hWindow, uiMessage, wParam, lParam);
     }

@@ -76,10 +76,10 @@ struct Placement
     int O, P, S, U;
 };
 
-void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
-                            const platform::PackedDib& oDib, const LOGPALETTE* pPalette,
-                            const Placement& r, int iResolution, double mL, double mT,
-                            int iOrientation)
+/// The bitmap's definition: the rows as strings of a user dictionary array,
+/// ASCII85 encoded and run-length coded where that is shorter.
+void WriteBitmapDefinition(HANDLE hFile, DWORD dwFlags, bool bColour,
+                           const platform::PackedDib& oDib, const LOGPALETTE* pPalette)
 {
     CWmUtil oUtil;
     oUtil.SetTrueGray(1);
@@ -128,8 +128,15 @@ void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
             CWmUtil::ASCII85Encode(hFile, vRow.data(), cb, 'n');
     }
     WriteText(hFile, "\n%%End Velkor Watermark Definition\n");
+}
 
-    s = "%%Begin Velkor Bitmap Watermark Draw (Gen5)\n";
+/// The start of the drawing: the graphics state kept, the data procedure, the
+/// matrix of the orientation and, for a transparent bitmap, the mask and strip
+/// bounds.
+std::string DrawPrologue(DWORD dwFlags, bool bColour, int nRows, const Placement& r,
+                         int iResolution, double mL, double mT, int iOrientation)
+{
+    std::string s = "%%Begin Velkor Bitmap Watermark Draw (Gen5)\n";
     s += "/VWMgstate gstate def\n/VWMStateFlag where {pop currentdict/VWMStateFlag undef}if\n";
     s += "/VWMNupFlag /nupv where {pop true}{false}ifelse def VWMNupFlag{/VWMStateFlag true "
          "def}if\n";
@@ -160,7 +167,14 @@ void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
                    "-1 0 rlineto closepath clip\n/StripBBox [ clippath pathbbox ] def grestore "
                    "/clipwidth  StripBBox 2 get StripBBox 0 get sub def /flag 1 def\n";
     }
-    // Placement.
+    return s;
+}
+
+/// The placement on the page: the device's own, the driver's n-up, the raw
+/// n-up, or the flip of a rotated page.
+void AppendPlacement(std::string& s, DWORD dwFlags, bool bColour, const Placement& r, int R)
+{
+    const bool bTransparent = Has(dwFlags, 0x2);
     const bool bDriverNup =
         Has(dwFlags, 0x40) && Has(dwFlags, 0x100) && !Has(dwFlags, 0x1) && !Has(dwFlags, 0x4000);
     const bool bRawNup =
@@ -273,6 +287,12 @@ void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
             s += "pop " + sFlip;
         }
     }
+}
+
+/// The image operators: in strips through a mask pattern for a transparent
+/// bitmap, else one image dictionary.
+void AppendImage(std::string& s, bool bColour, bool bTransparent, int nRows, int iWidth)
+{
     const char* pszDecode = bColour ? "0 1 0 1 0 1" : "0 1";
     if (bTransparent)
     {
@@ -316,6 +336,18 @@ void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
                      pszDecode);
         s += "vWMimgDict image\n";
     }
+}
+
+void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
+                            const platform::PackedDib& oDib, const LOGPALETTE* pPalette,
+                            const Placement& r, int iResolution, double mL, double mT,
+                            int iOrientation)
+{
+    WriteBitmapDefinition(hFile, dwFlags, bColour, oDib, pPalette);
+    const int nRows = oDib.oHeader.biHeight;
+    std::string s = DrawPrologue(dwFlags, bColour, nRows, r, iResolution, mL, mT, iOrientation);
+    AppendPlacement(s, dwFlags, bColour, r, iResolution);
+    AppendImage(s, bColour, Has(dwFlags, 0x2), nRows, oDib.oHeader.biWidth);
     s += "VWMgstate setgstate\nVWMStateFlag {gsave}if\n";
     s += "end\n%%End Velkor Watermark Draw\n";
     WriteText(hFile, s);

@@ -81,6 +81,10 @@ private:
         if (oSpec.iWidth > 0 && static_cast<std::size_t>(oSpec.iWidth) > nUsed)
             m_oOut.AppendFill(chFill, static_cast<std::size_t>(oSpec.iWidth) - nUsed);
     }
+    // The steps of Run: one conversion read and formatted.
+    const char16_t* ReadFieldAndPrecision(const char16_t* p, Spec& oSpec, bool& bArgsOk);
+    static const char16_t* ReadSizePrefix(const char16_t* p, Spec& oSpec);
+    bool Convert(const Spec& oSpec, bool bArgsOk);
     bool Integer(const Spec& oSpec, const CVStringFormatArg& oArg);
     bool Character(const Spec& oSpec, const CVStringFormatArg& oArg);
     bool Text(const Spec& oSpec, const CVStringFormatArg& oArg);
@@ -368,6 +372,191 @@ bool IsDigit(char16_t ch)
 // a hostile format cannot ask for gigabytes of padding.
 constexpr int s_iMaxField = 1 << 20;
 
+/// The flags, the field width and the precision of a conversion (each `*`
+/// takes the next argument, which must be an integer: else bArgsOk turns
+/// false); answers where the size prefix starts.
+const char16_t* Formatter::ReadFieldAndPrecision(const char16_t* p, Spec& oSpec, bool& bArgsOk)
+{
+    for (;; ++p)
+    {
+        if (*p == u'-')
+            oSpec.bLeft = true;
+        else if (*p == u'+')
+            oSpec.bPlus = true;
+        else if (*p == u' ')
+            oSpec.bSpace = true;
+        else if (*p == u'#')
+            oSpec.bAlternate = true;
+        else if (*p == u'0')
+            oSpec.bZero = true;
+        else
+            break;
+    }
+    if (*p == u'*')
+    {
+        ++p;
+        const CVStringFormatArg* pArg = NextArg();
+        if (pArg == nullptr || pArg->GetKind() != Kind::Integer)
+        {
+            bArgsOk = false;
+        }
+        else
+        {
+            std::int64_t iWidth = static_cast<std::int32_t>(pArg->GetInteger());
+            if (iWidth < 0)
+            {
+                oSpec.bLeft = true;
+                iWidth = -iWidth;
+            }
+            oSpec.iWidth = static_cast<int>(std::min<std::int64_t>(iWidth, s_iMaxField));
+        }
+    }
+    else
+    {
+        while (IsDigit(*p))
+            oSpec.iWidth = std::min(oSpec.iWidth * 10 + (*p++ - u'0'), s_iMaxField);
+    }
+    if (*p == u'.')
+    {
+        ++p;
+        oSpec.iPrecision = 0;
+        if (*p == u'*')
+        {
+            ++p;
+            const CVStringFormatArg* pArg = NextArg();
+            if (pArg == nullptr || pArg->GetKind() != Kind::Integer)
+            {
+                bArgsOk = false;
+            }
+            else
+            {
+                const std::int64_t iPrecision = static_cast<std::int32_t>(pArg->GetInteger());
+                oSpec.iPrecision =
+                    iPrecision < 0
+                        ? -1
+                        : static_cast<int>(std::min<std::int64_t>(iPrecision, s_iMaxField));
+            }
+        }
+        else
+        {
+            while (IsDigit(*p))
+                oSpec.iPrecision = std::min(oSpec.iPrecision * 10 + (*p++ - u'0'), s_iMaxField);
+        }
+    }
+    return p;
+}
+
+/// The size prefix of an integer conversion; answers where the conversion
+/// character stands.
+const char16_t* Formatter::ReadSizePrefix(const char16_t* p, Spec& oSpec)
+{
+    if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4')
+    {
+        oSpec.iIntBits = 64;
+        p += 3;
+    }
+    else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2')
+    {
+        oSpec.iIntBits = 32;
+        p += 3;
+    }
+    else if (*p == u'I' || *p == u'j' || *p == u'z' || *p == u't' || *p == u'L' || *p == u'q')
+    {
+        oSpec.iIntBits = 64;
+        ++p;
+    }
+    else if (p[0] == u'h' && p[1] == u'h')
+    {
+        oSpec.iIntBits = 8;
+        oSpec.bNarrowPrefix = true;
+        p += 2;
+    }
+    else if (*p == u'h')
+    {
+        oSpec.iIntBits = 16;
+        oSpec.bNarrowPrefix = true;
+        ++p;
+    }
+    else if (p[0] == u'l' && p[1] == u'l')
+    {
+        oSpec.iIntBits = 64;
+        p += 2;
+    }
+    else if (*p == u'l' || *p == u'w')
+    {
+        oSpec.iIntBits = 32;  // %ld, %lu and %lx are 32 bits
+        oSpec.bWidePrefix = true;
+        ++p;
+    }
+    else if (*p == u'F' || *p == u'N')
+    {
+        ++p;  // far and near pointers of old: no effect
+    }
+    return p;
+}
+
+/// Formats one conversion with its argument: false when it was not done
+/// (the caller then writes the marker).
+bool Formatter::Convert(const Spec& oSpec, bool bArgsOk)
+{
+    bool bDone = false;
+    switch (oSpec.chConversion)
+    {
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'o':
+        case u'x':
+        case u'X':
+        {
+            const CVStringFormatArg* pArg = NextArg();
+            bDone = bArgsOk && pArg != nullptr && Integer(oSpec, *pArg);
+            break;
+        }
+        case u'c':
+        case u'C':
+        {
+            const CVStringFormatArg* pArg = NextArg();
+            bDone = bArgsOk && pArg != nullptr && Character(oSpec, *pArg);
+            break;
+        }
+        case u's':
+        case u'S':
+        {
+            const CVStringFormatArg* pArg = NextArg();
+            bDone = bArgsOk && pArg != nullptr && Text(oSpec, *pArg);
+            break;
+        }
+        case u'p':
+        {
+            const CVStringFormatArg* pArg = NextArg();
+            bDone = bArgsOk && pArg != nullptr && Pointer(oSpec, *pArg);
+            break;
+        }
+        case u'e':
+        case u'E':
+        case u'f':
+        case u'F':
+        case u'g':
+        case u'G':
+        case u'a':
+        case u'A':
+        {
+            const CVStringFormatArg* pArg = NextArg();
+            bDone = bArgsOk && pArg != nullptr && Floating(oSpec, *pArg);
+            break;
+        }
+        case u'n':
+            // Writing the count through an argument is never done; the
+            // argument is passed over so that the rest stays in step.
+            NextArg();
+            break;
+        default:
+            break;
+    }
+    return bDone;
+}
+
 void Formatter::Run(const char16_t* pszFormat)
 {
     const char16_t* p = pszFormat;
@@ -392,116 +581,8 @@ void Formatter::Run(const char16_t* pszFormat)
 
         Spec oSpec;
         bool bArgsOk = true;
-        for (;; ++p)
-        {
-            if (*p == u'-')
-                oSpec.bLeft = true;
-            else if (*p == u'+')
-                oSpec.bPlus = true;
-            else if (*p == u' ')
-                oSpec.bSpace = true;
-            else if (*p == u'#')
-                oSpec.bAlternate = true;
-            else if (*p == u'0')
-                oSpec.bZero = true;
-            else
-                break;
-        }
-        if (*p == u'*')
-        {
-            ++p;
-            const CVStringFormatArg* pArg = NextArg();
-            if (pArg == nullptr || pArg->GetKind() != Kind::Integer)
-            {
-                bArgsOk = false;
-            }
-            else
-            {
-                std::int64_t iWidth = static_cast<std::int32_t>(pArg->GetInteger());
-                if (iWidth < 0)
-                {
-                    oSpec.bLeft = true;
-                    iWidth = -iWidth;
-                }
-                oSpec.iWidth = static_cast<int>(std::min<std::int64_t>(iWidth, s_iMaxField));
-            }
-        }
-        else
-        {
-            while (IsDigit(*p))
-                oSpec.iWidth = std::min(oSpec.iWidth * 10 + (*p++ - u'0'), s_iMaxField);
-        }
-        if (*p == u'.')
-        {
-            ++p;
-            oSpec.iPrecision = 0;
-            if (*p == u'*')
-            {
-                ++p;
-                const CVStringFormatArg* pArg = NextArg();
-                if (pArg == nullptr || pArg->GetKind() != Kind::Integer)
-                {
-                    bArgsOk = false;
-                }
-                else
-                {
-                    const std::int64_t iPrecision = static_cast<std::int32_t>(pArg->GetInteger());
-                    oSpec.iPrecision =
-                        iPrecision < 0
-                            ? -1
-                            : static_cast<int>(std::min<std::int64_t>(iPrecision, s_iMaxField));
-                }
-            }
-            else
-            {
-                while (IsDigit(*p))
-                    oSpec.iPrecision = std::min(oSpec.iPrecision * 10 + (*p++ - u'0'), s_iMaxField);
-            }
-        }
-
-        // Size prefix.
-        if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4')
-        {
-            oSpec.iIntBits = 64;
-            p += 3;
-        }
-        else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2')
-        {
-            oSpec.iIntBits = 32;
-            p += 3;
-        }
-        else if (*p == u'I' || *p == u'j' || *p == u'z' || *p == u't' || *p == u'L' || *p == u'q')
-        {
-            oSpec.iIntBits = 64;
-            ++p;
-        }
-        else if (p[0] == u'h' && p[1] == u'h')
-        {
-            oSpec.iIntBits = 8;
-            oSpec.bNarrowPrefix = true;
-            p += 2;
-        }
-        else if (*p == u'h')
-        {
-            oSpec.iIntBits = 16;
-            oSpec.bNarrowPrefix = true;
-            ++p;
-        }
-        else if (p[0] == u'l' && p[1] == u'l')
-        {
-            oSpec.iIntBits = 64;
-            p += 2;
-        }
-        else if (*p == u'l' || *p == u'w')
-        {
-            oSpec.iIntBits = 32;  // %ld, %lu and %lx are 32 bits
-            oSpec.bWidePrefix = true;
-            ++p;
-        }
-        else if (*p == u'F' || *p == u'N')
-        {
-            ++p;  // far and near pointers of old: no effect
-        }
+        p = ReadFieldAndPrecision(p, oSpec, bArgsOk);
+        p = ReadSizePrefix(p, oSpec);
 
         oSpec.chConversion = *p;
         if (*p == 0)
@@ -511,62 +592,7 @@ void Formatter::Run(const char16_t* pszFormat)
         }
         ++p;
 
-        bool bDone = false;
-        switch (oSpec.chConversion)
-        {
-            case u'd':
-            case u'i':
-            case u'u':
-            case u'o':
-            case u'x':
-            case u'X':
-            {
-                const CVStringFormatArg* pArg = NextArg();
-                bDone = bArgsOk && pArg != nullptr && Integer(oSpec, *pArg);
-                break;
-            }
-            case u'c':
-            case u'C':
-            {
-                const CVStringFormatArg* pArg = NextArg();
-                bDone = bArgsOk && pArg != nullptr && Character(oSpec, *pArg);
-                break;
-            }
-            case u's':
-            case u'S':
-            {
-                const CVStringFormatArg* pArg = NextArg();
-                bDone = bArgsOk && pArg != nullptr && Text(oSpec, *pArg);
-                break;
-            }
-            case u'p':
-            {
-                const CVStringFormatArg* pArg = NextArg();
-                bDone = bArgsOk && pArg != nullptr && Pointer(oSpec, *pArg);
-                break;
-            }
-            case u'e':
-            case u'E':
-            case u'f':
-            case u'F':
-            case u'g':
-            case u'G':
-            case u'a':
-            case u'A':
-            {
-                const CVStringFormatArg* pArg = NextArg();
-                bDone = bArgsOk && pArg != nullptr && Floating(oSpec, *pArg);
-                break;
-            }
-            case u'n':
-                // Writing the count through an argument is never done; the
-                // argument is passed over so that the rest stays in step.
-                NextArg();
-                break;
-            default:
-                break;
-        }
-        if (!bDone)
+        if (!Convert(oSpec, bArgsOk))
             Marker(pSpec, p);
     }
 }

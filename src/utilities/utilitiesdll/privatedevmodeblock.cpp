@@ -1,5 +1,6 @@
-// The rule that finds the driver's private block in a DEVMODE, and the header
-// and checksum helpers that every reader and writer of the block shares.
+// The rule that finds the driver's private block in a DEVMODE, the header
+// and checksum helpers that every reader and writer of the block shares, and
+// the one writer of its entries.
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include "utilities/utilitiesdll/crc32.h"
@@ -83,6 +84,30 @@ void WriteEmptyBlock(BYTE* pbBlock)
 {
     std::memset(pbBlock, 0, kBlockSize);
     WriteHeader(pbBlock);
+}
+
+std::size_t GetUsedSize(std::span<const Entry> aoEntries)
+{
+    std::size_t cbUsed = kEmptyUsedSize;
+    for (const Entry& o : aoEntries)
+        cbUsed += kEntryHeadSize + o.cbValue;
+    return cbUsed;
+}
+
+void WriteEntries(BYTE* pbBlock, std::span<const Entry> aoEntries)
+{
+    std::memset(pbBlock + kPayloadOffset, 0, kPayloadSize);
+    WriteU16(pbBlock + kEntryCountOffset, static_cast<std::uint16_t>(aoEntries.size()));
+    std::size_t cbAt = kFirstEntryOffset;
+    for (const Entry& o : aoEntries)
+    {
+        WriteU16(pbBlock + cbAt, o.wId);
+        WriteU16(pbBlock + cbAt + 2, static_cast<std::uint16_t>(o.cbValue));
+        if (o.cbValue != 0)
+            std::memcpy(pbBlock + cbAt + kEntryHeadSize, o.pbValue, o.cbValue);
+        cbAt += kEntryHeadSize + o.cbValue;
+    }
+    WriteU32(pbBlock + kCrcOffset, ComputePayloadCrc(pbBlock));
 }
 
 std::size_t GetStoredUsedSize(const BYTE* pbBlock)

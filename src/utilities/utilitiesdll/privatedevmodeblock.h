@@ -48,6 +48,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace PrivateDevmodeBlock
 {
@@ -206,6 +207,24 @@ EntryWalkEnd WalkEntries(const BYTE* pbBlock, Fn&& fnEntry, std::size_t* pcbEnd 
         *pcbEnd = cbAt;
     return eEnd;
 }
+
+/// One entry to write: its id and its value's bytes.
+struct Entry
+{
+    std::uint16_t wId;
+    const BYTE* pbValue;  ///< may be null when cbValue is 0
+    std::size_t cbValue;
+};
+
+/// The used size that these entries take: 62 plus 4 + n for each.
+QDSUPPORT_API std::size_t GetUsedSize(std::span<const Entry> aoEntries);
+
+/// The one writer of the block's entries: zeroes the payload (offsets 56 to
+/// 5955), writes the entry count and the entries in the order given (ids as
+/// they stand: the caller keeps them ascending and each once), then the
+/// payload CRC. The header is left as it is.
+/// Requires: GetUsedSize(aoEntries) <= 5956; each value at most 65535 bytes.
+QDSUPPORT_API void WriteEntries(BYTE* pbBlock, std::span<const Entry> aoEntries);
 
 /// The used size of the stored entries: 62 plus 4 + n for each counted entry;
 /// a walk that reaches an offset with fewer than four bytes left counts the

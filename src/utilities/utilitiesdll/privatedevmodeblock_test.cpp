@@ -1,4 +1,5 @@
-// The rule that finds the private block, its header and the used-size walk.
+// The rule that finds the private block, its header, the used-size walk and the
+// entry reader and writer.
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include "utilities/utilitiesdll/privatedevmodeblock_testsupport.h"
@@ -161,5 +162,63 @@ TEST(PrivateDevmodeBlockTest, TheEntryWalkHandsOverWholeEntriesAndSaysWhereItSto
         // The used size counts a walk that stopped early as a full block.
         EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()),
                   eEnd == Block::EntryWalkEnd::kComplete ? oCase.cbExpectedEnd : Block::kBlockSize);
+    }
+}
+
+TEST(PrivateDevmodeBlockTest, TheEntryWriterWritesWhatTheWalkReadsBackUnderAMatchingCrc)
+{
+    const std::vector<BYTE> vbLong(Block::kBlockSize - 62 - 4 - 8 - 8, 0x5A);
+    const BYTE abName[] = {'a', 0, 'b', 0};
+    const BYTE abDword[] = {1, 2, 3, 4};
+    struct Case
+    {
+        const char* pszCase;
+        std::vector<Block::Entry> voEntries;
+    };
+    const Case aoCases[] = {
+        {"no entries", {}},
+        {"one string", {{Block::kApplicationName, abName, sizeof abName}}},
+        {"an empty value and a DWORD",
+         {{Block::kPresenceMarker, nullptr, 0}, {Block::kDefaultSource, abDword, 4}}},
+        {"the block filled to its last byte",
+         {{Block::kPersistedAttributes, vbLong.data(), vbLong.size()},
+          {Block::kDefaultSource, abDword, 4},
+          {Block::kSavedSettingsHash, abDword, 4}}},
+    };
+    for (const Case& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        // Old entries and fill, under a header that the writer leaves alone.
+        std::vector<BYTE> vBlock(Block::kBlockSize, 0xEE);
+        Block::WriteHeader(vBlock.data());
+        const std::vector<BYTE> vbHeader(vBlock.begin(), vBlock.begin() + 56);
+        Block::WriteEntries(vBlock.data(), oCase.voEntries);
+
+        EXPECT_TRUE(std::equal(vbHeader.begin(), vbHeader.end(), vBlock.begin()));
+        EXPECT_EQ(Block::ReadU32(vBlock.data() + Block::kCrcOffset),
+                  static_cast<std::uint32_t>(crc32(0, vBlock.data() + 60, 5896)));
+        EXPECT_EQ(Block::ReadU16(vBlock.data() + 60), oCase.voEntries.size());
+        std::vector<std::pair<std::uint16_t, std::vector<BYTE>>> voRead;
+        std::size_t cbEnd = 0;
+        EXPECT_EQ(Block::WalkEntries(
+                      vBlock.data(),
+                      [&](std::uint16_t wId, const BYTE* pb, std::size_t cb)
+                      { voRead.emplace_back(wId, std::vector<BYTE>(pb, pb + cb)); },
+                      &cbEnd),
+                  Block::EntryWalkEnd::kComplete);
+        ASSERT_EQ(voRead.size(), oCase.voEntries.size());
+        for (std::size_t i = 0; i < voRead.size(); ++i)
+        {
+            const Block::Entry& o = oCase.voEntries[i];
+            EXPECT_EQ(voRead[i].first, o.wId);
+            EXPECT_EQ(voRead[i].second, o.cbValue == 0
+                                            ? std::vector<BYTE>()
+                                            : std::vector<BYTE>(o.pbValue, o.pbValue + o.cbValue));
+        }
+        EXPECT_EQ(cbEnd, Block::GetUsedSize(oCase.voEntries));
+        EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()), cbEnd);
+        EXPECT_TRUE(std::all_of(vBlock.begin() + static_cast<std::ptrdiff_t>(cbEnd), vBlock.end(),
+                                [](BYTE b) { return b == 0; }))
+            << "the old entries and fill are gone";
     }
 }

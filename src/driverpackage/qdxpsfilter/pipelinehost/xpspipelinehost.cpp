@@ -430,12 +430,16 @@ XpsJobResult RunXpsFilterPipeline(const std::vector<XpsFilterEntry>& vFilters, c
     return oResult;
 }
 
-bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& oFile,
-                     std::string& sError)
+namespace
 {
-    // The package's entries, by name without the leading "/".
+
+/// The package's parts but the content types, by name without the leading
+/// "/": the pages with their resources, tickets and relationships, the fixed
+/// document and its sequence, the job's ticket and the package's
+/// relationships.
+std::map<std::string, std::string> PackageParts(const XpsJobResult& oResult)
+{
     std::map<std::string, std::string> mEntries;
-    std::set<std::string> sExtensions;
     const std::string sDocument = "/Documents/1/FixedDocument.fdoc";
     std::string sFixedDocument =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FixedDocument xmlns=\"" +
@@ -487,6 +491,13 @@ bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& o
     mEntries["_rels/.rels"] =
         Relationships({{"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation",
                         "/FixedDocumentSequence.fdseq"}});
+    return mEntries;
+}
+
+/// The content types part: one default a file extension of the parts.
+void AddContentTypes(std::map<std::string, std::string>& mEntries)
+{
+    std::set<std::string> sExtensions;
     for (const auto& [sName, sBytes] : mEntries)
     {
         const std::size_t iDot = sName.rfind('.');
@@ -514,8 +525,13 @@ bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& o
                   (it != s_mTypes.end() ? it->second : "application/octet-stream") + "\"/>";
     }
     mEntries["[Content_Types].xml"] = sTypes + "</Types>\n";
+}
 
-    // The package is made in memory, then written without following a link.
+/// The package made in memory from its parts; false with sError when it
+/// cannot be.
+bool ZipPackage(const std::map<std::string, std::string>& mEntries, std::string& sPackage,
+                std::string& sError)
+{
     zip_error_t oError;
     zip_error_init(&oError);
     zip_source_t* poSource = zip_source_buffer_create(nullptr, 0, 0, &oError);
@@ -551,7 +567,7 @@ bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& o
         zip_error_fini(&oError);
         return false;
     }
-    std::string sPackage;
+    sPackage.clear();
     if (zip_source_open(poSource) == 0)
     {
         char aBuffer[65536];
@@ -562,7 +578,14 @@ bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& o
     }
     zip_source_free(poSource);
     zip_error_fini(&oError);
+    return true;
+}
 
+/// The package written to oFile without following a link; false with sError
+/// when it cannot be.
+bool WritePackageFile(const std::filesystem::path& oFile, const std::string& sPackage,
+                      std::string& sError)
+{
     const int fd =
         ::open(oFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -591,4 +614,18 @@ bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& o
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteXpsPackage(const XpsJobResult& oResult, const std::filesystem::path& oFile,
+                     std::string& sError)
+{
+    std::map<std::string, std::string> mEntries = PackageParts(oResult);
+    AddContentTypes(mEntries);
+    // The package is made in memory, then written without following a link.
+    std::string sPackage;
+    if (!ZipPackage(mEntries, sPackage, sError))
+        return false;
+    return WritePackageFile(oFile, sPackage, sError);
 }
