@@ -13,7 +13,7 @@
 #include "environment/printdriver.h"
 #include "environment/printjob.h"
 #include "environment/user.h"
-#include "filterpipeline/filterutilities/printschemadom.h"
+#include "filterpipeline/filterutilities/printticketmanager.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "platform/gdi/gdi.h"
 #include "platform/identity/identity.h"
@@ -326,28 +326,14 @@ HRESULT VelkorUI::GetDevmodeFromXpsPrintTicket(const void* pvProperties, ByteBuf
         const auto* pb = static_cast<const BYTE*>(ro.propertyValue.value.propertyBlob.pBuf);
         if (!NameIs(ro.propertyName, u"PrintTicket") || pb == nullptr || cb <= kSmallestTicket)
             continue;
-        // The ticket's bytes from its first "<" go to the XML layer as they
-        // are, which reads their encoding from the declaration or the bytes.
+        // The ticket's bytes from its first "<" go to the print-ticket
+        // manager as they are, which reads their encoding from the
+        // declaration or the bytes.
         DWORD iStart = 0;
         while (iStart < cb && pb[iStart] != '<')
             ++iStart;
-        roDevmode.clear();
-        std::shared_ptr<PrintSchemaDom> poDom = PrintSchemaDom::Load(pb + iStart, cb - iStart);
-        if (!poDom)
-        {
-            hr = S_FALSE;
-            continue;
-        }
-        try
-        {
-            PrintTicketXmlDocument oTicket(poDom);
-            hr = oTicket.GetDevmodeFromPrintTicket(roDevmode);
-        }
-        catch (const VelkorComException& oError)
-        {
-            roDevmode.clear();
-            hr = oError.GetHresult();
-        }
+        hr =
+            PrintTicketManager::GetDevmodeFromPrintTicketBytes(pb + iStart, cb - iStart, roDevmode);
     }
     if (hr != S_OK)
         roDevmode.clear();

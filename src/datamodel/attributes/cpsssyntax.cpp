@@ -93,11 +93,6 @@ CpssSyntax CpssSyntax::Get1setOfSyntax() const
     return CpssSyntax(poRow != nullptr ? poRow->eSetOf : ECPSS_1SETOF_KEYWORD);
 }
 
-CVString CpssSyntax::GetSimpleSyntaxString(bool /*fPreferName*/) const
-{
-    return GetSyntaxString(m_eSyntax);
-}
-
 bool CpssSyntax::RequiresCpssSpacePreserve() const
 {
     const SyntaxRow* poRow = FindRow(m_eSyntax);

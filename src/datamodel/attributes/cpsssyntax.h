@@ -76,8 +76,6 @@ public:
     /// The text of the documents' syntax attribute; empty for 415, the typed
     /// lists and unknown numbers.
     CVString GetSyntaxString() const { return GetSyntaxString(m_eSyntax); }
-    /// The same as `GetSyntaxString`; the flag has no effect.
-    CVString GetSimpleSyntaxString(bool fPreferName) const;
     /// True for text and name values and their lists.
     bool RequiresCpssSpacePreserve() const;
 

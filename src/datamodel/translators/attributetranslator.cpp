@@ -81,28 +81,7 @@ void AttributeTransformer::ReportImportChanges(ImportState& oState)
     auto* poState = dynamic_cast<SingleSettingsImportState*>(&oState);
     if (poState == nullptr)
         return;
-    // Date-time values take the imported offset first, so that observers see
-    // the final values.
-    if (poState->m_poTimeZone != nullptr)
-    {
-        const auto* poOffset =
-            dynamic_cast<const IntegerValue*>(poState->m_poTimeZone->GetAttributeValuePtr());
-        if (poOffset != nullptr)
-        {
-            for (Attribute* po : poState->m_vpoDateTimes)
-            {
-                auto* poValue = dynamic_cast<DateTimeValue*>(po->GetAttributeValuePtr());
-                if (poValue == nullptr)
-                    continue;
-                UtcTime oTime = poValue->GetDateTimeValue();
-                if (oTime.SetOriginalTimeZoneOffset(poOffset->GetValue()))
-                {
-                    poValue->Assign(DateTimeValue(oTime));
-                    poValue->SetIsSpecified(true);
-                }
-            }
-        }
-    }
+    AttributeTranslator::AssignTimeZoneOffsetToImportedDateTimeAttributes(*poState);
     ReportAllSettingsAffectedByImportOperation(*poState);
 }
 
@@ -685,9 +664,28 @@ void AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportS
 }
 
 void AttributeTranslator::AssignTimeZoneOffsetToImportedDateTimeAttributes(
-    SingleSettingsImportState&)
+    SingleSettingsImportState& oState)
 {
-    // Done by ReportImportChanges, which every import calls last.
+    if (oState.m_poTimeZone != nullptr)
+    {
+        const auto* poOffset =
+            dynamic_cast<const IntegerValue*>(oState.m_poTimeZone->GetAttributeValuePtr());
+        if (poOffset != nullptr)
+        {
+            for (Attribute* po : oState.m_vpoDateTimes)
+            {
+                auto* poValue = dynamic_cast<DateTimeValue*>(po->GetAttributeValuePtr());
+                if (poValue == nullptr)
+                    continue;
+                UtcTime oTime = poValue->GetDateTimeValue();
+                if (oTime.SetOriginalTimeZoneOffset(poOffset->GetValue()))
+                {
+                    poValue->Assign(DateTimeValue(oTime));
+                    poValue->SetIsSpecified(true);
+                }
+            }
+        }
+    }
 }
 
 void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)

@@ -209,6 +209,12 @@ public:
     explicit AttributeTranslator(std::unique_ptr<AttributeFilter> poFilter);
     ~AttributeTranslator() override;
 
+    /// When the import brought a time-zone offset (an integer), every
+    /// date-time value it collected takes that offset as its original one;
+    /// a value that changes becomes specified. Runs first when an import
+    /// reports its changes, so that observers see the final values.
+    static void AssignTimeZoneOffsetToImportedDateTimeAttributes(SingleSettingsImportState& oState);
+
     virtual std::unique_ptr<ImportState> CreateImportState(
         std::unique_ptr<AttributeFilter> poFilter) = 0;
     /// The setting path of child `oChild` of the list at `oParent`; null
@@ -297,7 +303,6 @@ protected:
                               bool fParentWasUnspecified, bool fParentIsUnspecified,
                               std::unique_ptr<AttributeId> poId,
                               std::unique_ptr<AttributeValue> poValue);
-    void AssignTimeZoneOffsetToImportedDateTimeAttributes(SingleSettingsImportState& oState);
     /// With a supported-feature notification manager on the store, its
     /// notifications for the imported lists; without, what preparation
     /// unspecified joins the value-changed set.

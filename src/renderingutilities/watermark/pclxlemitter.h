@@ -276,10 +276,6 @@ public:
     bool xl_endscan(ByteBuffer& out);
     bool xl_scanlinerel(WORD n, ByteBuffer& out);
     bool xl_scanlinerel_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out);
-    /// Scan-line pairs as differences: each value less the one before it
-    /// (the first x less the start's x), sent as `xl_scanlinerel_data`.
-    /// False without writing when a value lies before the one before it.
-    bool xl_scanline_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out);
     /// Encodes `wRows` rows of `wRowLength` pixels for ReadImage: with both
     /// flags, delta rows of 3 x `wRowLength` bytes against the row before
     /// (a zero row first), each as a 16-bit length and its commands (the form

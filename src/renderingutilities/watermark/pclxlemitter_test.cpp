@@ -474,17 +474,3 @@ TEST(PCLXLEmitterTest, CompressedRowsDecodeBackToTheRows)
                                vRows.begin() + std::ptrdiff_t{21} * (y + 1),
                                unpacked.begin() + std::ptrdiff_t{24} * y));
 }
-
-TEST(PCLXLEmitterTest, ScanLinePairsGoAsDifferences)
-{
-    PCLXLEmitter o;
-    ByteBuffer b;
-    const POINTS aPairs[] = {{12, 20}, {25, 300}};
-    ASSERT_TRUE(o.xl_scanline_data({10, 4}, 2, aPairs, b));
-    // Embedded data: 3, start 10 and 4, 2 pairs, pair size 2 (280 needs 16 bits),
-    // then (12 - 10, 20 - 12) and (25 - 20, 300 - 25).
-    const Bytes oGolden = {0xFB, 16, 3, 10, 0, 4, 0, 2, 0, 2, 2, 0, 8, 0, 5, 0, 0x13, 0x01};
-    EXPECT_EQ(Bytes(b.begin(), b.end()), oGolden);
-    const POINTS aBackwards[] = {{5, 6}};
-    EXPECT_FALSE(o.xl_scanline_data({10, 0}, 1, aBackwards, b));
-}

@@ -479,22 +479,6 @@ bool PCLXLEmitter::xl_scanlinerel_data(POINTL start, WORD n, const POINTS* pPair
     return xl_embeddeddata(static_cast<DWORD>(data.size()), data.data(), out);
 }
 
-bool PCLXLEmitter::xl_scanline_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out)
-{
-    std::vector<POINTS> vDifferences(n);
-    LONG lPrevious = start.x;
-    for (WORD i = 0; i < n; ++i)
-    {
-        const LONG lFirst = pPairs[i].x - lPrevious;
-        const LONG lSecond = pPairs[i].y - pPairs[i].x;
-        if (lFirst < 0 || lSecond < 0)
-            return false;
-        vDifferences[i] = {static_cast<std::int16_t>(lFirst), static_cast<std::int16_t>(lSecond)};
-        lPrevious = pPairs[i].y;
-    }
-    return xl_scanlinerel_data(start, n, vDifferences.data(), out);
-}
-
 bool PCLXLEmitter::Compress(bool bDelta, bool bColour, WORD wRowLength, WORD wRows,
                             const BYTE* pbRows, ByteBuffer& out)
 {

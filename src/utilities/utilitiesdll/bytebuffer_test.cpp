@@ -336,5 +336,4 @@ TEST(ByteBufferTest, RawCopiesAndAppends)
     EXPECT_EQ(dwSize, 0u);
     EXPECT_EQ(pbBlock[0], 0);
     ByteBuffer::releaseLpbyte(pbBlock);
-    oBuffer.dumpAsCharacters();
 }

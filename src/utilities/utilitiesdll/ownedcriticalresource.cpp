@@ -8,7 +8,7 @@ OwnedCriticalResource::OwnedCriticalResource(CriticalResource& oResource, const 
                                              int /*iLine*/, bool fReportContention)
     : m_oResource(oResource.GetCriticalSection())
 {
-    CriticalResource::AcquireCriticalSection(m_oResource, fReportContention);
+    oResource.acquireOwnership(fReportContention);
 }
 
 OwnedCriticalResource::OwnedCriticalResource(CriticalResource& oResource,
@@ -16,7 +16,7 @@ OwnedCriticalResource::OwnedCriticalResource(CriticalResource& oResource,
                                              bool fReportContention)
     : m_oResource(oResource.GetCriticalSection())
 {
-    CriticalResource::AcquireCriticalSection(m_oResource, fReportContention);
+    oResource.acquireOwnership(fReportContention);
 }
 
 OwnedCriticalResource::OwnedCriticalResource(StaticLibCriticalResource& oResource,
@@ -24,7 +24,7 @@ OwnedCriticalResource::OwnedCriticalResource(StaticLibCriticalResource& oResourc
                                              bool fReportContention)
     : m_oResource(oResource.GetCriticalSection())
 {
-    CriticalResource::AcquireCriticalSection(m_oResource, fReportContention);
+    oResource.acquireOwnership(fReportContention);
 }
 
 OwnedCriticalResource::OwnedCriticalResource(StaticLibCriticalResource& oResource,
@@ -32,7 +32,7 @@ OwnedCriticalResource::OwnedCriticalResource(StaticLibCriticalResource& oResourc
                                              bool fReportContention)
     : m_oResource(oResource.GetCriticalSection())
 {
-    CriticalResource::AcquireCriticalSection(m_oResource, fReportContention);
+    oResource.acquireOwnership(fReportContention);
 }
 
 OwnedCriticalResource::~OwnedCriticalResource()

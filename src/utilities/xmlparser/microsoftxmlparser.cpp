@@ -120,7 +120,10 @@ void MicrosoftXmlParser::parse(unsigned char* const pbBytes, ULONG cbLength)
 
 void MicrosoftXmlParser::convertToXmlStream(XmlOutputCallback& oCallback)
 {
-    WriteToCallback(oCallback, oCallback.ExpectingEnhancedLegibilityXml());
+    if (oCallback.ExpectingEnhancedLegibilityXml())
+        convertToFormattedXmlStream(oCallback);
+    else
+        WriteToCallback(oCallback, false);
 }
 
 void MicrosoftXmlParser::convertToFormattedXmlStream(XmlOutputCallback& oCallback)
