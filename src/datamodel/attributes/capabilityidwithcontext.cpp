@@ -114,6 +114,33 @@ CapabilityIdWithContext::GetFeatureIdWithContext() const
     return poResult;
 }
 
+bool CapabilityIdWithContext::GetFeaturePathEnds(const AttributeId*& poFirst, FeatureId& oMediaCol,
+                                                 FeatureId& oLast) const
+{
+    const DataModelIds::tagFeatureEnum eFeature = GetSetting().GetFeatureEnum();
+    // The job's own feature is not pushed onto the path: its ends are others.
+    if (eFeature == DataModelIds::FEAT_JOB)
+        return false;
+    oLast = FeatureId(eFeature);
+    // The parent path is the elements above the leaf; it comes first whole.
+    if (FindLeafSetting() > 0)
+    {
+        poFirst = &GetElement(0);
+        return true;
+    }
+    const bool fMediaMember =
+        std::find(std::begin(s_aiMediaMembers), std::end(s_aiMediaMembers),
+                  static_cast<std::int32_t>(eFeature)) != std::end(s_aiMediaMembers);
+    if (fMediaMember)
+    {
+        oMediaCol = FeatureId(DataModelIds::FEAT_MEDIA_COL);
+        poFirst = &oMediaCol;
+    }
+    else
+        poFirst = &oLast;
+    return true;
+}
+
 const CapabilityIdWithContext& CapabilityIdWithContext::GetConstantCapabilityIdWithContext(
     DataModelIds::tagFeatureEnum eFeature, DataModelIds::CapabilityTypeEnum eType)
 {

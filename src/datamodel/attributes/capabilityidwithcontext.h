@@ -45,6 +45,13 @@ public:
     /// the path ends with it, then the capability's feature.
     SharedPtr<FeatureIdWithContext, SettingIdWithContextCompare> GetFeatureIdWithContext() const;
 
+    /// The first and last elements of that path, without making it: false
+    /// (and nothing set) when the capability is of the job itself, whose
+    /// path does not end in its own feature. `poFirst` is an element of this
+    /// path, or `oMediaCol` when the path begins with "media-col".
+    bool GetFeaturePathEnds(const AttributeId*& poFirst, FeatureId& oMediaCol,
+                            FeatureId& oLast) const;
+
     /// The calling thread's constant path of the capability.
     static const CapabilityIdWithContext& GetConstantCapabilityIdWithContext(
         DataModelIds::tagFeatureEnum eFeature, DataModelIds::CapabilityTypeEnum eType);

@@ -308,6 +308,47 @@ TEST(SettingIdWithContextTest, TheFeaturePathOfACapability)
     EXPECT_TRUE(oOther.GetFeatureIdWithContext()->IsEqual(FeaturePath({{'f', 46}})));
 }
 
+TEST(SettingIdWithContextTest, TheEndsOfACapabilitysFeaturePathAreThoseOfThePathMade)
+{
+    struct Case
+    {
+        const char* pszName;
+        FeatureIdWithContext oParent;
+        tagFeatureEnum eFeature;
+    };
+    const Case aoCases[] = {
+        {"a media member at the top", FeatureIdWithContext(), F(FEAT_MEDIA_TYPE)},
+        {"a media member inside media-col", FeaturePath({{'f', 210}}), F(FEAT_MEDIA_TYPE)},
+        {"another feature at the top", FeatureIdWithContext(), F(FEAT_SIDES)},
+        {"a member of a list of collections", FeaturePath({{'f', 199}, {'i', 0}, {'f', 210}}),
+         F(FEAT_MEDIA_TYPE)},
+        {"a feature inside a list item", FeaturePath({{'f', 199}, {'i', 2}}), F(FEAT_SIDES)},
+        {"a feature below a capability", FeaturePath({{'c', 46, 24005}}), F(FEAT_SIDES)},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        const CapabilityIdWithContext oCapability(
+            o.oParent, CapabilityId(o.eFeature, CAPTYPE_SUPPORTED_VALUES));
+        const auto poMade = oCapability.GetFeatureIdWithContext();
+        ASSERT_GT(poMade->GetNumberOfElements(), 0u);
+        const AttributeId* poFirst = nullptr;
+        FeatureId oMediaCol;
+        FeatureId oLast;
+        ASSERT_TRUE(oCapability.GetFeaturePathEnds(poFirst, oMediaCol, oLast));
+        EXPECT_TRUE(poFirst->IsEqual(poMade->GetElement(0)));
+        EXPECT_TRUE(oLast.IsEqual(poMade->GetElement(poMade->GetNumberOfElements() - 1)));
+    }
+    // The job's own capability is not answered: its path ends elsewhere.
+    const CapabilityIdWithContext oJob(FeaturePath({{'f', 210}}),
+                                       CapabilityId(F(FEAT_JOB), CAPTYPE_SUPPORTED_FEATURES));
+    const AttributeId* poFirst = nullptr;
+    FeatureId oMediaCol;
+    FeatureId oLast;
+    EXPECT_FALSE(oJob.GetFeaturePathEnds(poFirst, oMediaCol, oLast));
+    EXPECT_EQ(poFirst, nullptr);
+}
+
 TEST(SettingIdWithContextTest, ContextFeaturesGiveWayToTheirParents)
 {
     const FeatureId oContext(CVString(u"media-col-context"));

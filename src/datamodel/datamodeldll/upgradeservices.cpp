@@ -109,6 +109,18 @@ bool TranslatorUpgradeServices::CouldBeHeard(const SettingsInstanceId& oInstance
         const auto* poCapability = dynamic_cast<const CapabilityIdWithContext*>(&oSetting);
         if (poCapability == nullptr)
             return m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange);
+        // Only the feature path's ends are asked: they are read without
+        // making the path (two capabilities of every restriction come here).
+        const AttributeId* poFirst = nullptr;
+        FeatureId oMediaCol;
+        FeatureId oLast;
+        if (poCapability->GetFeaturePathEnds(poFirst, oMediaCol, oLast))
+        {
+            if (poFirst->ContainsWildcard() || oLast.ContainsWildcard())
+                return m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange);
+            return m_oUpgradeObservers.CouldAnyRegistrationMatchPath(
+                oInstance, oChange, poFirst->GetValueForChecksum(), oLast.GetValueForChecksum());
+        }
         poFeaturePath = poCapability->GetFeatureIdWithContext();
         poAsked = poFeaturePath.Get();
     }
