@@ -797,6 +797,11 @@ bool DCPUpdateHandler::SearchFolder(bool& fFound, const CVString& sFolder, bool 
         const CVString sName(oEntry.sName);
         if (sName == u"." || sName == u"..")
             continue;
+        // The disk allows a backslash in a name, which the print system's
+        // paths read as a separator: such an entry is no pack and no folder
+        // of the repository.
+        if (sName.Find(u'\\') >= 0)
+            continue;
         const CVString sPath = CVString::Format(u"%s\\%s", sFolder, sName);
         // A link could lead anywhere: the search never follows one.
         if (!ProductData::HasNoLinkBelow(sFolder, sPath))

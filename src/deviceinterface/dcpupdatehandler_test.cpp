@@ -438,7 +438,9 @@ TEST_F(DCPPackTest, TheRepositorySearchTakesNewPacksOfTheMappedProductAndFollows
            "</SystemObjectId></Product></Map>";
     const std::string sPack = StatPack("5.700.0.0");
     for (const char* pszName :
-         {"STAT_3.6_5.700.0.0.CAB", "STAT_3.5_9.0.0.0.cab", "OTHR_3.6_1.0.0.0.cab"})
+         {"STAT_3.6_5.700.0.0.CAB", "STAT_3.5_9.0.0.0.cab", "OTHR_3.6_1.0.0.0.cab",
+          // A name that holds a separator of the print system's paths.
+          "up\\STAT_3.6_9.0.0.0.cab"})
         std::ofstream(oRepo / pszName, std::ios::binary) << sPack;
     const std::filesystem::path oElsewhere = m_oFolder / "elsewhere";
     std::filesystem::create_directories(oElsewhere);
@@ -451,6 +453,15 @@ TEST_F(DCPPackTest, TheRepositorySearchTakesNewPacksOfTheMappedProductAndFollows
         EXPECT_TRUE(oHandler.RecursiveDCPSearch(fFound, false));
         ASSERT_EQ(oHandler.GetPackList(),
                   std::vector<CVString>{CVString(u"STAT_3.6_5.700.0.0.CAB")});
+    }
+    {
+        // Any product: every new pack of the platform, but never a name that
+        // would read as a path.
+        H oHandler(CVString(u"OID:1.3.6.1.4.1.99.1;"), Product(), u"C:\\Repo");
+        bool fFound = false;
+        EXPECT_TRUE(oHandler.RecursiveDCPSearch(fFound, true));
+        for (const CVString& sPack : oHandler.GetPackList())
+            EXPECT_LT(sPack.Find(u'\\'), 0) << sPack.ToUtf8();
     }
     {
         // No product in the mapping file: nothing.
