@@ -58,6 +58,11 @@ protected:
 )"));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
+        // The process keeps each printer name's port once read: an earlier
+        // test's printer "Office" may have had another port, whose key the
+        // caches would be read under. The seeded port is taken as a change
+        // of port is.
+        ASSERT_TRUE(m_poPrinter->UpdatePortCacheAsPortChanged());
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
     }
     void TearDown() override { m_poPrinter.reset(); }

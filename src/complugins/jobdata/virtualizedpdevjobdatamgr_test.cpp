@@ -338,6 +338,12 @@ TEST_F(JobDataTest, BagsKeysAndTheLastBag)
     EXPECT_TRUE(Manager(true, kOtherNameSpace).GetJobDataDword(41, dw));
     EXPECT_EQ(dw, 0u);
     EXPECT_EQ(VLACollectionOfPropertyBags::CountCollections(), cBefore + 1);
+    // A bag stored and removed again takes it, so that a later run of the
+    // test in the process finds the job data as this one did.
+    VirtualizedPDevJobDataMgr oOther = Manager(true, kOtherNameSpace);
+    oOther.SetJobDataDword(41, 1);
+    EXPECT_TRUE(oOther.RemoveJobEntry());
+    EXPECT_EQ(VLACollectionOfPropertyBags::CountCollections(), cBefore);
 }
 
 TEST_F(JobDataTest, ManagersOfOneJobShareTheBagAcrossThreads)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -52,6 +53,10 @@ protected:
                   0u)
             << sError;
         ASSERT_EQ(platform::OpenPrinter(u"Bare", &m_hBare, nullptr), 0u);
+        // The print system keeps a configuration module loaded once it ran
+        // one of its requests: what a manager loads goes with it only when
+        // the module was not loaded before the test.
+        m_fCoreModuleLoadedBefore = IsCoreModuleLoaded();
     }
     void TearDown() override
     {
@@ -78,8 +83,24 @@ protected:
         return platform::GetModuleHandle(u"unidrvui.dll") != nullptr;
     }
 
+    /// Lets the next provider made by this library's class factory hand the
+    /// print-ticket provider library its publisher again: an earlier request
+    /// of the core driver in the process may have loaded the plug-in
+    /// library's own file, whose factory's publisher came first and stays.
+    static void ForgetThePublisher()
+    {
+        HMODULE hSchema = platform::GetModuleHandle(u"qdschema.dll");
+        if (hSchema == nullptr)
+            return;
+        auto fnSet = reinterpret_cast<void (*)(void (*)(HANDLE, IUnknown*))>(
+            platform::GetProcAddress(hSchema, "SetVelkorPtHelperPublisher"));
+        ASSERT_NE(fnSet, nullptr);
+        fnSet(nullptr);
+    }
+
     ByteBuffer m_oStored;
     HANDLE m_hBare = nullptr;
+    bool m_fCoreModuleLoadedBefore = false;
 };
 
 TEST_F(CoreHelperManagerTest, TheSpoolerAnswersNullAndLoadsNothing)
@@ -96,7 +117,7 @@ TEST_F(CoreHelperManagerTest, TheSpoolerAnswersNullAndLoadsNothing)
         IPrintCoreHelperManager oManager;
         EXPECT_EQ(oManager.GetPrintCoreHelper(m_hBare), nullptr);
         EXPECT_FALSE(oManager.HasLoadedModule());
-        EXPECT_FALSE(IsCoreModuleLoaded());
+        EXPECT_EQ(IsCoreModuleLoaded(), m_fCoreModuleLoadedBefore);
         // Nor does the spooler publish.
         IPrintCoreHelperManager::PublishPrintCoreHelper(reinterpret_cast<HANDLE>(0x51),
                                                         oHelper.AsUnknown());
@@ -139,7 +160,7 @@ TEST_F(CoreHelperManagerTest, OnlyAnEightBytePointerOfThisProcessIsTaken)
                 EXPECT_EQ(oManager.GetPrintCoreHelper(m_hBare), poHelper);
             }
         }
-        EXPECT_FALSE(IsCoreModuleLoaded());
+        EXPECT_EQ(IsCoreModuleLoaded(), m_fCoreModuleLoadedBefore);
     }
     EXPECT_EQ(oHelper.GetReferences(), 0u);
 }
@@ -174,6 +195,7 @@ TEST_F(CoreHelperManagerTest, ASettingsSessionInAnApplicationGetsTheCoreDriversH
     // This library's class factory hands the print-ticket provider library
     // its publisher when it makes a provider; a plug-in library the core
     // driver loads later leaves it as it is.
+    ASSERT_NO_FATAL_FAILURE(ForgetThePublisher());
     void* pvFactory = nullptr;
     ASSERT_EQ(OemDllGetClassObject(CLSID_OEMPTPROVIDER, IID_IClassFactory, &pvFactory), S_OK);
     auto* poFactory = static_cast<IClassFactory*>(pvFactory);
@@ -187,6 +209,9 @@ TEST_F(CoreHelperManagerTest, ASettingsSessionInAnApplicationGetsTheCoreDriversH
               S_OK);
     poFactory->Release();
     auto* poApi = static_cast<IVelkorDriverSettingsHelper*>(pvProvider);
+    // The reference goes whatever ends the test, so no object outlives it.
+    std::unique_ptr<IVelkorDriverSettingsHelper, void (*)(IVelkorDriverSettingsHelper*)> oApi(
+        poApi, [](IVelkorDriverSettingsHelper* po) { po->Release(); });
     auto* poHandler = dynamic_cast<VelkorPrintDriverApiHandler*>(poApi);
     poHandler->GetWorkflowObject().SetFeatureManagerMaker(
         [&poSeen](HANDLE, VDevmode& oDevmode, IPrintCoreHelper* poHelper,
@@ -211,8 +236,8 @@ TEST_F(CoreHelperManagerTest, ASettingsSessionInAnApplicationGetsTheCoreDriversH
     EXPECT_GT(cFeatures, 0u);
     EXPECT_TRUE(IsCoreModuleLoaded());
 
-    poApi->Release();
-    EXPECT_FALSE(IsCoreModuleLoaded());
+    oApi.reset();
+    EXPECT_EQ(IsCoreModuleLoaded(), m_fCoreModuleLoadedBefore);
 }
 
 }  // namespace

@@ -30,12 +30,15 @@ constexpr DWORD kOld = 0x5151;
 using velkoruitest::CreatePlugin;
 
 /// One printer "Caps" of the stand-in Unidrv core driver, in the
-/// installation state given, and a plug-in object made in the test.
+/// installation state given, and a plug-in object made in the test. Each
+/// seeding first lets go of the plug-in object and printer handle of the one
+/// before, so that no object outlives the test.
 class CapabilitiesTest : public testing::Test
 {
 protected:
     void Seed(const char* pszState)
     {
+        ReleasePluginAndPrinter();
         const std::string sFixture = std::string(R"([driver "Caps"]
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
@@ -56,18 +59,28 @@ protected:
             CVString(platform::GetLibraryFolder().u16string()));
         m_poPlugin = CreatePlugin();
     }
+    void SetUp() override { m_iLiveBefore = LibraryCounts::GetLiveObjectCount(); }
     void TearDown() override
+    {
+        ReleasePluginAndPrinter();
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        EXPECT_EQ(LibraryCounts::GetLiveObjectCount(), m_iLiveBefore)
+            << "a plug-in object made in the test outlives it";
+    }
+    void ReleasePluginAndPrinter()
     {
         if (m_poPlugin != nullptr)
             m_poPlugin->Release();
-        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        m_poPlugin = nullptr;
         if (m_hPrinter != nullptr)
             platform::ClosePrinter(m_hPrinter);
+        m_hPrinter = nullptr;
     }
     VelkorUI& Object() { return *dynamic_cast<VelkorUI*>(m_poPlugin); }
 
     HANDLE m_hPrinter = nullptr;
     IPrintOemUI2* m_poPlugin = nullptr;
+    LONG m_iLiveBefore = 0;
 };
 
 struct CapabilityCase
@@ -120,10 +133,6 @@ TEST_F(CapabilitiesTest, ReadinessFixedCountsAndThePrivateIndexes)
                       o.fDevmode ? poDevmode : nullptr, nullptr, kOld, &dwResult),
                   o.hr);
         EXPECT_EQ(dwResult, o.dwResult);
-        m_poPlugin->Release();
-        m_poPlugin = nullptr;
-        platform::ClosePrinter(m_hPrinter);
-        m_hPrinter = nullptr;
     }
 }
 
@@ -207,7 +216,6 @@ TEST_F(CapabilitiesTest, JobAttributesComeFromTheLayout)
 
 TEST_F(CapabilitiesTest, PublishedDevmodesBecomeTheDefaults)
 {
-    Seed("yes");
     const struct
     {
         int iEvent;
@@ -247,10 +255,6 @@ TEST_F(CapabilitiesTest, PublishedDevmodesBecomeTheDefaults)
                     poDevmode->dmCopies;
             EXPECT_EQ(fSet, dwLevel == 8 ? o.fGlobalDefault : o.fUserDefault);
         }
-        m_poPlugin->Release();
-        m_poPlugin = CreatePlugin();
-        platform::ClosePrinter(m_hPrinter);
-        m_hPrinter = nullptr;
     }
 }
 
