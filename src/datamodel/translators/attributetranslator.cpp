@@ -632,8 +632,15 @@ void AttributeTranslator::UnspecifyTheseParents(SourceOfTranslatorDataEnum eSour
 {
     Settings& oSettings = oState.GetSettings();
     AttributeFilter& oFilter = oState.GetFilter();
-    for (auto& [poPath, poList] : oState.m_oParentsToUnspecify)
+    for (auto& [poPath, poKept] : oState.m_oParentsToUnspecify)
     {
+        // The import may have replaced the list kept at the prepare pass (a
+        // source giving that path a value of another kind frees it): work on
+        // what the settings hold at the path now, and only if it is a list.
+        const AttributeValue* poNow = oSettings.FindValue(*poPath);
+        if (poNow == nullptr || poNow->GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
+            continue;
+        ListValue* poList = const_cast<ListValue*>(static_cast<const ListValue*>(poNow));
         if (poList->IsSpecified() && oSettings.IsSettingSpecified(*poPath))
             poList->SetIsSpecified(false);
         if (oFilter.IsParticipatingContextParentSetting(*poPath))
