@@ -467,6 +467,17 @@ TEST_F(AttributeBytesListTranslatorTest, ManagedContextParentMissingFromTheDataE
     std::uint32_t u = 0;
     EXPECT_EQ(oSettings.GetIntegerValue(oChild, u), SETTING_SPECIFIED);
     EXPECT_EQ(u, 4u);
+
+    // Data that gives the parent a value of another kind replaces the list
+    // the import had kept to unspecify: the import goes on without it.
+    AttributeBytesRawList oOtherKind;
+    oOtherKind.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(oParent.GetFeatureEnum()),
+                                                AttributeBytesIntegerValue(7)));
+    Translator(oSettings)->ImportSettings(oOtherKind, E_INTERNAL_DATA_CURRENT_VERSION,
+                                          E_ACTION_REPLACE);
+    const AttributeValue* poNow = oSettings.FindValue(Top(oParent));
+    EXPECT_TRUE(poNow == nullptr || poNow->GetAttributeValueType() != AVTE_LISTOFATTRIBUTES ||
+                !poNow->IsSpecified());
 }
 
 TEST_F(AttributeBytesListTranslatorTest, MergeOfOneCollectionIntoOneJoinsThem)
