@@ -4,12 +4,14 @@
 #include "environment/printer.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/utilitiesdll/vocabularyids.h"
 
 namespace
 {
 
-constexpr std::int32_t kAddressModeFeature = 256;  ///< how the address is found
-constexpr std::int32_t kStoredAddressFeature = 257;
+constexpr std::int32_t kAddressModeFeature =
+    DataModelIds::FEAT_VDRV_DEVICE_BIDI_COMMUNICATION;  ///< how the address is found
+constexpr std::int32_t kStoredAddressFeature = DataModelIds::FEAT_VDRV_DEVICE_BIDI_IP_ADDRESS;
 constexpr int kAddressModeNone = 7751;    ///< no device address
 constexpr int kAddressModeStored = 7752;  ///< the stored address, as given
 

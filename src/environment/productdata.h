@@ -16,6 +16,7 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/criticalresource.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/vocabularyids.h"
 
 #include <cstdint>
 #include <map>
@@ -143,7 +144,7 @@ public:
     static constexpr std::uint64_t s_uiPdlPdf = 0x80000;
 
     // Values of the shared vocabulary answered here.
-    static constexpr int s_iNoValue = 5001;
+    static constexpr int s_iNoValue = DataModelIds::VAL_UNSPECIFIED;
     static constexpr int s_iColorModeColor = 5970;
     static constexpr int s_iColorModeMonochrome = 5971;
 

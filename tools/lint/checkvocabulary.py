@@ -4,7 +4,7 @@ writes by hand where their names exist.
 
 The names are those of DataModelIds::tagFeatureEnum and tagValueEnum: the
 ones the build writes from the row files of src/datamodel/vocabulary/
-(tools/vocabulary/makeenums.py) and the ones datamodelids.h declares itself.
+(tools/vocabulary/makeenums.py) and the ones vocabularyids.h declares itself.
 A production file (under src/ or tools/, not a test, not test support) names a
 number by hand when, outside comments and string literals, it holds
 
@@ -73,7 +73,7 @@ def load_names(tree):
     features = {n: name for n, (name, _) in makeenums.feature_names(rows).items()}
     values = {n: name for n, (name, _) in
               makeenums.value_names(rows, makeenums.feature_names(rows)).items()}
-    header = open(os.path.join(tree, "src", "datamodel", "attributes", "datamodelids.h"),
+    header = open(os.path.join(tree, "src", "utilities", "utilitiesdll", "vocabularyids.h"),
                   encoding="utf-8").read()
     for enum, names in (("tagFeatureEnum", features), ("tagValueEnum", values)):
         body = re.search(r"enum " + enum + r"\b[^{]*\{(.*?)\};", header, re.S).group(1)

@@ -18,6 +18,7 @@
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/vocabularyids.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,12 +33,12 @@ constexpr DWORD kIndexedListMark = 0x4C494241;  // "ABIL"
 constexpr DWORD kRawListMark = 0x4C524241;      // "ABRL"
 
 /// The first value number of the vocabulary, which stands for "no value".
-constexpr auto kUnspecifiedValue = static_cast<DataModelIds::tagValueEnum>(5001);
+constexpr auto kUnspecifiedValue = DataModelIds::VAL_UNSPECIFIED;
 /// The first number of values made at run time.
-constexpr auto kFirstDynamicValue = static_cast<DataModelIds::tagValueEnum>(11166);
+constexpr auto kFirstDynamicValue = DataModelIds::VAL_FIRST_DYNAMIC;
 /// "x-dimension" and "y-dimension", the members of a paper-size collection.
-constexpr std::int32_t kXDimensionFeature = 172;
-constexpr std::int32_t kYDimensionFeature = 173;
+constexpr std::int32_t kXDimensionFeature = DataModelIds::FEAT_X_DIMENSION;
+constexpr std::int32_t kYDimensionFeature = DataModelIds::FEAT_Y_DIMENSION;
 
 void SetFlag(bool* pbFlag, bool bValue)
 {

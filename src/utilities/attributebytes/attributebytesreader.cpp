@@ -2,11 +2,12 @@
 #include "utilities/attributebytes/attributebytesreader.h"
 
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/utilitiesdll/vocabularyids.h"
 
 namespace
 {
 
-constexpr auto kUnspecifiedValue = static_cast<DataModelIds::tagValueEnum>(5001);
+constexpr auto kUnspecifiedValue = DataModelIds::VAL_UNSPECIFIED;
 
 }  // namespace
 

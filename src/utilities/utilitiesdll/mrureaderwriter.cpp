@@ -4,27 +4,28 @@
 #include "environment/user.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
+#include "utilities/utilitiesdll/vocabularyids.h"
 
 namespace
 {
 
 /// The lists, in the order they are searched; the first row of a feature wins.
 constexpr MruPersistenceRow s_aRows[] = {
-    {static_cast<DataModelIds::tagFeatureEnum>(177), 10, u"MediaDescription"},
-    {static_cast<DataModelIds::tagFeatureEnum>(174), 10, u"MediaColor"},
-    {static_cast<DataModelIds::tagFeatureEnum>(175), 10, u"MediaType"},
-    {static_cast<DataModelIds::tagFeatureEnum>(2196), 10, u"OrderedStock"},
-    {static_cast<DataModelIds::tagFeatureEnum>(437), 10, u"MediaSize"},
-    {static_cast<DataModelIds::tagFeatureEnum>(2178), 10, u"JobName"},
-    {static_cast<DataModelIds::tagFeatureEnum>(2177), 10, u"SenderName"},
-    {static_cast<DataModelIds::tagFeatureEnum>(2176), 10, u"RecipientName"},
-    {static_cast<DataModelIds::tagFeatureEnum>(467), 10, u"SaveName"},
-    {static_cast<DataModelIds::tagFeatureEnum>(721), 10, u"SaveLocation"},
-    {static_cast<DataModelIds::tagFeatureEnum>(541), 10, u"SaveBackgroundForm"},
-    {static_cast<DataModelIds::tagFeatureEnum>(573), 10, u"MediaName"},
-    {static_cast<DataModelIds::tagFeatureEnum>(138), 10, u"UserTRC"},
-    {static_cast<DataModelIds::tagFeatureEnum>(244), 10, u"DefaultUserId"},
-    {static_cast<DataModelIds::tagFeatureEnum>(71), 10, u"UseBackgroundForm"},
+    {DataModelIds::FEAT_MEDIA_DESCRIPTION, 10, u"MediaDescription"},
+    {DataModelIds::FEAT_MEDIA_COLOR, 10, u"MediaColor"},
+    {DataModelIds::FEAT_MEDIA_TYPE, 10, u"MediaType"},
+    {DataModelIds::FEAT_VDRV_PRIV_UI_ORDERED_STOCK, 10, u"OrderedStock"},
+    {DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_NAME, 10, u"MediaSize"},
+    {DataModelIds::FEAT_VDRV_PRIV_UI_JOB_NAME, 10, u"JobName"},
+    {DataModelIds::FEAT_VDRV_PRIV_UI_SENDER_NAME, 10, u"SenderName"},
+    {DataModelIds::FEAT_VDRV_PRIV_UI_RECIPIENT_NAME, 10, u"RecipientName"},
+    {DataModelIds::FEAT_VDRV_UI_SAVE_NAME, 10, u"SaveName"},
+    {DataModelIds::FEAT_VDRV_UI_SAVE_LOCATION, 10, u"SaveLocation"},
+    {DataModelIds::FEAT_VDRV_UI_FORM_SAVE_NAME, 10, u"SaveBackgroundForm"},
+    {DataModelIds::FEAT_VDRV_MEDIA_OR_MEDIA_KEY_NAME, 10, u"MediaName"},
+    {DataModelIds::FEAT_TRC_NAME, 10, u"UserTRC"},
+    {DataModelIds::FEAT_VDRV_JOB_ACCOUNTING_USER_ID, 10, u"DefaultUserId"},
+    {DataModelIds::FEAT_FORM_NAME, 10, u"UseBackgroundForm"},
 };
 
 CVString EntryName(std::uint32_t k)

@@ -18,6 +18,7 @@
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/textresourceloader_internal.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
+#include "utilities/utilitiesdll/vocabularyids.h"
 
 #include <cwctype>
 #include <memory>
@@ -275,7 +276,7 @@ namespace
 /// `unspecified` (5001) when the printer has none.
 std::int32_t DeviceLanguageSetting(HANDLE hPrinter)
 {
-    constexpr std::int32_t s_iLanguageFeature = 860;
+    constexpr std::int32_t s_iLanguageFeature = DataModelIds::FEAT_VDRV_LANGUAGE;
     try
     {
         Printer oPrinter(hPrinter);
