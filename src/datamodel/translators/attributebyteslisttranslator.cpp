@@ -462,7 +462,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(
     for (auto it = oState.m_oParentsToUnspecify.begin(); it != oState.m_oParentsToUnspecify.end();
          ++it)
     {
-        if (it->first->IsEqual(oPath))
+        if ((*it)->IsEqual(oPath))
         {
             oState.m_oParentsToUnspecify.erase(it);
             break;

@@ -393,7 +393,7 @@ void AttributeTranslator::PrepareAttributeListForImport(
     if (oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES && !fUnspecifyPass &&
         oContext.GetStoreFlag() && oList.IsSpecified() && !oPath.IsFeatJob() &&
         !EndsInListItem(oPath) && oFilter.IsManagedContextParentSetting(oPath))
-        oState.m_oParentsToUnspecify[oPath.Clone()] = &oList;
+        oState.m_oParentsToUnspecify.insert(oPath.Clone());
 }
 
 void AttributeTranslator::PrepareAttributeInstanceForImport(
@@ -632,9 +632,9 @@ void AttributeTranslator::UnspecifyTheseParents(SourceOfTranslatorDataEnum eSour
 {
     Settings& oSettings = oState.GetSettings();
     AttributeFilter& oFilter = oState.GetFilter();
-    for (auto& [poPath, poKept] : oState.m_oParentsToUnspecify)
+    for (const auto& poPath : oState.m_oParentsToUnspecify)
     {
-        // The import may have replaced the list kept at the prepare pass (a
+        // The import may have replaced the list the prepare pass met there (a
         // source giving that path a value of another kind frees it): work on
         // what the settings hold at the path now, and only if it is a list.
         const AttributeValue* poNow = oSettings.FindValue(*poPath);

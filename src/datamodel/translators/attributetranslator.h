@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class Attribute;
@@ -148,8 +149,8 @@ public:
     SetOfSettingIds m_oUserDefinableChanged;      ///< FEAT_CHANGE_USER_DEFINABLE_CHANGED
     SetOfSettingIds m_oUnspecifiedByPreparation;  ///< specified flags the preparation cleared
 
-    /// Managed context parents that the source has not mentioned yet, by path
-    /// (ordered as the store orders paths) -> the list that holds them.
+    /// The paths of the managed context parents that the source has not
+    /// mentioned yet (ordered as the store orders paths).
     struct PathLess
     {
         bool operator()(const std::unique_ptr<SettingIdWithContext>& po1,
@@ -158,7 +159,7 @@ public:
             return po1->LessThan(*po2);
         }
     };
-    std::map<std::unique_ptr<SettingIdWithContext>, ListValue*, PathLess> m_oParentsToUnspecify;
+    std::set<std::unique_ptr<SettingIdWithContext>, PathLess> m_oParentsToUnspecify;
     /// Lists of features by path -> their features when the import first met them.
     std::map<std::unique_ptr<SettingIdWithContext>, SharedFeatureIdSet, PathLess>
         m_oOriginalFeatureLists;

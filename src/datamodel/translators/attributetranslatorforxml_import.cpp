@@ -94,7 +94,7 @@ void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdW
     for (auto it = oState.m_oParentsToUnspecify.begin(); it != oState.m_oParentsToUnspecify.end();
          ++it)
     {
-        if (it->first->IsEqual(oPath))
+        if ((*it)->IsEqual(oPath))
         {
             oState.m_oParentsToUnspecify.erase(it);
             return;

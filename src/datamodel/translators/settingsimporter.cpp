@@ -292,7 +292,7 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
     for (auto it = oState.m_oParentsToUnspecify.begin(); it != oState.m_oParentsToUnspecify.end();
          ++it)
     {
-        if (it->first->IsEqual(oPath))
+        if ((*it)->IsEqual(oPath))
         {
             oState.m_oParentsToUnspecify.erase(it);
             break;
