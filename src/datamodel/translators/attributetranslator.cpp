@@ -685,11 +685,14 @@ void AttributeTranslator::AssignTimeZoneOffsetToImportedDateTimeAttributes(
                 if (poValue == nullptr)
                     continue;
                 UtcTime oTime = poValue->GetDateTimeValue();
-                if (oTime.SetOriginalTimeZoneOffset(poOffset->GetValue()))
-                {
-                    poValue->Assign(DateTimeValue(oTime));
-                    poValue->SetIsSpecified(true);
-                }
+                if (!oTime.SetOriginalTimeZoneOffset(poOffset->GetValue()))
+                    continue;
+                // The new time and the specified mark are one change of the
+                // value, so a recording transaction sees them together.
+                po->BeginChange();
+                poValue->Assign(DateTimeValue(oTime));
+                poValue->SetIsSpecified(true);
+                po->EndChange();
             }
         }
     }
