@@ -9,6 +9,7 @@
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/cbrs/cbrconstraintservices.h"
+#include "datamodel/cbrs/cbrsettingsnode.h"
 #include "datamodel/settings/settings.h"
 
 #include <algorithm>
@@ -85,6 +86,13 @@ CbrInstance::CbrInstance()
 {
 }
 
+CbrInstance::CbrInstance(std::unique_ptr<CbrContext> poContext)
+    : IConstraintMsgRequest(IConstraintMsgGenerator::CMT_CBR_MESSAGE),
+      m_fInForce(poContext->Applies()),
+      m_poContext(std::move(poContext))
+{
+}
+
 CbrInstance::CbrInstance(const CbrInstance& oOther)
     : IConstraintMsgRequest(oOther),
       m_fInForce(oOther.m_fInForce),
@@ -95,27 +103,23 @@ CbrInstance::CbrInstance(const CbrInstance& oOther)
 
 CbrInstance::~CbrInstance() = default;
 
-SharedPtr<CbrInstance> CbrInstance::Create(const FeatureIdWithContext& oItem,
-                                           const Settings& oSettings, std::int32_t iDelta,
+SharedPtr<CbrInstance> CbrInstance::Create(const CbrSettingsNode& oItem, std::int32_t iDelta,
                                            const ValueId& oApplication, const std::tm& tmLocal)
 {
     std::unique_ptr<CbrContext> poContext =
-        CbrContext::Create(FeatureIdWithContext(oItem, FeatureId(kFeatContext)), oSettings, iDelta,
-                           oApplication, tmLocal);
+        CbrContext::Create(oItem.Child(kFeatContext), iDelta, oApplication, tmLocal);
     if (poContext == nullptr)
         return SharedPtr<CbrInstance>();
-    auto poInstance = std::make_unique<CbrInstance>();
-    poInstance->m_fInForce = poContext->Applies();
-    poInstance->m_poContext = std::move(poContext);
-    if (!poInstance->ReadRestrictions(oItem, oSettings))
+    std::unique_ptr<CbrInstance> poInstance(new CbrInstance(std::move(poContext)));
+    if (!poInstance->ReadRestrictions(oItem))
         return SharedPtr<CbrInstance>();
     return SharedPtr<CbrInstance>(poInstance.release());
 }
 
-bool CbrInstance::ReadRestrictions(const FeatureIdWithContext& oItem, const Settings& oSettings)
+bool CbrInstance::ReadRestrictions(const CbrSettingsNode& oItem)
 {
     std::vector<Other> voOthers;
-    if (const auto* poItem = dynamic_cast<const ListValue*>(oSettings.FindValue(oItem)))
+    if (const auto* poItem = dynamic_cast<const ListValue*>(oItem.GetValue()))
     {
         for (auto it = poItem->GetIterator(); poItem->IsValid(*it); poItem->Increment(*it))
         {
@@ -132,18 +136,16 @@ bool CbrInstance::ReadRestrictions(const FeatureIdWithContext& oItem, const Sett
                                                   : nullptr});
         }
     }
-    if (!ReadGroup(FeatureIdWithContext(oItem, FeatureId(kFeatRestricted)), oSettings, true,
-                   voOthers) ||
-        !ReadGroup(FeatureIdWithContext(oItem, FeatureId(kFeatRestrictedAllBut)), oSettings, false,
-                   voOthers))
+    if (!ReadGroup(oItem.Child(kFeatRestricted), true, voOthers) ||
+        !ReadGroup(oItem.Child(kFeatRestrictedAllBut), false, voOthers))
         return false;
     return !m_vpoRestrictions.empty();
 }
 
-bool CbrInstance::ReadGroup(const FeatureIdWithContext& oGroup, const Settings& oSettings,
-                            bool fRestricted, std::vector<Other>& voOthers)
+bool CbrInstance::ReadGroup(const CbrSettingsNode& oGroup, bool fRestricted,
+                            std::vector<Other>& voOthers)
 {
-    const auto* poGroup = dynamic_cast<const ListValue*>(oSettings.FindValue(oGroup));
+    const auto* poGroup = dynamic_cast<const ListValue*>(oGroup.GetValue());
     if (poGroup == nullptr)
         return true;
     // Only an empty "restricted-all-but" is understood.
@@ -151,6 +153,7 @@ bool CbrInstance::ReadGroup(const FeatureIdWithContext& oGroup, const Settings& 
         return false;
 
     std::vector<Capability> voCapabilities;
+    voCapabilities.reserve(poGroup->GetNumberOfAttributes());
     for (auto it = poGroup->GetIterator(); poGroup->IsValid(*it); poGroup->Increment(*it))
     {
         const Attribute* poChild = poGroup->GetAttribute(*it);
@@ -175,13 +178,14 @@ bool CbrInstance::ReadGroup(const FeatureIdWithContext& oGroup, const Settings& 
         voCapabilities.push_back(std::move(oCap));
     }
     // Capabilities in the order of their identifiers: feature, then type.
-    std::stable_sort(voCapabilities.begin(), voCapabilities.end(),
-                     [](const Capability& o1, const Capability& o2)
-                     {
-                         if (o1.eFeature != o2.eFeature)
-                             return o1.eFeature < o2.eFeature;
-                         return o1.eType < o2.eType;
-                     });
+    if (voCapabilities.size() > 1)
+        std::stable_sort(voCapabilities.begin(), voCapabilities.end(),
+                         [](const Capability& o1, const Capability& o2)
+                         {
+                             if (o1.eFeature != o2.eFeature)
+                                 return o1.eFeature < o2.eFeature;
+                             return o1.eType < o2.eType;
+                         });
     const auto Take = [&voCapabilities](tagFeatureEnum eFeature, CapabilityTypeEnum eType)
     {
         Capability oFound{eFeature, eType, {}, {}};
