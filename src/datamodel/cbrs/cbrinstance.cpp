@@ -56,6 +56,13 @@ constexpr JobTypeMapping kJobTypeMappings[] = {
     {827, 7893},  // job-hold-until-time: delayed-print
 };
 
+// The kinds are told by their kind numbers, as the settings store tells
+// them: each belongs to one class.
+const ListValue* AsList(const AttributeValue* po)
+{
+    return po != nullptr && po->IsList() ? static_cast<const ListValue*>(po) : nullptr;
+}
+
 bool Contains(const std::vector<ValueId>& vo, tagValueEnum e)
 {
     return std::find(vo.begin(), vo.end(), ValueId(e)) != vo.end();
@@ -119,7 +126,7 @@ SharedPtr<CbrInstance> CbrInstance::Create(const CbrSettingsNode& oItem, std::in
 bool CbrInstance::ReadRestrictions(const CbrSettingsNode& oItem)
 {
     std::vector<Other> voOthers;
-    if (const auto* poItem = dynamic_cast<const ListValue*>(oItem.GetValue()))
+    if (const ListValue* poItem = AsList(oItem.GetValue()))
     {
         for (auto it = poItem->GetIterator(); poItem->IsValid(*it); poItem->Increment(*it))
         {
@@ -145,7 +152,7 @@ bool CbrInstance::ReadRestrictions(const CbrSettingsNode& oItem)
 bool CbrInstance::ReadGroup(const CbrSettingsNode& oGroup, bool fRestricted,
                             std::vector<Other>& voOthers)
 {
-    const auto* poGroup = dynamic_cast<const ListValue*>(oGroup.GetValue());
+    const ListValue* poGroup = AsList(oGroup.GetValue());
     if (poGroup == nullptr)
         return true;
     // Only an empty "restricted-all-but" is understood.
@@ -157,23 +164,25 @@ bool CbrInstance::ReadGroup(const CbrSettingsNode& oGroup, bool fRestricted,
     for (auto it = poGroup->GetIterator(); poGroup->IsValid(*it); poGroup->Increment(*it))
     {
         const Attribute* poChild = poGroup->GetAttribute(*it);
-        const auto* poId = dynamic_cast<const CapabilityId*>(&poChild->GetAttributeId());
-        if (poId == nullptr)
+        const AttributeId& oChildId = poChild->GetAttributeId();
+        if (oChildId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
             continue;
-        Capability oCap{poId->GetFeatureEnum(), poId->GetCapabilityTypeEnum(), {}, {}};
-        if (const auto* poList = dynamic_cast<const ListValue*>(poChild->GetAttributeValuePtr()))
+        const auto& oId = static_cast<const CapabilityId&>(oChildId);
+        Capability oCap{oId.GetFeatureEnum(), oId.GetCapabilityTypeEnum(), {}, {}};
+        if (const ListValue* poList = AsList(poChild->GetAttributeValuePtr()))
             for (auto itValue = poList->GetIterator(); poList->IsValid(*itValue);
                  poList->Increment(*itValue))
             {
-                const auto* poOption = dynamic_cast<const OptionValue*>(
-                    poList->GetAttribute(*itValue)->GetAttributeValuePtr());
-                if (poOption == nullptr || !poOption->IsSpecified())
+                const AttributeValue* poElement =
+                    poList->GetAttribute(*itValue)->GetAttributeValuePtr();
+                if (poElement == nullptr || poElement->GetAttributeValueType() != AVTE_OPTION ||
+                    !poElement->IsSpecified())
                     continue;
-                const AttributeId& oValue = poOption->GetValue();
-                if (const auto* poValueId = dynamic_cast<const ValueId*>(&oValue))
-                    oCap.voValues.push_back(*poValueId);
-                else if (const auto* poFeature = dynamic_cast<const FeatureId*>(&oValue))
-                    oCap.voFeatures.push_back(*poFeature);
+                const AttributeId& oValue = static_cast<const OptionValue&>(*poElement).GetValue();
+                if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_VALUE)
+                    oCap.voValues.push_back(static_cast<const ValueId&>(oValue));
+                else if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+                    oCap.voFeatures.push_back(static_cast<const FeatureId&>(oValue));
             }
         voCapabilities.push_back(std::move(oCap));
     }
