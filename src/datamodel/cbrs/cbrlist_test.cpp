@@ -150,9 +150,9 @@ TEST(CbrListTest, ContextReadsUserApplicationsAndTimes)
 // The list reads each item's members from the item as the store reads them
 // by path from the root: a collection or list made unspecified above a
 // member makes it unspecified, and a member asked of a list of values is
-// the member of the list's first item. Each case changes the tree of
-// "applications.xml" and compares the instance's context with the store's
-// reads of the same paths.
+// what the store's walk of the path makes of it. Each case changes the tree
+// of "applications.xml" and compares the instance's context with the
+// store's reads of the same paths.
 TEST(CbrListTest, ItemsReadAsTheStoreReadsTheirPaths)
 {
     const auto Path = [](std::initializer_list<std::int32_t> ai)

@@ -18,9 +18,9 @@ CbrSettingsNode::CbrSettingsNode(const Settings& oSettings, const FeatureIdWithC
 // A step below the parent does what the store's walk of the longer path does
 // at that element: a member is looked up in a collection, an item in a list
 // of values; a value that is missing or no list ends the walk (nothing
-// below). A member asked of a list of values sends the store to the list's
-// first item, which only the walk of the whole path knows how to complete:
-// that node is read by path.
+// below). For a member asked of a list of values the store completes the
+// path with list items where the vocabulary has lists, which only the walk
+// of the whole path knows how to do: that node is read by path.
 CbrSettingsNode::CbrSettingsNode(const CbrSettingsNode& oParent,
                                  DataModelIds::tagFeatureEnum eFeature, std::uint32_t uItem,
                                  bool fItem)

@@ -21,9 +21,10 @@ class AttributeValue;
 /// `Settings` answers: the same value, the same state (an unspecified
 /// collection or list above the value makes it unspecified). Where the tree
 /// does not have the shape of its paths (a member asked of a list of values,
-/// which the store reads as the list's first item), the node and everything
-/// below it are read by path. A node refers to the node it was asked of and
-/// to the settings: both outlive it. Used on one thread at a time.
+/// which the store's walk answers by completing the path with list items
+/// where the vocabulary has lists), the node and everything below it are
+/// read by path. A node refers to the node it was asked of and to the
+/// settings: both outlive it. Used on one thread at a time.
 class QDENGINE_API CbrSettingsNode
 {
 public:
