@@ -6,8 +6,7 @@
 #include "constraintengine/constrainablefeature.h"
 #include "constraintengine/valset.h"
 #include "datamodel/attributes/featureid.h"
-#include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/settings/settings.h"
+#include "datamodel/cbrs/cbrsettingsnode.h"
 
 #include <algorithm>
 #include <set>
@@ -74,24 +73,21 @@ CbrContext& CbrContext::operator=(const CbrContext& oOther)
     return *this;
 }
 
-std::unique_ptr<CbrContext> CbrContext::Create(const FeatureIdWithContext& oContext,
-                                               const Settings& oSettings, std::int32_t iDelta,
+std::unique_ptr<CbrContext> CbrContext::Create(const CbrSettingsNode& oContext, std::int32_t iDelta,
                                                const ValueId& oApplication, const std::tm& tmLocal)
 {
     auto po = std::make_unique<CbrContext>();
-    const auto Child = [&oContext](DataModelIds::tagFeatureEnum e)
-    { return FeatureIdWithContext(oContext, FeatureId(e)); };
     po->m_fUserRestricted =
-        oSettings.GetStringValue(Child(kFeatUserName), po->m_sUserName) == SETTING_SPECIFIED;
-    oSettings.GetStringValue(Child(kFeatUserDomain), po->m_sUserDomain);
+        oContext.Child(kFeatUserName).GetStringValue(po->m_sUserName) == SETTING_SPECIFIED;
+    oContext.Child(kFeatUserDomain).GetStringValue(po->m_sUserDomain);
     po->m_oCallingApplication = oApplication;
 
     po->m_fApplicationsPresent =
-        oSettings.GetListOfOptionValues(Child(kFeatApplications), po->m_voApplications) ==
+        oContext.Child(kFeatApplications).GetListOfOptionValues(po->m_voApplications) ==
             SETTING_SPECIFIED &&
         !po->m_voApplications.empty();
     po->m_fAllButPresent =
-        oSettings.GetListOfOptionValues(Child(kFeatAllBut), po->m_voAllBut) == SETTING_SPECIFIED &&
+        oContext.Child(kFeatAllBut).GetListOfOptionValues(po->m_voAllBut) == SETTING_SPECIFIED &&
         !po->m_voAllBut.empty();
 
     // The all-but list is asked first: an application in both lists fails it
@@ -105,14 +101,13 @@ std::unique_ptr<CbrContext> CbrContext::Create(const FeatureIdWithContext& oCont
             po->m_fApplies = false;
     }
 
-    if (std::shared_ptr<CbrTimeRestriction> poTimes =
-            CbrTimeRestriction::Create(oContext, oSettings, iDelta))
+    if (std::unique_ptr<CbrTimeRestriction> poTimes = CbrTimeRestriction::Create(oContext, iDelta))
     {
         po->m_fTimeRestricted = true;
         po->m_fTimeInForce = poTimes->IsInForce(tmLocal);
         if (!po->m_fTimeInForce)
             po->m_fApplies = false;
-        po->m_poTimes = std::make_unique<CbrTimeRestriction>(*poTimes);
+        po->m_poTimes = std::move(poTimes);
     }
 
     if (!po->m_fUserRestricted && !po->m_fApplicationsPresent && !po->m_fAllButPresent &&

@@ -14,9 +14,8 @@
 #include <vector>
 
 class CbrConstraintServices;
+class CbrSettingsNode;
 class Condition;
-class FeatureIdWithContext;
-class Settings;
 
 /// Plain value; copies are deep. Used on one thread at a time; throws what
 /// the settings store throws while it is read.
@@ -27,10 +26,9 @@ public:
     CbrContext(const CbrContext& oOther);
     CbrContext& operator=(const CbrContext& oOther);
 
-    /// The context read under `oContext` (an item's "context"); null when it
+    /// The context read from `oContext` (an item's "context"); null when it
     /// names no user, no application list and no time window.
-    static std::unique_ptr<CbrContext> Create(const FeatureIdWithContext& oContext,
-                                              const Settings& oSettings, std::int32_t iDelta,
+    static std::unique_ptr<CbrContext> Create(const CbrSettingsNode& oContext, std::int32_t iDelta,
                                               const ValueId& oApplication, const std::tm& tmLocal);
 
     bool operator==(const CbrContext& oOther) const;

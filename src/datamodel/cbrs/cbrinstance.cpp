@@ -9,6 +9,7 @@
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/cbrs/cbrconstraintservices.h"
+#include "datamodel/cbrs/cbrsettingsnode.h"
 #include "datamodel/settings/settings.h"
 
 #include <algorithm>
@@ -55,6 +56,13 @@ constexpr JobTypeMapping kJobTypeMappings[] = {
     {827, 7893},  // job-hold-until-time: delayed-print
 };
 
+// The kinds are told by their kind numbers, as the settings store tells
+// them: each belongs to one class.
+const ListValue* AsList(const AttributeValue* po)
+{
+    return po != nullptr && po->IsList() ? static_cast<const ListValue*>(po) : nullptr;
+}
+
 bool Contains(const std::vector<ValueId>& vo, tagValueEnum e)
 {
     return std::find(vo.begin(), vo.end(), ValueId(e)) != vo.end();
@@ -85,6 +93,13 @@ CbrInstance::CbrInstance()
 {
 }
 
+CbrInstance::CbrInstance(std::unique_ptr<CbrContext> poContext)
+    : IConstraintMsgRequest(IConstraintMsgGenerator::CMT_CBR_MESSAGE),
+      m_fInForce(poContext->Applies()),
+      m_poContext(std::move(poContext))
+{
+}
+
 CbrInstance::CbrInstance(const CbrInstance& oOther)
     : IConstraintMsgRequest(oOther),
       m_fInForce(oOther.m_fInForce),
@@ -95,27 +110,23 @@ CbrInstance::CbrInstance(const CbrInstance& oOther)
 
 CbrInstance::~CbrInstance() = default;
 
-SharedPtr<CbrInstance> CbrInstance::Create(const FeatureIdWithContext& oItem,
-                                           const Settings& oSettings, std::int32_t iDelta,
+SharedPtr<CbrInstance> CbrInstance::Create(const CbrSettingsNode& oItem, std::int32_t iDelta,
                                            const ValueId& oApplication, const std::tm& tmLocal)
 {
     std::unique_ptr<CbrContext> poContext =
-        CbrContext::Create(FeatureIdWithContext(oItem, FeatureId(kFeatContext)), oSettings, iDelta,
-                           oApplication, tmLocal);
+        CbrContext::Create(oItem.Child(kFeatContext), iDelta, oApplication, tmLocal);
     if (poContext == nullptr)
         return SharedPtr<CbrInstance>();
-    auto poInstance = std::make_unique<CbrInstance>();
-    poInstance->m_fInForce = poContext->Applies();
-    poInstance->m_poContext = std::move(poContext);
-    if (!poInstance->ReadRestrictions(oItem, oSettings))
+    std::unique_ptr<CbrInstance> poInstance(new CbrInstance(std::move(poContext)));
+    if (!poInstance->ReadRestrictions(oItem))
         return SharedPtr<CbrInstance>();
     return SharedPtr<CbrInstance>(poInstance.release());
 }
 
-bool CbrInstance::ReadRestrictions(const FeatureIdWithContext& oItem, const Settings& oSettings)
+bool CbrInstance::ReadRestrictions(const CbrSettingsNode& oItem)
 {
     std::vector<Other> voOthers;
-    if (const auto* poItem = dynamic_cast<const ListValue*>(oSettings.FindValue(oItem)))
+    if (const ListValue* poItem = AsList(oItem.GetValue()))
     {
         for (auto it = poItem->GetIterator(); poItem->IsValid(*it); poItem->Increment(*it))
         {
@@ -132,18 +143,16 @@ bool CbrInstance::ReadRestrictions(const FeatureIdWithContext& oItem, const Sett
                                                   : nullptr});
         }
     }
-    if (!ReadGroup(FeatureIdWithContext(oItem, FeatureId(kFeatRestricted)), oSettings, true,
-                   voOthers) ||
-        !ReadGroup(FeatureIdWithContext(oItem, FeatureId(kFeatRestrictedAllBut)), oSettings, false,
-                   voOthers))
+    if (!ReadGroup(oItem.Child(kFeatRestricted), true, voOthers) ||
+        !ReadGroup(oItem.Child(kFeatRestrictedAllBut), false, voOthers))
         return false;
     return !m_vpoRestrictions.empty();
 }
 
-bool CbrInstance::ReadGroup(const FeatureIdWithContext& oGroup, const Settings& oSettings,
-                            bool fRestricted, std::vector<Other>& voOthers)
+bool CbrInstance::ReadGroup(const CbrSettingsNode& oGroup, bool fRestricted,
+                            std::vector<Other>& voOthers)
 {
-    const auto* poGroup = dynamic_cast<const ListValue*>(oSettings.FindValue(oGroup));
+    const ListValue* poGroup = AsList(oGroup.GetValue());
     if (poGroup == nullptr)
         return true;
     // Only an empty "restricted-all-but" is understood.
@@ -151,37 +160,41 @@ bool CbrInstance::ReadGroup(const FeatureIdWithContext& oGroup, const Settings& 
         return false;
 
     std::vector<Capability> voCapabilities;
+    voCapabilities.reserve(poGroup->GetNumberOfAttributes());
     for (auto it = poGroup->GetIterator(); poGroup->IsValid(*it); poGroup->Increment(*it))
     {
         const Attribute* poChild = poGroup->GetAttribute(*it);
-        const auto* poId = dynamic_cast<const CapabilityId*>(&poChild->GetAttributeId());
-        if (poId == nullptr)
+        const AttributeId& oChildId = poChild->GetAttributeId();
+        if (oChildId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
             continue;
-        Capability oCap{poId->GetFeatureEnum(), poId->GetCapabilityTypeEnum(), {}, {}};
-        if (const auto* poList = dynamic_cast<const ListValue*>(poChild->GetAttributeValuePtr()))
+        const auto& oId = static_cast<const CapabilityId&>(oChildId);
+        Capability oCap{oId.GetFeatureEnum(), oId.GetCapabilityTypeEnum(), {}, {}};
+        if (const ListValue* poList = AsList(poChild->GetAttributeValuePtr()))
             for (auto itValue = poList->GetIterator(); poList->IsValid(*itValue);
                  poList->Increment(*itValue))
             {
-                const auto* poOption = dynamic_cast<const OptionValue*>(
-                    poList->GetAttribute(*itValue)->GetAttributeValuePtr());
-                if (poOption == nullptr || !poOption->IsSpecified())
+                const AttributeValue* poElement =
+                    poList->GetAttribute(*itValue)->GetAttributeValuePtr();
+                if (poElement == nullptr || poElement->GetAttributeValueType() != AVTE_OPTION ||
+                    !poElement->IsSpecified())
                     continue;
-                const AttributeId& oValue = poOption->GetValue();
-                if (const auto* poValueId = dynamic_cast<const ValueId*>(&oValue))
-                    oCap.voValues.push_back(*poValueId);
-                else if (const auto* poFeature = dynamic_cast<const FeatureId*>(&oValue))
-                    oCap.voFeatures.push_back(*poFeature);
+                const AttributeId& oValue = static_cast<const OptionValue&>(*poElement).GetValue();
+                if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_VALUE)
+                    oCap.voValues.push_back(static_cast<const ValueId&>(oValue));
+                else if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+                    oCap.voFeatures.push_back(static_cast<const FeatureId&>(oValue));
             }
         voCapabilities.push_back(std::move(oCap));
     }
     // Capabilities in the order of their identifiers: feature, then type.
-    std::stable_sort(voCapabilities.begin(), voCapabilities.end(),
-                     [](const Capability& o1, const Capability& o2)
-                     {
-                         if (o1.eFeature != o2.eFeature)
-                             return o1.eFeature < o2.eFeature;
-                         return o1.eType < o2.eType;
-                     });
+    if (voCapabilities.size() > 1)
+        std::stable_sort(voCapabilities.begin(), voCapabilities.end(),
+                         [](const Capability& o1, const Capability& o2)
+                         {
+                             if (o1.eFeature != o2.eFeature)
+                                 return o1.eFeature < o2.eFeature;
+                             return o1.eType < o2.eType;
+                         });
     const auto Take = [&voCapabilities](tagFeatureEnum eFeature, CapabilityTypeEnum eType)
     {
         Capability oFound{eFeature, eType, {}, {}};

@@ -15,9 +15,8 @@
 #include <vector>
 
 class CbrConstraintServices;
-class FeatureIdWithContext;
+class CbrSettingsNode;
 class FeatureServices;
-class Settings;
 
 /// Copies share the restriction objects and copy the context. Compared by
 /// identity, as the engine compares message requests. Used on one thread at
@@ -32,8 +31,7 @@ public:
 
     /// The instance of one item of "context-based-restrictions"; empty when
     /// the item has no usable context or gives no restriction.
-    static SharedPtr<CbrInstance> Create(const FeatureIdWithContext& oItem,
-                                         const Settings& oSettings, std::int32_t iDelta,
+    static SharedPtr<CbrInstance> Create(const CbrSettingsNode& oItem, std::int32_t iDelta,
                                          const ValueId& oApplication, const std::tm& tmLocal);
 
     bool IsEqual(const IConstraintMsgRequest& oOther) const override;
@@ -66,9 +64,10 @@ public:
 
 private:
     struct Other;
-    bool ReadRestrictions(const FeatureIdWithContext& oItem, const Settings& oSettings);
-    bool ReadGroup(const FeatureIdWithContext& oGroup, const Settings& oSettings, bool fRestricted,
-                   std::vector<Other>& voOthers);
+    /// An instance of the context, in force when the context applies.
+    explicit CbrInstance(std::unique_ptr<CbrContext> poContext);
+    bool ReadRestrictions(const CbrSettingsNode& oItem);
+    bool ReadGroup(const CbrSettingsNode& oGroup, bool fRestricted, std::vector<Other>& voOthers);
     void Add(const FeatureId& oFeature, std::vector<ValueId> voValues, bool fRestricted,
              std::vector<Other>& voOthers);
     void AddJobFeatures(std::vector<FeatureId> voFeatures, bool fMapJobTypes, bool fRestricted,

@@ -1,7 +1,7 @@
 #include "datamodel/cbrs/cbrlist.h"
 
 #include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/cbrs/cbrsettingsnode.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -28,14 +28,16 @@ std::shared_ptr<CbrList> CbrList::Build(const Settings& oSettings,
                                         const ValueId& oApplication, const std::tm& tmLocal)
 {
     auto poList = std::make_shared<CbrList>();
-    const FeatureIdWithContext oItems(oRoot, FeatureId(kFeatCbrs));
-    const std::uint32_t uCount = oSettings.GetNumberOfListItems(oItems);
+    // The list is found once; each item is read from the list, its members
+    // from the item.
+    const CbrSettingsNode oItems(oSettings, FeatureIdWithContext(oRoot, FeatureId(kFeatCbrs)));
+    const std::uint32_t uCount = oItems.GetNumberOfListItems();
+    // Room for the instances and for the two that the saved-job rule may add.
+    poList->m_vpoInstances.reserve(uCount + 2);
     for (std::uint32_t i = 0; i < uCount; ++i)
     {
-        FeatureIdWithContext oItem(oItems);
-        oItem.PushListOfValuesItemId(ListOfValuesItemId(i));
         SharedPtr<CbrInstance> poInstance =
-            CbrInstance::Create(oItem, oSettings, iDelta, oApplication, tmLocal);
+            CbrInstance::Create(oItems.Item(i), iDelta, oApplication, tmLocal);
         if (poInstance.Get() != nullptr)
             poList->m_vpoInstances.push_back(poInstance);
     }

@@ -1,11 +1,15 @@
 #include "datamodel/cbrs/cbrlist.h"
 
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/cbrs/cbrs_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -141,6 +145,101 @@ TEST(CbrListTest, ContextReadsUserApplicationsAndTimes)
     EXPECT_NE(&oCopy.GetContext(), &oContext);
     EXPECT_FALSE(oCopy.IsEqual(*poList->GetCbrInstance(0)));
     EXPECT_TRUE(oCopy.IsEqual(oCopy));
+}
+
+// The list reads each item's members from the item as the store reads them
+// by path from the root: a collection or list made unspecified above a
+// member makes it unspecified, and a member asked of a list of values is
+// what the store's walk of the path makes of it. Each case changes the tree
+// of "applications.xml" and compares the instance's context with the
+// store's reads of the same paths.
+TEST(CbrListTest, ItemsReadAsTheStoreReadsTheirPaths)
+{
+    const auto Path = [](std::initializer_list<std::int32_t> ai)
+    {
+        // A negative number is a list item (-1 - index), any other a feature.
+        FeatureIdWithContext o;
+        for (std::int32_t i : ai)
+        {
+            if (i < 0)
+                o.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - i)));
+            else
+                o.PushSetting(FeatureId(static_cast<tagFeatureEnum>(i)));
+        }
+        return o;
+    };
+    const FeatureIdWithContext oContext = Path({FEAT_CONTEXT_BASED_RESTRICTIONS, -1, FEAT_CONTEXT});
+    const auto Unspecify = [&](cbrstest::CbrStore& oStore, const FeatureIdWithContext& oPath)
+    { oStore.m_oSettings.SetIsSpecified(oPath, false); };
+    // The item's context becomes a list of values whose one item is the
+    // collection it was.
+    const auto ContextAsList = [&](cbrstest::CbrStore& oStore, const FeatureIdWithContext&)
+    {
+        const FeatureIdWithContext oItem = Path({FEAT_CONTEXT_BASED_RESTRICTIONS, -1});
+        auto* poItem = const_cast<ListValue*>(
+            static_cast<const ListValue*>(oStore.m_oSettings.FindValue(oItem)));
+        ASSERT_NE(poItem, nullptr);
+        FeatureId oId(FEAT_CONTEXT);
+        const Attribute* poOld = poItem->GetAttribute(oId);
+        ASSERT_NE(poOld, nullptr);
+        std::unique_ptr<AttributeValue> poCollection = poOld->GetAttributeValuePtr()->Clone();
+        poItem->DeleteAttribute(poOld);
+        auto& oList = static_cast<ListOfValues&>(poItem->AddListAttribute(oId, AVTE_LISTOFVALUES));
+        oList.AddAttributeValue(std::move(poCollection));
+    };
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(cbrstest::CbrStore&, const FeatureIdWithContext&)> fnChange;
+        FeatureIdWithContext oChanged;
+    };
+    const Case aCases[] = {
+        {"as imported", [](cbrstest::CbrStore&, const FeatureIdWithContext&) {}, oContext},
+        {"list unspecified", Unspecify, Path({FEAT_CONTEXT_BASED_RESTRICTIONS})},
+        {"item unspecified", Unspecify, Path({FEAT_CONTEXT_BASED_RESTRICTIONS, -1})},
+        {"context unspecified", Unspecify, oContext},
+        {"time slot unspecified", Unspecify,
+         Path({FEAT_CONTEXT_BASED_RESTRICTIONS, -1, FEAT_CONTEXT, FEAT_JOB_CREATION_TIMES, -1})},
+        {"context a list of values", ContextAsList, oContext},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        cbrstest::CbrStore oStore;
+        oStore.Import(cbrstest::ReadDocument("applications.xml"));
+        o.fnChange(oStore, o.oChanged);
+        const Settings& oSettings = oStore.m_oSettings;
+        const auto Member = [&](tagFeatureEnum e)
+        { return FeatureIdWithContext(oContext, FeatureId(e)); };
+        CVString sUser;
+        const bool fUser =
+            oSettings.GetStringValue(Member(FEAT_USER_NAME), sUser) == SETTING_SPECIFIED;
+        CVString sDomain;
+        oSettings.GetStringValue(Member(FEAT_USER_DOMAIN), sDomain);
+        std::vector<ValueId> voApplications;
+        const bool fApplications =
+            oSettings.GetListOfOptionValues(Member(FEAT_APPLICATIONS), voApplications) ==
+                SETTING_SPECIFIED &&
+            !voApplications.empty();
+        std::vector<ValueId> voDays;
+        FeatureIdWithContext oSlot = Member(FEAT_JOB_CREATION_TIMES);
+        oSlot.PushListOfValuesItemId(ListOfValuesItemId(0));
+        const bool fDays = oSettings.GetListOfOptionValues(
+                               FeatureIdWithContext(oSlot, FeatureId(FEAT_DAYS_OF_WEEK)), voDays) ==
+                           SETTING_SPECIFIED;
+
+        const std::shared_ptr<CbrList> poList =
+            CbrList::Build(oSettings, FeatureIdWithContext(), 0, Application(u"qdhost"), At(1, 10));
+        ASSERT_EQ(poList->GetSize(), fUser || fApplications || fDays ? 1u : 0u);
+        if (poList->IsEmpty())
+            continue;
+        const CbrContext& oGot = poList->GetCbrInstance(0)->GetContext();
+        EXPECT_EQ(oGot.IsUserRestricted(), fUser);
+        EXPECT_EQ(oGot.GetUserName(), sUser);
+        EXPECT_EQ(oGot.GetUserDomain(), sDomain);
+        EXPECT_EQ(oGot.GetApplications(), voApplications);
+        EXPECT_EQ(oGot.IsTimeRestricted(), fDays);
+    }
 }
 
 TEST(CbrListTest, RestrictionsCompareAndOrder)

@@ -18,6 +18,7 @@
 #include "datamodel/settings/featureservices.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -151,12 +152,17 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
                                   std::uint32_t uPass, Condition& oHandle,
                                   tagComparisonEnum eComparison) const
 {
-    ConditionOptions oOptions;
+    // The options are made once, from the replacement (the first pass only)
+    // or the mapped tray replacement (the later passes), and the sides'
+    // treatment of special pages.
+    std::optional<ConditionOptions> ooValueOption;
     if (uPass == 0 && m_poReplacement != nullptr)
-        oOptions = oOptions | ReplacementOption(*m_poReplacement);
+        ooValueOption.emplace(ReplacementOption(*m_poReplacement));
 
     FeatureId oFeature = m_oFeature;
-    std::vector<ValueId> voValues = *m_poValues;
+    // The restriction's own values unless a pass maps them.
+    const std::vector<ValueId>* pvoValues = m_poValues.get();
+    std::vector<ValueId> voMapped;
     FeatureIdWithContext oPath;
     bool fPath = false;
     bool fInverse = !m_fRestricted;
@@ -165,10 +171,11 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
 
     if (eFeature == kFeatSides)
         Send(oEvents, kEventSidesRestricted);
-    if (eFeature == kFeatJobType && voValues.size() == 1 && voValues[0] == ValueId(kValProofPrint))
+    if (eFeature == kFeatJobType && pvoValues->size() == 1 &&
+        (*pvoValues)[0] == ValueId(kValProofPrint))
         Send(oEvents, kEventProofPrintRestricted);
-    if (eFeature == kFeatColorEffects && m_fRestricted && voValues.size() == 1 &&
-        voValues[0] == ValueId(kValColor))
+    if (eFeature == kFeatColorEffects && m_fRestricted && pvoValues->size() == 1 &&
+        (*pvoValues)[0] == ValueId(kValColor))
     {
         if (uPass == 0)
         {
@@ -178,7 +185,8 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
         else
         {
             oFeature = FeatureId(kFeatColorAdjustmentSet);
-            voValues = {ValueId(kValMonochrome)};
+            voMapped = {ValueId(kValMonochrome)};
+            pvoValues = &voMapped;
             fInverse = !fInverse;
         }
     }
@@ -199,7 +207,8 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
         else
         {
             oFeature = FeatureId(kFeatUiTray);
-            voValues = MapTrayValues(*m_poValues);
+            voMapped = MapTrayValues(*m_poValues);
+            pvoValues = &voMapped;
             fDone = uPass >= 5;
             if (uPass == 3)
                 UnderPath(kFeatSeparator);
@@ -211,9 +220,9 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
                 if (const auto* po = dynamic_cast<const OptionValue*>(m_poReplacement.get()))
                     if (const auto* poValue = dynamic_cast<const ValueId*>(&po->GetValue()))
                     {
-                        const std::vector<ValueId> voMapped = MapTrayValues({*poValue});
-                        if (!voMapped.empty())
-                            oOptions = oOptions | ConditionOptions(voMapped.front());
+                        const std::vector<ValueId> voReplacement = MapTrayValues({*poValue});
+                        if (!voReplacement.empty())
+                            ooValueOption.emplace(voReplacement.front());
                     }
         }
     }
@@ -228,14 +237,19 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
         oPath = FeatureIdWithContext(FeatureId(kFeatJobSaveDisposition));
         fPath = true;
     }
-    if (eFeature == kFeatSides)
-        oOptions = oOptions | ConditionOptions(ConditionOptions::USE_UNSPECIFIED);
     if (fInverse)
         eComparison = eComparison == EQUAL_TO ? NOT_EQUAL_TO : EQUAL_TO;
 
     const ConstrainableFeature oConstrainable =
         fPath ? ConstrainableFeature(FeatureIdWithContext(oPath, oFeature))
               : ConstrainableFeature(oFeature, ContextSet::AnyJobOrSpecialPage(), SET_INCLUDE);
-    Join(oHandle, Condition(oConstrainable, eComparison, ValSet(voValues), oOptions));
+    const bool fSides = eFeature == kFeatSides;
+    const ConditionOptions oOptions =
+        ooValueOption
+            ? (fSides ? *ooValueOption | ConditionOptions(ConditionOptions::USE_UNSPECIFIED)
+                      : *ooValueOption)
+        : fSides ? ConditionOptions(ConditionOptions::USE_UNSPECIFIED)
+                 : ConditionOptions();
+    Join(oHandle, Condition(oConstrainable, eComparison, ValSet(*pvoValues), oOptions));
     return fDone;
 }

@@ -1,9 +1,6 @@
 #include "datamodel/cbrs/cbrtimerestriction.h"
 
-#include "datamodel/attributes/featureid.h"
-#include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/settings/settings.h"
+#include "datamodel/cbrs/cbrsettingsnode.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <algorithm>
@@ -61,22 +58,19 @@ CbrTimeRestriction& CbrTimeRestriction::operator=(const CbrTimeRestriction& oOth
     return *this;
 }
 
-std::shared_ptr<CbrTimeRestriction> CbrTimeRestriction::Create(const FeatureIdWithContext& oContext,
-                                                               const Settings& oSettings,
+std::unique_ptr<CbrTimeRestriction> CbrTimeRestriction::Create(const CbrSettingsNode& oContext,
                                                                std::int32_t iDelta)
 {
-    const FeatureIdWithContext oList(oContext, FeatureId(kFeatJobCreationTimes));
-    const std::uint32_t uItems = oSettings.GetNumberOfListItems(oList);
-    auto poRestriction = std::make_shared<CbrTimeRestriction>();
+    const CbrSettingsNode oList = oContext.Child(kFeatJobCreationTimes);
+    const std::uint32_t uItems = oList.GetNumberOfListItems();
+    if (uItems == 0)
+        return nullptr;
+    auto poRestriction = std::make_unique<CbrTimeRestriction>();
+    poRestriction->m_vpoSlots.reserve(uItems);
     for (std::uint32_t i = 0; i < uItems; ++i)
-    {
-        FeatureIdWithContext oItem(oList);
-        oItem.PushListOfValuesItemId(ListOfValuesItemId(i));
-        if (auto poSlot = CbrTimeSlot::Create(oItem, oSettings))
+        if (auto poSlot = CbrTimeSlot::Create(oList.Item(i)))
             poRestriction->m_vpoSlots.push_back(std::move(poSlot));
-    }
-    if (uItems > 0)
-        poRestriction->Shift(iDelta);
+    poRestriction->Shift(iDelta);
     if (poRestriction->IsEmpty())
         return nullptr;
     return poRestriction;

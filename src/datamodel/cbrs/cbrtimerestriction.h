@@ -11,9 +11,8 @@
 #include <memory>
 #include <vector>
 
-class FeatureIdWithContext;
+class CbrSettingsNode;
 class ProductStringLoader;
-class Settings;
 
 /// An ordered list of slots. Copies share no slot. Used on one thread at a
 /// time.
@@ -27,8 +26,7 @@ public:
 
     /// The restriction of "job-creation-times" under `oContext`, shifted by
     /// the device's clock delta; null when no item gives a usable slot.
-    static std::shared_ptr<CbrTimeRestriction> Create(const FeatureIdWithContext& oContext,
-                                                      const Settings& oSettings,
+    static std::unique_ptr<CbrTimeRestriction> Create(const CbrSettingsNode& oContext,
                                                       std::int32_t iDelta);
 
     /// Moves every slot by `iDelta` seconds and normalises; 0 or an empty

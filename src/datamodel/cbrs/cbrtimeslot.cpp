@@ -1,10 +1,7 @@
 #include "datamodel/cbrs/cbrtimeslot.h"
 
-#include "datamodel/attributes/featureid.h"
-#include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/rangeofinteger.h"
-#include "datamodel/settings/settings.h"
+#include "datamodel/cbrs/cbrsettingsnode.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/utctime.h"
 #include "utilities/utilitiesdll/vdatetime.h"
@@ -68,14 +65,12 @@ void CbrTimeSlot::SetPeriods(std::vector<CbrTimePeriod> voPeriods)
     m_voPeriods = std::move(voPeriods);
 }
 
-std::shared_ptr<CbrTimeSlot> CbrTimeSlot::Create(const FeatureIdWithContext& oItem,
-                                                 const Settings& oSettings)
+std::shared_ptr<CbrTimeSlot> CbrTimeSlot::Create(const CbrSettingsNode& oItem)
 {
     auto poSlot = std::make_shared<CbrTimeSlot>();
     bool fHasDays = false;
     std::vector<ValueId> voDays;
-    if (oSettings.GetListOfOptionValues(FeatureIdWithContext(oItem, FeatureId(kFeatDaysOfWeek)),
-                                        voDays) == SETTING_SPECIFIED &&
+    if (oItem.Child(kFeatDaysOfWeek).GetListOfOptionValues(voDays) == SETTING_SPECIFIED &&
         !voDays.empty())
     {
         fHasDays = true;
@@ -84,10 +79,9 @@ std::shared_ptr<CbrTimeSlot> CbrTimeSlot::Create(const FeatureIdWithContext& oIt
 
     std::vector<RangeOfInteger> voRanges;
     std::vector<CbrTimePeriod> voPeriods;
-    if (oSettings.GetListOfIntegerRangesValue(
-            FeatureIdWithContext(oItem, FeatureId(kFeatDayTimePeriods)), voRanges) ==
-        SETTING_SPECIFIED)
+    if (oItem.Child(kFeatDayTimePeriods).GetListOfIntegerRangesValue(voRanges) == SETTING_SPECIFIED)
     {
+        voPeriods.reserve(voRanges.size());
         for (const RangeOfInteger& o : voRanges)
         {
             // Ends are compared unsigned, so a negative end counts as too large.
@@ -106,6 +100,9 @@ std::shared_ptr<CbrTimeSlot> CbrTimeSlot::Create(const FeatureIdWithContext& oIt
 
 void CbrTimeSlot::SortAndMerge(std::vector<CbrTimePeriod>& voPeriods)
 {
+    // One period (a slot's usual) is sorted and merged as it stands.
+    if (voPeriods.size() < 2)
+        return;
     std::sort(voPeriods.begin(), voPeriods.end(),
               [](const CbrTimePeriod& o1, const CbrTimePeriod& o2)
               {

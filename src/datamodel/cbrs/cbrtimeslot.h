@@ -12,9 +12,8 @@
 #include <memory>
 #include <vector>
 
-class FeatureIdWithContext;
+class CbrSettingsNode;
 class ProductStringLoader;
-class Settings;
 
 /// A period of one day, both ends inclusive, 0 to 86400 (the end of the day).
 struct CbrTimePeriod
@@ -42,8 +41,7 @@ public:
     /// The slot of one item of "job-creation-times"; null when it gives
     /// neither days nor periods. Periods with an end beyond 86400 (negative
     /// ones included) are dropped.
-    static std::shared_ptr<CbrTimeSlot> Create(const FeatureIdWithContext& oItem,
-                                               const Settings& oSettings);
+    static std::shared_ptr<CbrTimeSlot> Create(const CbrSettingsNode& oItem);
 
     /// Sorts by start, then end, and joins periods that overlap or that
     /// follow each other within one second.
