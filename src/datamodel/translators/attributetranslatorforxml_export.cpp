@@ -41,6 +41,7 @@
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utctime.h"
+#include "utilities/xmlparser/microsoftdomdocument.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
@@ -50,6 +51,9 @@
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace DataModelIds;
@@ -58,16 +62,93 @@ using namespace attributexml;
 namespace
 {
 
-CVString DecimalText(std::int32_t i)
+/// A dimension in hundredths of a millimetre, whole.
+std::int32_t DimensionHundredths(const Dimension& oDimension)
 {
-    return CVString::Format(u"%d", i);
+    return oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS).GetIntValue(c_dRounding);
 }
 
-/// A dimension in hundredths of a millimetre, whole.
-CVString DimensionText(const Dimension& oDimension)
+/// A text of the system's strings as the zero-terminated UTF-8 that the DOM
+/// binding makes of it, on the stack when short and ASCII.
+class Utf8Text
 {
-    return DecimalText(
-        oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS).GetIntValue(c_dRounding));
+public:
+    explicit Utf8Text(std::u16string_view sText)
+    {
+        if (sText.size() < sizeof(m_ach))
+        {
+            std::size_t u = 0;
+            for (; u < sText.size() && sText[u] < 0x80; ++u)
+                m_ach[u] = static_cast<char>(sText[u]);
+            if (u == sText.size())
+            {
+                m_ach[u] = 0;
+                return;
+            }
+        }
+        m_sLong = CVString(sText).ToUtf8();
+        m_psz = m_sLong.c_str();
+    }
+    explicit Utf8Text(const CVString& sText) : Utf8Text(sText.GetView()) {}
+    /// A number in decimal digits, as "%d" writes it.
+    explicit Utf8Text(std::int32_t i)
+    {
+        const std::to_chars_result oEnd = std::to_chars(m_ach, m_ach + sizeof(m_ach) - 1, i);
+        *oEnd.ptr = 0;
+    }
+    Utf8Text(const Utf8Text&) = delete;
+    Utf8Text& operator=(const Utf8Text&) = delete;
+
+    const char* Get() const { return m_psz; }
+
+private:
+    char m_ach[64];
+    std::string m_sLong;
+    const char* m_psz = m_ach;
+};
+
+/// An element with its syntax attribute (and "xml:space" where the syntax
+/// asks for it), not yet in the tree.
+std::unique_ptr<XmlDomElement> CreateElementWithSyntax(XmlDomDocument& oDocument,
+                                                       const char* pszName, CpssSyntax oSyntax)
+{
+    std::unique_ptr<XmlDomElement> poElement = oDocument.createElementUtf8(pszName);
+    poElement->setAttributeUtf8("syntax", Utf8Text(oSyntax.GetSyntaxString()).Get());
+    if (oSyntax.RequiresCpssSpacePreserve())
+        poElement->setAttributeUtf8("xml:space", "preserve");
+    return poElement;
+}
+
+/// Appends the "lower-bound" and "upper-bound" elements of a range.
+void AppendRangeElements(VelkorDomDocument& oDocument, XmlDomElement& oElement,
+                         const char* pszLower, const char* pszUpper)
+{
+    oDocument.BeginList(oElement);
+    const std::pair<const char*, const char*> aChildren[] = {{"lower-bound", pszLower},
+                                                             {"upper-bound", pszUpper}};
+    for (const auto& [pszName, pszText] : aChildren)
+    {
+        oDocument.MarkListNotEmpty();
+        oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
+        XmlDomDocument& oDom = oDocument.GetDocument();
+        const std::unique_ptr<XmlDomElement> poChild =
+            CreateElementWithSyntax(oDom, pszName, CpssSyntax(CpssSyntax::ECPSS_INTEGER));
+        const std::unique_ptr<XmlDomText> poText = oDom.createTextNodeUtf8(pszText);
+        poChild->appendText(*poText);
+        oElement.appendElement(*poChild);
+    }
+    oDocument.EndList(oElement, false);
+}
+
+/// Appends `<name syntax="integer">number</name>` to `oParent`.
+void AppendIntegerElement(XmlDomDocument& oDocument, XmlDomElement& oParent, const char* pszName,
+                          std::int32_t iValue)
+{
+    const std::unique_ptr<XmlDomElement> poElement =
+        CreateElementWithSyntax(oDocument, pszName, CpssSyntax(CpssSyntax::ECPSS_INTEGER));
+    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNodeUtf8(Utf8Text(iValue).Get());
+    poElement->appendText(*poText);
+    oParent.appendElement(*poElement);
 }
 
 /// Whether a value's CPSS string is read as a number for ordering.
@@ -254,15 +335,27 @@ bool AttributeTranslatorForXml::LessThan(const Attribute& oA, const Attribute& o
 
 // ---- Export
 
-void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum eEncoding,
-                                               bool fPrettyPrint) const
+namespace
 {
-    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML,
-                              u"AttributeTranslatorForXml::ExportToBuffer");
-    try
+
+/// The parsed template of the last export on this thread.
+struct ParsedTemplate
+{
+    std::string sText;
+    std::unique_ptr<MicrosoftDomDocument> poDocument;
+};
+
+/// A new document holding the parsed template.
+std::unique_ptr<XmlDomDocument> DocumentOfTemplate(ByteBuffer& oTemplate)
+{
+    // Every export of a document type starts from the same few bytes: they
+    // are parsed once per thread and each export fills a copy.
+    thread_local ParsedTemplate s_oLast;
+    const std::string_view sTemplate(reinterpret_cast<const char*>(oTemplate.data()),
+                                     oTemplate.size());
+    if (s_oLast.poDocument == nullptr || s_oLast.sText != sTemplate)
     {
-        ByteBuffer oTemplate;
-        GetXmlTemplate(oTemplate);
+        s_oLast = ParsedTemplate();
         std::unique_ptr<MicrosoftXmlParser> poParser;
         try
         {
@@ -277,7 +370,29 @@ void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum
             QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_DURING_VPXML_INITIALIZATION);
         }
         poParser->parse(oTemplate.data(), static_cast<ULONG>(oTemplate.size()));
-        std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
+        std::unique_ptr<XmlDomDocument> poParsed = poParser->getDocument();
+        auto* poEngineDocument = dynamic_cast<MicrosoftDomDocument*>(poParsed.get());
+        if (poEngineDocument == nullptr)
+            return poParsed;
+        poParsed.release();
+        s_oLast.poDocument.reset(poEngineDocument);
+        s_oLast.sText.assign(sTemplate);
+    }
+    return s_oLast.poDocument->CopyDocument();
+}
+
+}  // namespace
+
+void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum eEncoding,
+                                               bool fPrettyPrint) const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML,
+                              u"AttributeTranslatorForXml::ExportToBuffer");
+    try
+    {
+        ByteBuffer oTemplate;
+        GetXmlTemplate(oTemplate);
+        std::unique_ptr<XmlDomDocument> poDocument = DocumentOfTemplate(oTemplate);
         std::unique_ptr<XmlDomElement> poRoot = poDocument->getDocumentElement();
         if (!poRoot->isValid())
             QD_THROW_VPIF_PARSE(VpifParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT);
@@ -339,6 +454,7 @@ void AttributeTranslatorForXml::ExportAttributeList(
         return;
     }
     std::vector<SortEntry> voSorted;
+    voSorted.reserve(oList.GetNumberOfAttributes());
     const bool fInMediaColDatabase =
         !oContext.IsFeatJob() && oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
     for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
@@ -524,14 +640,15 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
     else if (eKind == AVTE_RANGEOFINTEGER)
     {
         const auto& o = static_cast<const RangeOfIntegerValue&>(*poValue);
-        CreateAndAddRangeElements(oDocument, *poElement, DecimalText(o.GetLowerBound()),
-                                  DecimalText(o.GetUpperBound()));
+        AppendRangeElements(oDocument, *poElement, Utf8Text(o.GetLowerBound()).Get(),
+                            Utf8Text(o.GetUpperBound()).Get());
     }
     else if (eKind == AVTE_RANGEOFDIMENSION)
     {
         const auto& o = static_cast<const RangeOfDimensionValue&>(*poValue);
-        CreateAndAddRangeElements(oDocument, *poElement, DimensionText(o.GetLowerBound()),
-                                  DimensionText(o.GetUpperBound()));
+        AppendRangeElements(oDocument, *poElement,
+                            Utf8Text(DimensionHundredths(o.GetLowerBound())).Get(),
+                            Utf8Text(DimensionHundredths(o.GetUpperBound())).Get());
     }
     else if (eKind == AVTE_RESOLUTION)
     {
@@ -571,7 +688,8 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
         }
         else
         {
-            const std::unique_ptr<XmlDomText> poText = oDom.createTextNode(sText);
+            const std::unique_ptr<XmlDomText> poText =
+                oDom.createTextNodeUtf8(Utf8Text(sText).Get());
             poElement->appendText(*poText);
         }
     }
@@ -649,12 +767,8 @@ std::unique_ptr<XmlDomElement> AttributeTranslatorForXml::CreateElementNodeForAt
     XmlDomDocument& oDocument, const AttributeId& oId, const SettingId& oSetting,
     const AttributeValue& oValue, CpssSyntax& oSyntax)
 {
-    std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(ConvertToElementName(oId));
     oSyntax = ConvertToCpssSyntax(oSetting, oValue);
-    poElement->setAttribute(u"syntax", oSyntax.GetSyntaxString());
-    if (oSyntax.RequiresCpssSpacePreserve())
-        poElement->setAttribute(u"xml:space", u"preserve");
-    return poElement;
+    return CreateElementWithSyntax(oDocument, Utf8Text(ConvertToElementName(oId)).Get(), oSyntax);
 }
 
 void AttributeTranslatorForXml::CreateAndAddRangeElements(VelkorDomDocument& oDocument,
@@ -662,15 +776,7 @@ void AttributeTranslatorForXml::CreateAndAddRangeElements(VelkorDomDocument& oDo
                                                           const CVString& sLower,
                                                           const CVString& sUpper)
 {
-    oDocument.BeginList(oElement);
-    const CpssSyntax oInteger(CpssSyntax::ECPSS_INTEGER);
-    oDocument.MarkListNotEmpty();
-    oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
-    CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, u"lower-bound", oInteger, sLower);
-    oDocument.MarkListNotEmpty();
-    oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
-    CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, u"upper-bound", oInteger, sUpper);
-    oDocument.EndList(oElement, false);
+    AppendRangeElements(oDocument, oElement, Utf8Text(sLower).Get(), Utf8Text(sUpper).Get());
 }
 
 void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument& oDocument,
@@ -680,15 +786,13 @@ void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument
                                                                std::int32_t iUnits)
 {
     oDocument.BeginList(oElement);
-    const CpssSyntax oInteger(CpssSyntax::ECPSS_INTEGER);
-    const std::pair<const char16_t*, std::int32_t> aChildren[] = {
-        {u"cross-feed", iCrossFeed}, {u"feed-direction", iFeedDirection}, {u"units", iUnits}};
+    const std::pair<const char*, std::int32_t> aChildren[] = {
+        {"cross-feed", iCrossFeed}, {"feed-direction", iFeedDirection}, {"units", iUnits}};
     for (const auto& [pszName, iValue] : aChildren)
     {
         oDocument.MarkListNotEmpty();
         oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
-        CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, pszName, oInteger,
-                                  DecimalText(iValue));
+        AppendIntegerElement(oDocument.GetDocument(), oElement, pszName, iValue);
     }
     oDocument.EndList(oElement, false);
 }
@@ -698,11 +802,9 @@ void AttributeTranslatorForXml::CreateAndAddSimpleElement(XmlDomDocument& oDocum
                                                           const CVString& sName, CpssSyntax oSyntax,
                                                           const CVString& sText)
 {
-    const std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(sName);
-    poElement->setAttribute(u"syntax", oSyntax.GetSyntaxString());
-    if (oSyntax.RequiresCpssSpacePreserve())
-        poElement->setAttribute(u"xml:space", u"preserve");
-    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNode(sText);
+    const std::unique_ptr<XmlDomElement> poElement =
+        CreateElementWithSyntax(oDocument, Utf8Text(sName).Get(), oSyntax);
+    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNodeUtf8(Utf8Text(sText).Get());
     poElement->appendText(*poText);
     oParent.appendElement(*poElement);
 }

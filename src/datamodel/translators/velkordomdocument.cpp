@@ -28,6 +28,7 @@ VelkorDomDocument::VelkorDomDocument(std::unique_ptr<XmlDomDocument> poDocument,
 VelkorDomDocument::~VelkorDomDocument()
 {
     // Wrappers on the document's nodes go before the document.
+    m_vCategoriesByPlace.clear();
     m_oCategories.clear();
     m_oPrepared.clear();
 }
@@ -102,6 +103,17 @@ XmlDomElement& VelkorDomDocument::GetCategoryElement(XmlDomElement& oParent, con
     m_oCategories.emplace(sName, std::make_pair(std::move(poElement), uLevel));
     if (fFirst)
         BeginList(oParent);
+    return oElement;
+}
+
+XmlDomElement& VelkorDomDocument::GetCategoryElement(XmlDomElement& oParent,
+                                                     const char16_t* pszName, std::uint32_t uLevel)
+{
+    for (const auto& [pszKnown, poElement] : m_vCategoriesByPlace)
+        if (pszKnown == pszName)
+            return *poElement;
+    XmlDomElement& oElement = GetCategoryElement(oParent, CVString(pszName), uLevel);
+    m_vCategoriesByPlace.emplace_back(pszName, &oElement);
     return oElement;
 }
 

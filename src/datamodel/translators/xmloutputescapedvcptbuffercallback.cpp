@@ -21,6 +21,9 @@ void XmlOutputEscapedVcptBufferCallback::HandleOutput(unsigned char* const pbByt
     for (ULONG i = 0; i < cbLength; ++i)
     {
         const unsigned char by = pbBytes[i];
+        // Nearly every byte is above the three that are checked.
+        if (by > 0x1B)
+            continue;
         const bool fPairedCr = by == '\r' && i + 1 < cbLength && pbBytes[i + 1] == '\n';
         const bool fPairedLf = by == '\n' && i > 0 && pbBytes[i - 1] == '\r';
         if (by == 0x1B || (by == '\r' && !fPairedCr) || (by == '\n' && !fPairedLf))

@@ -42,6 +42,36 @@ void LinkLast(xmlNodePtr pParent, xmlNodePtr pChild)
     pParent->last = pChild;
 }
 
+// Whether a name is an ASCII qualified name: letters, digits, '.', '-' and
+// '_', starting with a letter or '_', with at most one ':' between two such
+// parts. Names outside this set are left to the engine's full check.
+bool IsPlainAsciiQualifiedName(const char* pszName)
+{
+    bool fPartStart = true;
+    bool fColonSeen = false;
+    for (const char* p = pszName; *p != 0; ++p)
+    {
+        const char ch = *p;
+        const bool fLetter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
+        const bool fOther = (ch >= '0' && ch <= '9') || ch == '.' || ch == '-';
+        if (ch == ':')
+        {
+            if (fPartStart || fColonSeen)
+                return false;
+            fColonSeen = true;
+            fPartStart = true;
+            continue;
+        }
+        if (fLetter || (!fPartStart && fOther))
+        {
+            fPartStart = false;
+            continue;
+        }
+        return false;
+    }
+    return !fPartStart;
+}
+
 }  // namespace
 
 void Raise(HRESULT hr, const char16_t* pszDescription)
@@ -125,6 +155,14 @@ void RequireQualifiedName(const std::string& sName)
 {
     if (sName.empty() || sName.find('\0') != std::string::npos ||
         xmlValidateQName(BAD_CAST sName.c_str(), 0) != 0)
+        Raise(E_FAIL, u"The name is not a valid XML name.");
+}
+
+void RequireQualifiedName(const char* pszName)
+{
+    if (IsPlainAsciiQualifiedName(pszName))
+        return;
+    if (*pszName == 0 || xmlValidateQName(BAD_CAST pszName, 0) != 0)
         Raise(E_FAIL, u"The name is not a valid XML name.");
 }
 
@@ -278,6 +316,54 @@ void SetElementAttribute(const XmlNodeHandle& oElement, const std::string& sName
         return;
     }
     if (xmlSetProp(pElement, BAD_CAST sName.c_str(), BAD_CAST sValue.c_str()) == nullptr)
+        Raise(E_OUTOFMEMORY);
+}
+
+void SetElementAttribute(const XmlNodeHandle& oElement, const char* pszName, const char* pszValue)
+{
+    xmlNodePtr pElement = oElement.GetNode();
+    std::string_view sName(pszName);
+    // "xml:" names belong to the XML namespace, which every document knows.
+    const bool fXmlPrefix = sName.starts_with("xml:");
+    if (fXmlPrefix)
+        sName.remove_prefix(4);
+    // Other prefixed names and namespace declarations take the full path.
+    if (sName.find(':') != std::string_view::npos || sName.starts_with("xmlns") ||
+        oElement.GetNamespace() != nullptr || pElement->type != XML_ELEMENT_NODE)
+    {
+        SetElementAttribute(oElement, std::string(pszName), std::string(pszValue));
+        return;
+    }
+    RequireQualifiedName(pszName);
+    xmlNsPtr pNamespace = nullptr;
+    if (fXmlPrefix)
+    {
+        pNamespace = xmlSearchNs(pElement->doc, pElement, BAD_CAST "xml");
+        if (pNamespace == nullptr)
+            Raise(E_OUTOFMEMORY);
+    }
+    for (xmlAttrPtr pAttribute = pElement->properties; pAttribute != nullptr;
+         pAttribute = pAttribute->next)
+    {
+        if (sName != reinterpret_cast<const char*>(pAttribute->name))
+            continue;
+        if (!fXmlPrefix && pAttribute->ns == nullptr)
+        {
+            SetAttributeValue(oElement.GetLifetime(), pAttribute, pszValue);
+            return;
+        }
+        if (fXmlPrefix && pAttribute->ns != nullptr)
+        {
+            // The look-ups of the full path decide which attribute is meant.
+            SetElementAttribute(oElement, std::string(pszName), std::string(pszValue));
+            return;
+        }
+    }
+    const xmlAttrPtr pNew =
+        pNamespace != nullptr
+            ? xmlNewNsProp(pElement, pNamespace, BAD_CAST sName.data(), BAD_CAST pszValue)
+            : xmlNewProp(pElement, BAD_CAST pszName, BAD_CAST pszValue);
+    if (pNew == nullptr)
         Raise(E_OUTOFMEMORY);
 }
 
