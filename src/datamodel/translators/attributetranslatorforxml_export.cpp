@@ -33,6 +33,7 @@
 #include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/attributetranslatorforxml.h"
 #include "datamodel/translators/attributetranslatorforxml_internal.h"
+#include "datamodel/translators/attributexmltree.h"
 #include "datamodel/translators/attributexmlwriter.h"
 #include "datamodel/translators/velkordomdocument.h"
 #include "datamodel/translators/xmloutputescapedvcptbuffercallback.h"
@@ -343,13 +344,40 @@ struct ParsedTemplate
 {
     std::string sText;
     std::unique_ptr<MicrosoftDomDocument> poDocument;
+    /// Whether the template is a root element with attributes only, which an
+    /// export fills as its own tree; its name and attributes as UTF-8.
+    bool fPlainRoot = false;
+    std::string sRootName;
+    std::vector<std::pair<std::string, std::string>> vRootAttributes;
 };
+
+void ReadPlainRoot(ParsedTemplate& oTemplate)
+{
+    const std::unique_ptr<XmlDomNode> poRoot =
+        oTemplate.poDocument->getDocumentElement()->getAsNode();
+    if (!poRoot->isValid() || poRoot->getNumberOfChildNodes() != 0)
+        return;
+    const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = poRoot->getAttributes();
+    const LONG cAttributes = poAttributes->getLength();
+    for (LONG i = 0; i < cAttributes; ++i)
+    {
+        CVString sName;
+        CVString sValue;
+        if (!poAttributes->getNameAndValueAt(static_cast<unsigned>(i), sName, sValue) ||
+            sName.GetView().starts_with(u"xmlns"))
+            return;
+        oTemplate.vRootAttributes.emplace_back(sName.ToUtf8(), sValue.ToUtf8());
+    }
+    oTemplate.sRootName = poRoot->getNodeName().ToUtf8();
+    oTemplate.fPlainRoot = true;
+}
 
 /// A new document holding the parsed template.
 std::unique_ptr<XmlDomDocument> DocumentOfTemplate(ByteBuffer& oTemplate)
 {
     // Every export of a document type starts from the same few bytes: they
-    // are parsed once per thread and each export fills a copy.
+    // are parsed once per thread and each export fills a copy, or a tree of
+    // its own when the template is a bare root element.
     thread_local ParsedTemplate s_oLast;
     const std::string_view sTemplate(reinterpret_cast<const char*>(oTemplate.data()),
                                      oTemplate.size());
@@ -376,7 +404,16 @@ std::unique_ptr<XmlDomDocument> DocumentOfTemplate(ByteBuffer& oTemplate)
             return poParsed;
         poParsed.release();
         s_oLast.poDocument.reset(poEngineDocument);
+        ReadPlainRoot(s_oLast);
         s_oLast.sText.assign(sTemplate);
+    }
+    if (s_oLast.fPlainRoot)
+    {
+        std::vector<std::pair<std::string_view, std::string_view>> vAttributes;
+        vAttributes.reserve(s_oLast.vRootAttributes.size());
+        for (const auto& [sName, sValue] : s_oLast.vRootAttributes)
+            vAttributes.emplace_back(sName, sValue);
+        return std::make_unique<AttributeXmlTreeDocument>(s_oLast.sRootName, vAttributes);
     }
     return s_oLast.poDocument->CopyDocument();
 }

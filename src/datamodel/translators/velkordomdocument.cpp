@@ -2,6 +2,7 @@
 // XML export.
 #include "datamodel/translators/velkordomdocument.h"
 
+#include "datamodel/translators/attributexmltree.h"
 #include "utilities/xmlparser/microsoftdomtext.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
@@ -56,8 +57,14 @@ void VelkorDomDocument::AppendLineBreak(XmlDomElement& oElement, const CVString&
     // Marked when made as text that is written as it stands (libxml2's own
     // mark for it), so that the serialiser tells layout from values.
     if (const auto* poEngineText = dynamic_cast<const MicrosoftDomText*>(poText.get()))
+    {
         if (xmlNode* pNode = poEngineText->GetEngineReference().GetNode())
             pNode->name = xmlStringTextNoenc;
+    }
+    else if (auto* poTreeText = dynamic_cast<AttributeXmlTreeText*>(poText.get()))
+    {
+        poTreeText->MarkAsFormatting();
+    }
     oElement.appendText(*poText);
 }
 

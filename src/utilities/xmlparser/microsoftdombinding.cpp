@@ -3,6 +3,7 @@
 #include "utilities/xmlparser/microsoftdombinding_internal.h"
 #include "utilities/xmlparser/xmldocumentlifetime_internal.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
+#include "utilities/xmlparser/xmlnames.h"
 
 #include <cstring>
 #include <new>
@@ -160,9 +161,7 @@ void RequireQualifiedName(const std::string& sName)
 
 void RequireQualifiedName(const char* pszName)
 {
-    if (IsPlainAsciiQualifiedName(pszName))
-        return;
-    if (*pszName == 0 || xmlValidateQName(BAD_CAST pszName, 0) != 0)
+    if (!IsXmlQualifiedName(pszName))
         Raise(E_FAIL, u"The name is not a valid XML name.");
 }
 
@@ -403,3 +402,9 @@ XmlNodeHandle CloneNode(const XmlNodeHandle& oNode, bool bDeep)
 }
 
 }  // namespace microsoftdom
+
+bool IsXmlQualifiedName(const char* pszName)
+{
+    return microsoftdom::IsPlainAsciiQualifiedName(pszName) ||
+           (*pszName != 0 && xmlValidateQName(BAD_CAST pszName, 0) == 0);
+}
