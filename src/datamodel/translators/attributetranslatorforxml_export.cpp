@@ -52,6 +52,7 @@
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -113,8 +114,25 @@ private:
 std::unique_ptr<XmlDomElement> CreateElementWithSyntax(XmlDomDocument& oDocument,
                                                        const char* pszName, CpssSyntax oSyntax)
 {
+    // The syntax strings are fixed: each is converted once.
+    static const std::array<std::string,
+                            CpssSyntax::ECPSS_UNDEFINED - CpssSyntax::ECPSS_INTEGER + 1>
+        s_asSyntaxes = []
+    {
+        std::array<std::string, CpssSyntax::ECPSS_UNDEFINED - CpssSyntax::ECPSS_INTEGER + 1> as;
+        for (std::size_t u = 0; u < as.size(); ++u)
+            as[u] = CpssSyntax::GetSyntaxString(
+                        static_cast<CpssSyntax::CpssSyntaxEnum>(CpssSyntax::ECPSS_INTEGER + u))
+                        .ToUtf8();
+        return as;
+    }();
+    const auto iSyntax =
+        static_cast<std::size_t>(oSyntax.GetSyntaxEnum() - CpssSyntax::ECPSS_INTEGER);
     std::unique_ptr<XmlDomElement> poElement = oDocument.createElementUtf8(pszName);
-    poElement->setAttributeUtf8("syntax", Utf8Text(oSyntax.GetSyntaxString()).Get());
+    if (iSyntax < s_asSyntaxes.size())
+        poElement->setAttributeUtf8("syntax", s_asSyntaxes[iSyntax].c_str());
+    else
+        poElement->setAttributeUtf8("syntax", Utf8Text(oSyntax.GetSyntaxString()).Get());
     if (oSyntax.RequiresCpssSpacePreserve())
         poElement->setAttributeUtf8("xml:space", "preserve");
     return poElement;
@@ -285,14 +303,43 @@ struct SortEntry
 {
     const Attribute* poAttribute;
     CVString sFeatureName;  ///< for feature and capability ids
+    /// The name's first eight units (0 after its end), as `CVString::Compare`
+    /// orders them: keys that differ order two names as their comparison does.
+    std::array<std::uint64_t, 2> auNamePrefix{};
+    tagFeatureEnum eFeature = static_cast<tagFeatureEnum>(0);
+    bool fSetting = false;
 };
+
+SortEntry MakeSortEntry(const Attribute* poAttribute)
+{
+    SortEntry oEntry{poAttribute, FeatureNameOf(poAttribute->GetAttributeId())};
+    const AttributeId& oId = poAttribute->GetAttributeId();
+    oEntry.fSetting = IsSettingKind(oId.GetAttributeIdEnum());
+    if (!oEntry.fSetting)
+        return oEntry;
+    oEntry.eFeature = FeatureOf(oId);
+    const std::u16string_view sName = oEntry.sFeatureName.GetView();
+    bool fEnded = false;
+    for (std::size_t u = 0; u < 8; ++u)
+    {
+        fEnded = fEnded || u >= sName.size() || sName[u] == 0;
+        std::uint64_t& uKey = oEntry.auNamePrefix[u / 4];
+        uKey = (uKey << 16) | (fEnded ? 0 : sName[u]);
+    }
+    return oEntry;
+}
 
 /// `AttributeTranslatorForXml::LessThan` over sort entries.
 bool EntryLess(const SortEntry& oA, const SortEntry& oB)
 {
+    if (oA.fSetting && oB.fSetting && oA.eFeature != oB.eFeature && oA.eFeature != FEAT_JOB &&
+        oB.eFeature != FEAT_JOB &&
+        (oA.auNamePrefix[0] != oB.auNamePrefix[0] || oA.auNamePrefix[1] != oB.auNamePrefix[1]))
+        return oA.auNamePrefix[0] != oB.auNamePrefix[0] ? oA.auNamePrefix[0] < oB.auNamePrefix[0]
+                                                        : oA.auNamePrefix[1] < oB.auNamePrefix[1];
     const AttributeId& oIdA = oA.poAttribute->GetAttributeId();
     const AttributeId& oIdB = oB.poAttribute->GetAttributeId();
-    if (IsSettingKind(oIdA.GetAttributeIdEnum()) && IsSettingKind(oIdB.GetAttributeIdEnum()))
+    if (oA.fSetting && oB.fSetting)
         return SettingIdLess(oIdA, oA.sFeatureName, oIdB, oB.sFeatureName);
     return AttributeTranslatorForXml::LessThan(*oA.poAttribute, *oB.poAttribute);
 }
@@ -511,23 +558,30 @@ void AttributeTranslatorForXml::ExportAttributeList(
                  oMembers.IsValid(*poMember); oMembers.Increment(*poMember))
             {
                 const Attribute* poMember2 = oMembers.GetAttribute(*poMember);
-                voSorted.push_back({poMember2, FeatureNameOf(poMember2->GetAttributeId())});
+                voSorted.push_back(MakeSortEntry(poMember2));
             }
             continue;
         }
-        voSorted.push_back({poAttribute, FeatureNameOf(oId)});
+        voSorted.push_back(MakeSortEntry(poAttribute));
     }
     oDocument.BeginList(oParent);
     // Sorted with equal members in list order; of members that compare
-    // equal only the first is written.
-    std::stable_sort(voSorted.begin(), voSorted.end(), EntryLess);
-    voSorted.erase(std::unique(voSorted.begin(), voSorted.end(),
-                               [](const SortEntry& oA, const SortEntry& oB)
-                               { return !EntryLess(oA, oB) && !EntryLess(oB, oA); }),
-                   voSorted.end());
+    // equal only the first is written. The entries stay in place; their
+    // addresses are sorted.
+    std::vector<const SortEntry*> vpoSorted;
+    vpoSorted.reserve(voSorted.size());
     for (const SortEntry& oEntry : voSorted)
+        vpoSorted.push_back(&oEntry);
+    const auto Less = [](const SortEntry* poA, const SortEntry* poB)
+    { return EntryLess(*poA, *poB); };
+    std::stable_sort(vpoSorted.begin(), vpoSorted.end(), Less);
+    vpoSorted.erase(std::unique(vpoSorted.begin(), vpoSorted.end(),
+                                [&](const SortEntry* poA, const SortEntry* poB)
+                                { return !Less(poA, poB) && !Less(poB, poA); }),
+                    vpoSorted.end());
+    for (const SortEntry* poEntry : vpoSorted)
     {
-        const Attribute* poAttribute = oEntry.poAttribute;
+        const Attribute* poAttribute = poEntry->poAttribute;
         const AttributeId& oId = poAttribute->GetAttributeId();
         if ((eBehaviour == E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT ||
              eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT) &&

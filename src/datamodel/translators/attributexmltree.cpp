@@ -48,8 +48,7 @@ void Unlink(Node& oNode)
         return;
     (oNode.poPrevious != nullptr ? oNode.poPrevious->poNext : poParent->poFirstChild) =
         oNode.poNext;
-    (oNode.poNext != nullptr ? oNode.poNext->poPrevious : poParent->poLastChild) =
-        oNode.poPrevious;
+    (oNode.poNext != nullptr ? oNode.poNext->poPrevious : poParent->poLastChild) = oNode.poPrevious;
     oNode.poParent = oNode.poPrevious = oNode.poNext = nullptr;
 }
 
@@ -64,8 +63,7 @@ void LinkLast(Node& oParent, Node& oChild)
     Unlink(oChild);
     oChild.poParent = &oParent;
     oChild.poPrevious = oParent.poLastChild;
-    (oParent.poLastChild != nullptr ? oParent.poLastChild->poNext : oParent.poFirstChild) =
-        &oChild;
+    (oParent.poLastChild != nullptr ? oParent.poLastChild->poNext : oParent.poFirstChild) = &oChild;
     oParent.poLastChild = &oChild;
 }
 
@@ -141,16 +139,17 @@ private:
 
 void* Store::Allocate(std::size_t cb, std::size_t cbAlign)
 {
-    constexpr std::size_t c_cbBlock = 16384;
-    const std::size_t cbPad =
-        (cbAlign - reinterpret_cast<std::uintptr_t>(m_pFree) % cbAlign) % cbAlign;
+    // `cbAlign` is a power of two.
+    std::size_t cbPad = (0 - reinterpret_cast<std::uintptr_t>(m_pFree)) & (cbAlign - 1);
     if (m_pFree == nullptr || cbPad + cb > m_cbFree)
     {
+        constexpr std::size_t c_cbBlock = 16384;
         const std::size_t cbBlock = cb + cbAlign > c_cbBlock ? cb + cbAlign : c_cbBlock;
-        m_vBlocks.push_back(std::make_unique<std::byte[]>(cbBlock));
+        // Not cleared: every byte handed out is written first.
+        m_vBlocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[cbBlock]));
         m_pFree = m_vBlocks.back().get();
         m_cbFree = cbBlock;
-        return Allocate(cb, cbAlign);
+        cbPad = (0 - reinterpret_cast<std::uintptr_t>(m_pFree)) & (cbAlign - 1);
     }
     std::byte* p = m_pFree + cbPad;
     m_pFree = p + cb;
@@ -158,25 +157,43 @@ void* Store::Allocate(std::size_t cb, std::size_t cbAlign)
     return p;
 }
 
-const char* Store::Keep(std::string_view s)
+namespace
 {
-    auto* psz = static_cast<char*>(Allocate(s.size() + 1, 1));
+
+/// Copies `s` with a final 0 to `p` and returns the byte after it.
+std::byte* CopyText(std::byte* p, std::string_view s, const char*& pszCopy)
+{
+    auto* psz = reinterpret_cast<char*>(p);
     std::memcpy(psz, s.data(), s.size());
     psz[s.size()] = 0;
+    pszCopy = psz;
+    return p + s.size() + 1;
+}
+
+}  // namespace
+
+const char* Store::Keep(std::string_view s)
+{
+    const char* psz = nullptr;
+    CopyText(static_cast<std::byte*>(Allocate(s.size() + 1, 1)), s, psz);
     return psz;
 }
 
 Node* Store::NewElement(std::string_view sName)
 {
-    auto* po = new (Allocate(sizeof(Node), alignof(Node))) Node();
-    po->pszName = Keep(sName);
+    // The node and its name in one piece.
+    auto* p = static_cast<std::byte*>(Allocate(sizeof(Node) + sName.size() + 1, alignof(Node)));
+    auto* po = new (p) Node();
+    CopyText(p + sizeof(Node), sName, po->pszName);
+    po->cbName = sName.size();
     return po;
 }
 
 Node* Store::NewText(std::string_view sText)
 {
-    auto* po = new (Allocate(sizeof(Node), alignof(Node))) Node();
-    po->pszText = Keep(sText);
+    auto* p = static_cast<std::byte*>(Allocate(sizeof(Node) + sText.size() + 1, alignof(Node)));
+    auto* po = new (p) Node();
+    CopyText(p + sizeof(Node), sText, po->pszText);
     return po;
 }
 
@@ -190,8 +207,10 @@ void Store::SetAttribute(Node& oElement, std::string_view sName, std::string_vie
             return;
         }
     }
-    auto* po = new (Allocate(sizeof(Attribute), alignof(Attribute)))
-        Attribute{Keep(sName), Keep(sValue), nullptr};
+    auto* p = static_cast<std::byte*>(
+        Allocate(sizeof(Attribute) + sName.size() + sValue.size() + 2, alignof(Attribute)));
+    auto* po = new (p) Attribute{nullptr, nullptr, nullptr, sName.size()};
+    CopyText(CopyText(p + sizeof(Attribute), sName, po->pszName), sValue, po->pszValue);
     (oElement.poLastAttribute != nullptr ? oElement.poLastAttribute->poNext
                                          : oElement.poFirstAttribute) = po;
     oElement.poLastAttribute = po;

@@ -22,13 +22,15 @@ struct Attribute
     const char* pszName;   ///< qualified name, zero-terminated UTF-8
     const char* pszValue;  ///< zero-terminated UTF-8
     Attribute* poNext;
+    std::size_t cbName;
 };
 
 struct Node
 {
     const char* pszName = nullptr;  ///< an element's qualified name; null for text
     const char* pszText = nullptr;  ///< a text node's content
-    bool fFormatting = false;       ///< text: a line break of pretty printing
+    std::size_t cbName = 0;
+    bool fFormatting = false;  ///< text: a line break of pretty printing
     Node* poParent = nullptr;
     Node* poFirstChild = nullptr;
     Node* poLastChild = nullptr;

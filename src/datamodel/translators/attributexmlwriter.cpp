@@ -13,6 +13,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <array>
 #include <memory>
 
 namespace
@@ -207,9 +208,20 @@ void AppendEscapedUtf8(std::string& sOut, const xmlChar* pszText, bool fAttribut
     const unsigned char* pRun = p;
     const auto Flush = [&](const unsigned char* pEnd)
     { sOut.append(reinterpret_cast<const char*>(pRun), static_cast<std::size_t>(pEnd - pRun)); };
+    // The bytes that are escaped or checked; every other byte is copied.
+    static constexpr auto s_afSpecial = []
+    {
+        std::array<bool, 256> a{};
+        for (int by = 0; by < 0x20; ++by)
+            a[by] = true;
+        a['&'] = a['<'] = a['>'] = a['"'] = a[0xEF] = true;
+        return a;
+    }();
     for (; *p != 0; ++p)
     {
         const unsigned char by = *p;
+        if (!s_afSpecial[by])
+            continue;
         const char* pszEscape = nullptr;
         switch (by)
         {
@@ -341,12 +353,12 @@ void WriteTreeElement(std::string& sOut, const attributexmltree::Node& oElement,
     if (iDepth > c_iMaxDepth)
         return;
     sOut += '<';
-    sOut += oElement.pszName;
+    sOut.append(oElement.pszName, oElement.cbName);
     for (const attributexmltree::Attribute* po = oElement.poFirstAttribute; po != nullptr;
          po = po->poNext)
     {
         sOut += ' ';
-        sOut += po->pszName;
+        sOut.append(po->pszName, po->cbName);
         sOut += "=\"";
         AppendEscapedUtf8(sOut, reinterpret_cast<const xmlChar*>(po->pszValue), true, cDropped);
         sOut += '"';
@@ -376,7 +388,7 @@ void WriteTreeElement(std::string& sOut, const attributexmltree::Node& oElement,
             AppendEscapedUtf8(sOut, reinterpret_cast<const xmlChar*>(po->pszText), false, cDropped);
     }
     sOut += "</";
-    sOut += oElement.pszName;
+    sOut.append(oElement.pszName, oElement.cbName);
     sOut += '>';
 }
 
@@ -385,7 +397,10 @@ void WriteTreeElement(std::string& sOut, const attributexmltree::Node& oElement,
 std::string AttributeXmlWriter::Serialize(std::string_view sProlog, const XmlDomNode& oRoot,
                                           std::size_t* pcDropped)
 {
-    std::string sOut(sProlog);
+    std::string sOut;
+    // Room for a full job ticket at once.
+    sOut.reserve(sProlog.size() + 16384);
+    sOut += sProlog;
     std::size_t cDropped = 0;
     const auto* poTreeNode = dynamic_cast<const AttributeXmlTreeNode*>(&oRoot);
     if (poTreeNode != nullptr && poTreeNode->isElement())

@@ -5,6 +5,7 @@
 #include "utilities/xmlparser/xmlengine_internal.h"
 #include "utilities/xmlparser/xmlnames.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -48,27 +49,33 @@ void LinkLast(xmlNodePtr pParent, xmlNodePtr pChild)
 // parts. Names outside this set are left to the engine's full check.
 bool IsPlainAsciiQualifiedName(const char* pszName)
 {
+    // 1: may start a part; 2: may follow; 3: ':'; 0: anything else.
+    static constexpr auto s_aClass = []
+    {
+        std::array<unsigned char, 256> a{};
+        for (int ch = 'a'; ch <= 'z'; ++ch)
+            a[ch] = a[ch - 'a' + 'A'] = 1;
+        a['_'] = 1;
+        for (int ch = '0'; ch <= '9'; ++ch)
+            a[ch] = 2;
+        a['.'] = a['-'] = 2;
+        a[':'] = 3;
+        return a;
+    }();
     bool fPartStart = true;
     bool fColonSeen = false;
-    for (const char* p = pszName; *p != 0; ++p)
+    for (const auto* p = reinterpret_cast<const unsigned char*>(pszName); *p != 0; ++p)
     {
-        const char ch = *p;
-        const bool fLetter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
-        const bool fOther = (ch >= '0' && ch <= '9') || ch == '.' || ch == '-';
-        if (ch == ':')
-        {
-            if (fPartStart || fColonSeen)
-                return false;
-            fColonSeen = true;
-            fPartStart = true;
-            continue;
-        }
-        if (fLetter || (!fPartStart && fOther))
+        const unsigned char uClass = s_aClass[*p];
+        if (uClass == 1 || (uClass == 2 && !fPartStart))
         {
             fPartStart = false;
             continue;
         }
-        return false;
+        if (uClass != 3 || fPartStart || fColonSeen)
+            return false;
+        fColonSeen = true;
+        fPartStart = true;
     }
     return !fPartStart;
 }
