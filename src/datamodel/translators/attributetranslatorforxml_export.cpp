@@ -887,15 +887,3 @@ void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument
     }
     oDocument.EndList(oElement, false);
 }
-
-void AttributeTranslatorForXml::CreateAndAddSimpleElement(XmlDomDocument& oDocument,
-                                                          XmlDomElement& oParent,
-                                                          const CVString& sName, CpssSyntax oSyntax,
-                                                          const CVString& sText)
-{
-    const std::unique_ptr<XmlDomElement> poElement =
-        CreateElementWithSyntax(oDocument, Utf8Text(sName).Get(), oSyntax);
-    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNodeUtf8(Utf8Text(sText).Get());
-    poElement->appendText(*poText);
-    oParent.appendElement(*poElement);
-}
