@@ -425,12 +425,12 @@ std::unique_ptr<XmlDomDocument> DocumentOfTemplate(ByteBuffer& oTemplate)
     // Every export of a document type starts from the same few bytes: they
     // are parsed once per thread and each export fills a copy, or a tree of
     // its own when the template is a bare root element.
-    thread_local ParsedTemplate s_oLast;
+    thread_local ParsedTemplate t_oLast;
     const std::string_view sTemplate(reinterpret_cast<const char*>(oTemplate.data()),
                                      oTemplate.size());
-    if (s_oLast.poDocument == nullptr || s_oLast.sText != sTemplate)
+    if (t_oLast.poDocument == nullptr || t_oLast.sText != sTemplate)
     {
-        s_oLast = ParsedTemplate();
+        t_oLast = ParsedTemplate();
         std::unique_ptr<MicrosoftXmlParser> poParser;
         try
         {
@@ -450,19 +450,19 @@ std::unique_ptr<XmlDomDocument> DocumentOfTemplate(ByteBuffer& oTemplate)
         if (poEngineDocument == nullptr)
             return poParsed;
         poParsed.release();
-        s_oLast.poDocument.reset(poEngineDocument);
-        ReadPlainRoot(s_oLast);
-        s_oLast.sText.assign(sTemplate);
+        t_oLast.poDocument.reset(poEngineDocument);
+        ReadPlainRoot(t_oLast);
+        t_oLast.sText.assign(sTemplate);
     }
-    if (s_oLast.fPlainRoot)
+    if (t_oLast.fPlainRoot)
     {
         std::vector<std::pair<std::string_view, std::string_view>> vAttributes;
-        vAttributes.reserve(s_oLast.vRootAttributes.size());
-        for (const auto& [sName, sValue] : s_oLast.vRootAttributes)
+        vAttributes.reserve(t_oLast.vRootAttributes.size());
+        for (const auto& [sName, sValue] : t_oLast.vRootAttributes)
             vAttributes.emplace_back(sName, sValue);
-        return std::make_unique<AttributeXmlTreeDocument>(s_oLast.sRootName, vAttributes);
+        return std::make_unique<AttributeXmlTreeDocument>(t_oLast.sRootName, vAttributes);
     }
-    return s_oLast.poDocument->CopyDocument();
+    return t_oLast.poDocument->CopyDocument();
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ std::string ToStored(const CVString& s)
     return sUtf8;
 }
 
+/// A name as UTF-8; a name holding a 0 unit is no name.
+std::string NameOf(const CVString& s)
+{
+    std::string sUtf8 = s.ToUtf8();
+    if (sUtf8.find('\0') != std::string::npos)
+        Raise(E_FAIL, u"The name is not a valid XML name.");
+    return sUtf8;
+}
+
 void Unlink(Node& oNode)
 {
     Node* poParent = oNode.poParent;
@@ -239,7 +248,7 @@ std::unique_ptr<XmlDomElement> AttributeXmlTreeDocument::getDocumentElement() co
 
 std::unique_ptr<XmlDomElement> AttributeXmlTreeDocument::createElement(const CVString& sTagName)
 {
-    return createElementUtf8(ToStored(sTagName).c_str());
+    return createElementUtf8(NameOf(sTagName).c_str());
 }
 
 std::unique_ptr<XmlDomText> AttributeXmlTreeDocument::createTextNode(const CVString& sText)
@@ -270,7 +279,7 @@ std::unique_ptr<XmlDomNode> AttributeXmlTreeElement::getAsNode() const
 
 void AttributeXmlTreeElement::setAttribute(const CVString& sName, const CVString& sValue)
 {
-    setAttributeUtf8(ToStored(sName).c_str(), ToStored(sValue).c_str());
+    setAttributeUtf8(NameOf(sName).c_str(), ToStored(sValue).c_str());
 }
 
 void AttributeXmlTreeElement::setAttributeUtf8(const char* pszName, const char* pszValue)

@@ -35,8 +35,8 @@ protected:
     static std::unique_ptr<XmlDomDocument> TreeDocument()
     {
         return std::make_unique<AttributeXmlTreeDocument>(
-            "R", std::vector<std::pair<std::string_view, std::string_view>>{
-                     {"version", "1.0"}, {"xml:lang", "en-US"}});
+            "R", std::vector<std::pair<std::string_view, std::string_view>>{{"version", "1.0"},
+                                                                            {"xml:lang", "en-US"}});
     }
 
     /// Builds what an export builds (categories two levels deep, elements
@@ -127,6 +127,17 @@ TEST_F(AttributeXmlTreeTest, RefusesWhatTheEngineDocumentRefuses)
          [](XmlDomDocument& o, XmlDomElement&) { o.createElementUtf8("1a"); }, E_FAIL},
         {"empty element name", [](XmlDomDocument& o, XmlDomElement&) { o.createElement(u""); },
          E_FAIL},
+        {"element name holding a 0 unit",
+         [](XmlDomDocument& o, XmlDomElement&) { o.createElement(CVString(u"ab\0cd", 5)); },
+         E_FAIL},
+        {"attribute name holding a 0 unit",
+         [](XmlDomDocument&, XmlDomElement& oRoot)
+         { oRoot.setAttribute(CVString(u"ab\0cd", 5), u"v"); },
+         E_FAIL},
+        {"attribute value holding a 0 unit",
+         [](XmlDomDocument&, XmlDomElement& oRoot)
+         { oRoot.setAttribute(u"a", CVString(u"ab\0cd", 5)); },
+         0},
         {"attribute name with two colons",
          [](XmlDomDocument&, XmlDomElement& oRoot) { oRoot.setAttributeUtf8("a::b", "v"); },
          E_FAIL},

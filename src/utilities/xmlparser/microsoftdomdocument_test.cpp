@@ -53,21 +53,19 @@ TEST_F(MicrosoftDomDocumentTest, Utf8FormsBuildWhatTheStringFormsBuild)
         const char* pszName;
         const char* pszValue;
     } aCases[] = {
-        {"syntax", "keyword"},
-        {"xml:space", "preserve"},
+        {"syntax", "keyword"},  {"xml:space", "preserve"},
         {"xml:lang", "de-DE"},  // replaces the template's
         {"version", "2.0"},     // replaces the template's, in its place
-        {"xmlns:p", "urn:p"},
-        {"p:local", "v"},
-        {"unknown:local", "v"},
-        {"\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD \xF0\x9F\x98\x80 <&>\"'"},
+        {"xmlns:p", "urn:p"},   {"p:local", "v"},
+        {"unknown:local", "v"}, {"\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD \xF0\x9F\x98\x80 <&>\"'"},
     };
     const std::string sTemplate = "<R version=\"1.0\" xml:lang=\"en-US\"/>";
     const std::unique_ptr<XmlDomDocument> poWide = Parse(sTemplate);
     const std::unique_ptr<XmlDomElement> poWideRoot = poWide->getDocumentElement();
     MicrosoftXmlParser oOther{CVString(), false};
     std::string sBytes = sTemplate;
-    oOther.parse(reinterpret_cast<unsigned char*>(sBytes.data()), static_cast<ULONG>(sBytes.size()));
+    oOther.parse(reinterpret_cast<unsigned char*>(sBytes.data()),
+                 static_cast<ULONG>(sBytes.size()));
     const std::unique_ptr<XmlDomDocument> poNarrow = oOther.getDocument();
     const std::unique_ptr<XmlDomElement> poNarrowRoot = poNarrow->getDocumentElement();
     for (const auto& oCase : aCases)
@@ -78,7 +76,8 @@ TEST_F(MicrosoftDomDocumentTest, Utf8FormsBuildWhatTheStringFormsBuild)
         poNarrowRoot->setAttributeUtf8(oCase.pszName, oCase.pszValue);
         EXPECT_EQ(AttributesOf(*poNarrowRoot), AttributesOf(*poWideRoot));
     }
-    EXPECT_TRUE(AttributesOf(*poNarrowRoot).starts_with("version=2.0;xml:lang=de-DE;syntax=keyword;"))
+    EXPECT_TRUE(
+        AttributesOf(*poNarrowRoot).starts_with("version=2.0;xml:lang=de-DE;syntax=keyword;"))
         << AttributesOf(*poNarrowRoot);
 
     const std::unique_ptr<XmlDomElement> poElement = poNarrow->createElementUtf8("value");
@@ -97,10 +96,10 @@ TEST_F(MicrosoftDomDocumentTest, NamesAreCheckedAsTheEngineChecksThem)
         const char* pszName;
         bool fValid;
     } aCases[] = {
-        {"a", true},         {"_a-b.c9", true}, {"p:local", true}, {"\xC3\xA9t\xC3\xA9", true},
-        {"", false},         {"1a", false},     {"-a", false},     {"a b", false},
-        {"a:", false},       {":a", false},     {"a::b", false},   {"a:b:c", false},
-        {"a:1b", false},     {"a<b", false},
+        {"a", true},     {"_a-b.c9", true}, {"p:local", true}, {"\xC3\xA9t\xC3\xA9", true},
+        {"", false},     {"1a", false},     {"-a", false},     {"a b", false},
+        {"a:", false},   {":a", false},     {"a::b", false},   {"a:b:c", false},
+        {"a:1b", false}, {"a<b", false},
     };
     const std::unique_ptr<XmlDomDocument> poDocument = Parse("<R/>");
     const std::unique_ptr<XmlDomElement> poRoot = poDocument->getDocumentElement();
