@@ -195,9 +195,6 @@ private:
     static void CreateAndAddResolutionElements(VelkorDomDocument& oDocument,
                                                XmlDomElement& oElement, std::int32_t iCrossFeed,
                                                std::int32_t iFeedDirection, std::int32_t iUnits);
-    static void CreateAndAddSimpleElement(XmlDomDocument& oDocument, XmlDomElement& oParent,
-                                          const CVString& sName, CpssSyntax oSyntax,
-                                          const CVString& sText);
 
     std::unique_ptr<DriverVersionAttributes> CollectVersionInformationFromDomTree(
         SourceOfTranslatorDataEnum eSource, XmlDomDocument& oDocument, XmlDomNode& oRoot);

@@ -33,6 +33,7 @@
 #include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/attributetranslatorforxml.h"
 #include "datamodel/translators/attributetranslatorforxml_internal.h"
+#include "datamodel/translators/attributexmltree.h"
 #include "datamodel/translators/attributexmlwriter.h"
 #include "datamodel/translators/velkordomdocument.h"
 #include "datamodel/translators/xmloutputescapedvcptbuffercallback.h"
@@ -41,6 +42,7 @@
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utctime.h"
+#include "utilities/xmlparser/microsoftdomdocument.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
@@ -50,6 +52,10 @@
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace DataModelIds;
@@ -58,16 +64,110 @@ using namespace attributexml;
 namespace
 {
 
-CVString DecimalText(std::int32_t i)
+/// A dimension in hundredths of a millimetre, whole.
+std::int32_t DimensionHundredths(const Dimension& oDimension)
 {
-    return CVString::Format(u"%d", i);
+    return oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS).GetIntValue(c_dRounding);
 }
 
-/// A dimension in hundredths of a millimetre, whole.
-CVString DimensionText(const Dimension& oDimension)
+/// A text of the system's strings as the zero-terminated UTF-8 that the DOM
+/// binding makes of it, on the stack when short and ASCII.
+class Utf8Text
 {
-    return DecimalText(
-        oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS).GetIntValue(c_dRounding));
+public:
+    explicit Utf8Text(std::u16string_view sText)
+    {
+        if (sText.size() < sizeof(m_ach))
+        {
+            std::size_t u = 0;
+            for (; u < sText.size() && sText[u] < 0x80; ++u)
+                m_ach[u] = static_cast<char>(sText[u]);
+            if (u == sText.size())
+            {
+                m_ach[u] = 0;
+                return;
+            }
+        }
+        m_sLong = CVString(sText).ToUtf8();
+        m_psz = m_sLong.c_str();
+    }
+    explicit Utf8Text(const CVString& sText) : Utf8Text(sText.GetView()) {}
+    /// A number in decimal digits, as "%d" writes it.
+    explicit Utf8Text(std::int32_t i)
+    {
+        const std::to_chars_result oEnd = std::to_chars(m_ach, m_ach + sizeof(m_ach) - 1, i);
+        *oEnd.ptr = 0;
+    }
+    Utf8Text(const Utf8Text&) = delete;
+    Utf8Text& operator=(const Utf8Text&) = delete;
+
+    const char* Get() const { return m_psz; }
+
+private:
+    char m_ach[64];
+    std::string m_sLong;
+    const char* m_psz = m_ach;
+};
+
+/// An element with its syntax attribute (and "xml:space" where the syntax
+/// asks for it), not yet in the tree.
+std::unique_ptr<XmlDomElement> CreateElementWithSyntax(XmlDomDocument& oDocument,
+                                                       const char* pszName, CpssSyntax oSyntax)
+{
+    // The syntax strings are fixed: each is converted once.
+    static const std::array<std::string,
+                            CpssSyntax::ECPSS_UNDEFINED - CpssSyntax::ECPSS_INTEGER + 1>
+        s_asSyntaxes = []
+    {
+        std::array<std::string, CpssSyntax::ECPSS_UNDEFINED - CpssSyntax::ECPSS_INTEGER + 1> as;
+        for (std::size_t u = 0; u < as.size(); ++u)
+            as[u] = CpssSyntax::GetSyntaxString(
+                        static_cast<CpssSyntax::CpssSyntaxEnum>(CpssSyntax::ECPSS_INTEGER + u))
+                        .ToUtf8();
+        return as;
+    }();
+    const auto iSyntax =
+        static_cast<std::size_t>(oSyntax.GetSyntaxEnum() - CpssSyntax::ECPSS_INTEGER);
+    std::unique_ptr<XmlDomElement> poElement = oDocument.createElementUtf8(pszName);
+    if (iSyntax < s_asSyntaxes.size())
+        poElement->setAttributeUtf8("syntax", s_asSyntaxes[iSyntax].c_str());
+    else
+        poElement->setAttributeUtf8("syntax", Utf8Text(oSyntax.GetSyntaxString()).Get());
+    if (oSyntax.RequiresCpssSpacePreserve())
+        poElement->setAttributeUtf8("xml:space", "preserve");
+    return poElement;
+}
+
+/// Appends the "lower-bound" and "upper-bound" elements of a range.
+void AppendRangeElements(VelkorDomDocument& oDocument, XmlDomElement& oElement,
+                         const char* pszLower, const char* pszUpper)
+{
+    oDocument.BeginList(oElement);
+    const std::pair<const char*, const char*> aChildren[] = {{"lower-bound", pszLower},
+                                                             {"upper-bound", pszUpper}};
+    for (const auto& [pszName, pszText] : aChildren)
+    {
+        oDocument.MarkListNotEmpty();
+        oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
+        XmlDomDocument& oDom = oDocument.GetDocument();
+        const std::unique_ptr<XmlDomElement> poChild =
+            CreateElementWithSyntax(oDom, pszName, CpssSyntax(CpssSyntax::ECPSS_INTEGER));
+        const std::unique_ptr<XmlDomText> poText = oDom.createTextNodeUtf8(pszText);
+        poChild->appendText(*poText);
+        oElement.appendElement(*poChild);
+    }
+    oDocument.EndList(oElement, false);
+}
+
+/// Appends `<name syntax="integer">number</name>` to `oParent`.
+void AppendIntegerElement(XmlDomDocument& oDocument, XmlDomElement& oParent, const char* pszName,
+                          std::int32_t iValue)
+{
+    const std::unique_ptr<XmlDomElement> poElement =
+        CreateElementWithSyntax(oDocument, pszName, CpssSyntax(CpssSyntax::ECPSS_INTEGER));
+    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNodeUtf8(Utf8Text(iValue).Get());
+    poElement->appendText(*poText);
+    oParent.appendElement(*poElement);
 }
 
 /// Whether a value's CPSS string is read as a number for ordering.
@@ -203,14 +303,43 @@ struct SortEntry
 {
     const Attribute* poAttribute;
     CVString sFeatureName;  ///< for feature and capability ids
+    /// The name's first eight units (0 after its end), as `CVString::Compare`
+    /// orders them: keys that differ order two names as their comparison does.
+    std::array<std::uint64_t, 2> auNamePrefix{};
+    tagFeatureEnum eFeature = static_cast<tagFeatureEnum>(0);
+    bool fSetting = false;
 };
+
+SortEntry MakeSortEntry(const Attribute* poAttribute)
+{
+    SortEntry oEntry{poAttribute, FeatureNameOf(poAttribute->GetAttributeId())};
+    const AttributeId& oId = poAttribute->GetAttributeId();
+    oEntry.fSetting = IsSettingKind(oId.GetAttributeIdEnum());
+    if (!oEntry.fSetting)
+        return oEntry;
+    oEntry.eFeature = FeatureOf(oId);
+    const std::u16string_view sName = oEntry.sFeatureName.GetView();
+    bool fEnded = false;
+    for (std::size_t u = 0; u < 8; ++u)
+    {
+        fEnded = fEnded || u >= sName.size() || sName[u] == 0;
+        std::uint64_t& uKey = oEntry.auNamePrefix[u / 4];
+        uKey = (uKey << 16) | (fEnded ? 0 : sName[u]);
+    }
+    return oEntry;
+}
 
 /// `AttributeTranslatorForXml::LessThan` over sort entries.
 bool EntryLess(const SortEntry& oA, const SortEntry& oB)
 {
+    if (oA.fSetting && oB.fSetting && oA.eFeature != oB.eFeature && oA.eFeature != FEAT_JOB &&
+        oB.eFeature != FEAT_JOB &&
+        (oA.auNamePrefix[0] != oB.auNamePrefix[0] || oA.auNamePrefix[1] != oB.auNamePrefix[1]))
+        return oA.auNamePrefix[0] != oB.auNamePrefix[0] ? oA.auNamePrefix[0] < oB.auNamePrefix[0]
+                                                        : oA.auNamePrefix[1] < oB.auNamePrefix[1];
     const AttributeId& oIdA = oA.poAttribute->GetAttributeId();
     const AttributeId& oIdB = oB.poAttribute->GetAttributeId();
-    if (IsSettingKind(oIdA.GetAttributeIdEnum()) && IsSettingKind(oIdB.GetAttributeIdEnum()))
+    if (oA.fSetting && oB.fSetting)
         return SettingIdLess(oIdA, oA.sFeatureName, oIdB, oB.sFeatureName);
     return AttributeTranslatorForXml::LessThan(*oA.poAttribute, *oB.poAttribute);
 }
@@ -254,15 +383,54 @@ bool AttributeTranslatorForXml::LessThan(const Attribute& oA, const Attribute& o
 
 // ---- Export
 
-void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum eEncoding,
-                                               bool fPrettyPrint) const
+namespace
 {
-    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML,
-                              u"AttributeTranslatorForXml::ExportToBuffer");
-    try
+
+/// The parsed template of the last export on this thread.
+struct ParsedTemplate
+{
+    std::string sText;
+    std::unique_ptr<MicrosoftDomDocument> poDocument;
+    /// Whether the template is a root element with attributes only, which an
+    /// export fills as its own tree; its name and attributes as UTF-8.
+    bool fPlainRoot = false;
+    std::string sRootName;
+    std::vector<std::pair<std::string, std::string>> vRootAttributes;
+};
+
+void ReadPlainRoot(ParsedTemplate& oTemplate)
+{
+    const std::unique_ptr<XmlDomNode> poRoot =
+        oTemplate.poDocument->getDocumentElement()->getAsNode();
+    if (!poRoot->isValid() || poRoot->getNumberOfChildNodes() != 0)
+        return;
+    const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = poRoot->getAttributes();
+    const LONG cAttributes = poAttributes->getLength();
+    for (LONG i = 0; i < cAttributes; ++i)
     {
-        ByteBuffer oTemplate;
-        GetXmlTemplate(oTemplate);
+        CVString sName;
+        CVString sValue;
+        if (!poAttributes->getNameAndValueAt(static_cast<unsigned>(i), sName, sValue) ||
+            sName.GetView().starts_with(u"xmlns"))
+            return;
+        oTemplate.vRootAttributes.emplace_back(sName.ToUtf8(), sValue.ToUtf8());
+    }
+    oTemplate.sRootName = poRoot->getNodeName().ToUtf8();
+    oTemplate.fPlainRoot = true;
+}
+
+/// A new document holding the parsed template.
+std::unique_ptr<XmlDomDocument> DocumentOfTemplate(ByteBuffer& oTemplate)
+{
+    // Every export of a document type starts from the same few bytes: they
+    // are parsed once per thread and each export fills a copy, or a tree of
+    // its own when the template is a bare root element.
+    thread_local ParsedTemplate t_oLast;
+    const std::string_view sTemplate(reinterpret_cast<const char*>(oTemplate.data()),
+                                     oTemplate.size());
+    if (t_oLast.poDocument == nullptr || t_oLast.sText != sTemplate)
+    {
+        t_oLast = ParsedTemplate();
         std::unique_ptr<MicrosoftXmlParser> poParser;
         try
         {
@@ -277,7 +445,38 @@ void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum
             QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_DURING_VPXML_INITIALIZATION);
         }
         poParser->parse(oTemplate.data(), static_cast<ULONG>(oTemplate.size()));
-        std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
+        std::unique_ptr<XmlDomDocument> poParsed = poParser->getDocument();
+        auto* poEngineDocument = dynamic_cast<MicrosoftDomDocument*>(poParsed.get());
+        if (poEngineDocument == nullptr)
+            return poParsed;
+        poParsed.release();
+        t_oLast.poDocument.reset(poEngineDocument);
+        ReadPlainRoot(t_oLast);
+        t_oLast.sText.assign(sTemplate);
+    }
+    if (t_oLast.fPlainRoot)
+    {
+        std::vector<std::pair<std::string_view, std::string_view>> vAttributes;
+        vAttributes.reserve(t_oLast.vRootAttributes.size());
+        for (const auto& [sName, sValue] : t_oLast.vRootAttributes)
+            vAttributes.emplace_back(sName, sValue);
+        return std::make_unique<AttributeXmlTreeDocument>(t_oLast.sRootName, vAttributes);
+    }
+    return t_oLast.poDocument->CopyDocument();
+}
+
+}  // namespace
+
+void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum eEncoding,
+                                               bool fPrettyPrint) const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML,
+                              u"AttributeTranslatorForXml::ExportToBuffer");
+    try
+    {
+        ByteBuffer oTemplate;
+        GetXmlTemplate(oTemplate);
+        std::unique_ptr<XmlDomDocument> poDocument = DocumentOfTemplate(oTemplate);
         std::unique_ptr<XmlDomElement> poRoot = poDocument->getDocumentElement();
         if (!poRoot->isValid())
             QD_THROW_VPIF_PARSE(VpifParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT);
@@ -339,6 +538,7 @@ void AttributeTranslatorForXml::ExportAttributeList(
         return;
     }
     std::vector<SortEntry> voSorted;
+    voSorted.reserve(oList.GetNumberOfAttributes());
     const bool fInMediaColDatabase =
         !oContext.IsFeatJob() && oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
     for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
@@ -358,23 +558,30 @@ void AttributeTranslatorForXml::ExportAttributeList(
                  oMembers.IsValid(*poMember); oMembers.Increment(*poMember))
             {
                 const Attribute* poMember2 = oMembers.GetAttribute(*poMember);
-                voSorted.push_back({poMember2, FeatureNameOf(poMember2->GetAttributeId())});
+                voSorted.push_back(MakeSortEntry(poMember2));
             }
             continue;
         }
-        voSorted.push_back({poAttribute, FeatureNameOf(oId)});
+        voSorted.push_back(MakeSortEntry(poAttribute));
     }
     oDocument.BeginList(oParent);
     // Sorted with equal members in list order; of members that compare
-    // equal only the first is written.
-    std::stable_sort(voSorted.begin(), voSorted.end(), EntryLess);
-    voSorted.erase(std::unique(voSorted.begin(), voSorted.end(),
-                               [](const SortEntry& oA, const SortEntry& oB)
-                               { return !EntryLess(oA, oB) && !EntryLess(oB, oA); }),
-                   voSorted.end());
+    // equal only the first is written. The entries stay in place; their
+    // addresses are sorted.
+    std::vector<const SortEntry*> vpoSorted;
+    vpoSorted.reserve(voSorted.size());
     for (const SortEntry& oEntry : voSorted)
+        vpoSorted.push_back(&oEntry);
+    const auto Less = [](const SortEntry* poA, const SortEntry* poB)
+    { return EntryLess(*poA, *poB); };
+    std::stable_sort(vpoSorted.begin(), vpoSorted.end(), Less);
+    vpoSorted.erase(std::unique(vpoSorted.begin(), vpoSorted.end(),
+                                [&](const SortEntry* poA, const SortEntry* poB)
+                                { return !Less(poA, poB) && !Less(poB, poA); }),
+                    vpoSorted.end());
+    for (const SortEntry* poEntry : vpoSorted)
     {
-        const Attribute* poAttribute = oEntry.poAttribute;
+        const Attribute* poAttribute = poEntry->poAttribute;
         const AttributeId& oId = poAttribute->GetAttributeId();
         if ((eBehaviour == E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT ||
              eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT) &&
@@ -524,14 +731,15 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
     else if (eKind == AVTE_RANGEOFINTEGER)
     {
         const auto& o = static_cast<const RangeOfIntegerValue&>(*poValue);
-        CreateAndAddRangeElements(oDocument, *poElement, DecimalText(o.GetLowerBound()),
-                                  DecimalText(o.GetUpperBound()));
+        AppendRangeElements(oDocument, *poElement, Utf8Text(o.GetLowerBound()).Get(),
+                            Utf8Text(o.GetUpperBound()).Get());
     }
     else if (eKind == AVTE_RANGEOFDIMENSION)
     {
         const auto& o = static_cast<const RangeOfDimensionValue&>(*poValue);
-        CreateAndAddRangeElements(oDocument, *poElement, DimensionText(o.GetLowerBound()),
-                                  DimensionText(o.GetUpperBound()));
+        AppendRangeElements(oDocument, *poElement,
+                            Utf8Text(DimensionHundredths(o.GetLowerBound())).Get(),
+                            Utf8Text(DimensionHundredths(o.GetUpperBound())).Get());
     }
     else if (eKind == AVTE_RESOLUTION)
     {
@@ -571,7 +779,8 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
         }
         else
         {
-            const std::unique_ptr<XmlDomText> poText = oDom.createTextNode(sText);
+            const std::unique_ptr<XmlDomText> poText =
+                oDom.createTextNodeUtf8(Utf8Text(sText).Get());
             poElement->appendText(*poText);
         }
     }
@@ -649,12 +858,8 @@ std::unique_ptr<XmlDomElement> AttributeTranslatorForXml::CreateElementNodeForAt
     XmlDomDocument& oDocument, const AttributeId& oId, const SettingId& oSetting,
     const AttributeValue& oValue, CpssSyntax& oSyntax)
 {
-    std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(ConvertToElementName(oId));
     oSyntax = ConvertToCpssSyntax(oSetting, oValue);
-    poElement->setAttribute(u"syntax", oSyntax.GetSyntaxString());
-    if (oSyntax.RequiresCpssSpacePreserve())
-        poElement->setAttribute(u"xml:space", u"preserve");
-    return poElement;
+    return CreateElementWithSyntax(oDocument, Utf8Text(ConvertToElementName(oId)).Get(), oSyntax);
 }
 
 void AttributeTranslatorForXml::CreateAndAddRangeElements(VelkorDomDocument& oDocument,
@@ -662,15 +867,7 @@ void AttributeTranslatorForXml::CreateAndAddRangeElements(VelkorDomDocument& oDo
                                                           const CVString& sLower,
                                                           const CVString& sUpper)
 {
-    oDocument.BeginList(oElement);
-    const CpssSyntax oInteger(CpssSyntax::ECPSS_INTEGER);
-    oDocument.MarkListNotEmpty();
-    oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
-    CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, u"lower-bound", oInteger, sLower);
-    oDocument.MarkListNotEmpty();
-    oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
-    CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, u"upper-bound", oInteger, sUpper);
-    oDocument.EndList(oElement, false);
+    AppendRangeElements(oDocument, oElement, Utf8Text(sLower).Get(), Utf8Text(sUpper).Get());
 }
 
 void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument& oDocument,
@@ -680,29 +877,13 @@ void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument
                                                                std::int32_t iUnits)
 {
     oDocument.BeginList(oElement);
-    const CpssSyntax oInteger(CpssSyntax::ECPSS_INTEGER);
-    const std::pair<const char16_t*, std::int32_t> aChildren[] = {
-        {u"cross-feed", iCrossFeed}, {u"feed-direction", iFeedDirection}, {u"units", iUnits}};
+    const std::pair<const char*, std::int32_t> aChildren[] = {
+        {"cross-feed", iCrossFeed}, {"feed-direction", iFeedDirection}, {"units", iUnits}};
     for (const auto& [pszName, iValue] : aChildren)
     {
         oDocument.MarkListNotEmpty();
         oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
-        CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, pszName, oInteger,
-                                  DecimalText(iValue));
+        AppendIntegerElement(oDocument.GetDocument(), oElement, pszName, iValue);
     }
     oDocument.EndList(oElement, false);
-}
-
-void AttributeTranslatorForXml::CreateAndAddSimpleElement(XmlDomDocument& oDocument,
-                                                          XmlDomElement& oParent,
-                                                          const CVString& sName, CpssSyntax oSyntax,
-                                                          const CVString& sText)
-{
-    const std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(sName);
-    poElement->setAttribute(u"syntax", oSyntax.GetSyntaxString());
-    if (oSyntax.RequiresCpssSpacePreserve())
-        poElement->setAttribute(u"xml:space", u"preserve");
-    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNode(sText);
-    poElement->appendText(*poText);
-    oParent.appendElement(*poElement);
 }

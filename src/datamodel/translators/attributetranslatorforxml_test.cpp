@@ -112,10 +112,8 @@ protected:
     }
     void GetXmlTemplate(ByteBuffer& oTemplate) const override
     {
-        static const char s_szTemplate[] =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<doc></doc>";
-        oTemplate.setWithLpbyte(reinterpret_cast<const BYTE*>(s_szTemplate),
-                                sizeof(s_szTemplate) - 1);
+        oTemplate.setWithLpbyte(reinterpret_cast<const BYTE*>(m_sTemplate.data()),
+                                static_cast<DWORD>(m_sTemplate.size()));
     }
     KindOfDriverDataEnum GetKindOfDriverData() const override { return KIND_OF_DRIVER_DATA_VPIF; }
     bool IsDocumentCategory(const XmlDomNode&) const override { return false; }
@@ -124,6 +122,9 @@ protected:
     {
         return std::make_unique<VelkorDomDocument>(std::move(poDocument), u"  ", fPrettyPrint);
     }
+
+public:
+    std::string m_sTemplate = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<doc></doc>";
 
 private:
     Settings& m_oSettings;
@@ -253,6 +254,43 @@ TEST_F(AttributeTranslatorForXmlTest, WritesEveryValueKindInItsForm)
     PlainXmlTranslator oReader(m_oPolicies, oBack.m_oSettings);
     oReader.Import(sBody);
     EXPECT_EQ(oReader.ExportBody(), sBody);
+}
+
+// Each export starts from its own template, whichever the thread's exports
+// before it used; a template that does not parse fails its export only.
+TEST_F(AttributeTranslatorForXmlTest, EachExportStartsFromItsOwnTemplate)
+{
+    m_oStore.SetIntegerValue(FeatureIdWithContext(FeatureId(FEAT_COPIES)), 2);
+    const std::string sBody = "<copies syntax=\"integer\">2</copies>";
+    const struct
+    {
+        const char* pszLabel;
+        std::string sTemplate;
+        std::string sExpected;  ///< empty: the export fails
+    } aCases[] = {
+        {"bare root", "<?xml version=\"1.0\"?>\r\n<doc a=\"1\" xml:lang=\"en\"></doc>",
+         "<?xml version=\"1.0\"?>\r\n<doc a=\"1\" xml:lang=\"en\">" + sBody + "</doc>"},
+        {"root holding blanks, which the parser drops", "<doc> </doc>", "<doc>" + sBody + "</doc>"},
+        {"root holding text", "<doc>x &amp; y</doc>", "<doc>x &amp; y" + sBody + "</doc>"},
+        {"root declaring a namespace", "<doc xmlns:p=\"urn:p\"/>", "<doc>" + sBody + "</doc>"},
+        {"not a document", "<doc>", ""},
+        {"bare root again", "<?xml version=\"1.0\"?>\r\n<doc a=\"1\" xml:lang=\"en\"></doc>",
+         "<?xml version=\"1.0\"?>\r\n<doc a=\"1\" xml:lang=\"en\">" + sBody + "</doc>"},
+        {"another bare root", "<other/>", "<other>" + sBody + "</other>"},
+    };
+    PlainXmlTranslator oTranslator(m_oPolicies, m_oStore);
+    for (int iRound = 0; iRound < 2; ++iRound)
+    {
+        for (const auto& oCase : aCases)
+        {
+            SCOPED_TRACE(std::string(oCase.pszLabel) + (iRound == 0 ? "" : ", again"));
+            oTranslator.m_sTemplate = oCase.sTemplate;
+            if (oCase.sExpected.empty())
+                EXPECT_THROW(oTranslator.Export(), VpifParseException);
+            else
+                EXPECT_EQ(oTranslator.Export(), oCase.sExpected);
+        }
+    }
 }
 
 TEST_F(AttributeTranslatorForXmlTest, WritesEqualItemsOnce)

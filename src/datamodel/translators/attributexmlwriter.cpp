@@ -2,6 +2,7 @@
 // raw control character in any value.
 #include "datamodel/translators/attributexmlwriter.h"
 
+#include "datamodel/translators/attributexmltree.h"
 #include "datamodel/translators/velkordomdocument.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/microsoftdomnode.h"
@@ -12,6 +13,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <array>
 #include <memory>
 
 namespace
@@ -190,6 +192,12 @@ void WriteElement(std::string& sOut, const XmlDomNode& oElement, std::size_t& cD
 // ---- The same rules on libxml2's own nodes, where names and text already
 // are UTF-8: the form every document of the system's parser takes.
 
+/// CR LF followed only by tabs and spaces.
+bool IsFormattingUtf8(std::string_view sText)
+{
+    return sText.starts_with("\r\n") && sText.find_first_not_of("\t ", 2) == std::string_view::npos;
+}
+
 /// Appends UTF-8 text escaped as `AppendEscaped` does.
 void AppendEscapedUtf8(std::string& sOut, const xmlChar* pszText, bool fAttribute,
                        std::size_t& cDropped)
@@ -200,9 +208,20 @@ void AppendEscapedUtf8(std::string& sOut, const xmlChar* pszText, bool fAttribut
     const unsigned char* pRun = p;
     const auto Flush = [&](const unsigned char* pEnd)
     { sOut.append(reinterpret_cast<const char*>(pRun), static_cast<std::size_t>(pEnd - pRun)); };
+    // The bytes that are escaped or checked; every other byte is copied.
+    static constexpr auto s_afSpecial = []
+    {
+        std::array<bool, 256> a{};
+        for (int by = 0; by < 0x20; ++by)
+            a[by] = true;
+        a['&'] = a['<'] = a['>'] = a['"'] = a[0xEF] = true;
+        return a;
+    }();
     for (; *p != 0; ++p)
     {
         const unsigned char by = *p;
+        if (!s_afSpecial[by])
+            continue;
         const char* pszEscape = nullptr;
         switch (by)
         {
@@ -312,9 +331,8 @@ void WriteEngineElement(std::string& sOut, const xmlNode* pElement, std::size_t&
             // escaped when they are made; the content check keeps a marked
             // node that was changed from ever writing a raw control.
             const auto* psz = reinterpret_cast<const char*>(p->content);
-            const bool fFormatting =
-                fBesideElements && p->name == xmlStringTextNoenc && psz != nullptr &&
-                VelkorDomDocument::IsFormattingText(CVString::FromUtf8(psz).GetView());
+            const bool fFormatting = fBesideElements && p->name == xmlStringTextNoenc &&
+                                     psz != nullptr && IsFormattingUtf8(psz);
             if (fFormatting)
                 sOut += psz;
             else
@@ -326,13 +344,72 @@ void WriteEngineElement(std::string& sOut, const xmlNode* pElement, std::size_t&
     sOut += '>';
 }
 
+// ---- The same rules on the export's own tree of UTF-8 strings.
+
+void WriteTreeElement(std::string& sOut, const attributexmltree::Node& oElement,
+                      std::size_t& cDropped, int iDepth)
+{
+    constexpr int c_iMaxDepth = 256;
+    if (iDepth > c_iMaxDepth)
+        return;
+    sOut += '<';
+    sOut.append(oElement.pszName, oElement.cbName);
+    for (const attributexmltree::Attribute* po = oElement.poFirstAttribute; po != nullptr;
+         po = po->poNext)
+    {
+        sOut += ' ';
+        sOut.append(po->pszName, po->cbName);
+        sOut += "=\"";
+        AppendEscapedUtf8(sOut, reinterpret_cast<const xmlChar*>(po->pszValue), true, cDropped);
+        sOut += '"';
+    }
+    bool fHasContent = false;
+    bool fBesideElements = false;
+    for (const attributexmltree::Node* po = oElement.poFirstChild; po != nullptr; po = po->poNext)
+    {
+        if (po->pszName != nullptr)
+            fBesideElements = fHasContent = true;
+        else if (po->pszText[0] != 0)
+            fHasContent = true;
+    }
+    if (!fHasContent)
+    {
+        sOut += "/>";
+        return;
+    }
+    sOut += '>';
+    for (const attributexmltree::Node* po = oElement.poFirstChild; po != nullptr; po = po->poNext)
+    {
+        if (po->pszName != nullptr)
+            WriteTreeElement(sOut, *po, cDropped, iDepth + 1);
+        else if (fBesideElements && po->fFormatting && IsFormattingUtf8(po->pszText))
+            sOut += po->pszText;
+        else
+            AppendEscapedUtf8(sOut, reinterpret_cast<const xmlChar*>(po->pszText), false, cDropped);
+    }
+    sOut += "</";
+    sOut.append(oElement.pszName, oElement.cbName);
+    sOut += '>';
+}
+
 }  // namespace
 
 std::string AttributeXmlWriter::Serialize(std::string_view sProlog, const XmlDomNode& oRoot,
                                           std::size_t* pcDropped)
 {
-    std::string sOut(sProlog);
+    std::string sOut;
+    // Room for a full job ticket at once.
+    sOut.reserve(sProlog.size() + 16384);
+    sOut += sProlog;
     std::size_t cDropped = 0;
+    const auto* poTreeNode = dynamic_cast<const AttributeXmlTreeNode*>(&oRoot);
+    if (poTreeNode != nullptr && poTreeNode->isElement())
+    {
+        WriteTreeElement(sOut, *poTreeNode->GetNode(), cDropped, 0);
+        if (pcDropped != nullptr)
+            *pcDropped = cDropped;
+        return sOut;
+    }
     const auto* poEngineNode = dynamic_cast<const MicrosoftDomNode*>(&oRoot);
     const xmlNode* pRoot =
         poEngineNode != nullptr ? poEngineNode->GetEngineReference().GetNode() : nullptr;

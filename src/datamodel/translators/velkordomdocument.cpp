@@ -2,6 +2,7 @@
 // XML export.
 #include "datamodel/translators/velkordomdocument.h"
 
+#include "datamodel/translators/attributexmltree.h"
 #include "utilities/xmlparser/microsoftdomtext.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
@@ -28,6 +29,7 @@ VelkorDomDocument::VelkorDomDocument(std::unique_ptr<XmlDomDocument> poDocument,
 VelkorDomDocument::~VelkorDomDocument()
 {
     // Wrappers on the document's nodes go before the document.
+    m_vCategoriesByPlace.clear();
     m_oCategories.clear();
     m_oPrepared.clear();
 }
@@ -55,8 +57,14 @@ void VelkorDomDocument::AppendLineBreak(XmlDomElement& oElement, const CVString&
     // Marked when made as text that is written as it stands (libxml2's own
     // mark for it), so that the serialiser tells layout from values.
     if (const auto* poEngineText = dynamic_cast<const MicrosoftDomText*>(poText.get()))
+    {
         if (xmlNode* pNode = poEngineText->GetEngineReference().GetNode())
             pNode->name = xmlStringTextNoenc;
+    }
+    else if (auto* poTreeText = dynamic_cast<AttributeXmlTreeText*>(poText.get()))
+    {
+        poTreeText->MarkAsFormatting();
+    }
     oElement.appendText(*poText);
 }
 
@@ -102,6 +110,17 @@ XmlDomElement& VelkorDomDocument::GetCategoryElement(XmlDomElement& oParent, con
     m_oCategories.emplace(sName, std::make_pair(std::move(poElement), uLevel));
     if (fFirst)
         BeginList(oParent);
+    return oElement;
+}
+
+XmlDomElement& VelkorDomDocument::GetCategoryElement(XmlDomElement& oParent,
+                                                     const char16_t* pszName, std::uint32_t uLevel)
+{
+    for (const auto& [pszKnown, poElement] : m_vCategoriesByPlace)
+        if (pszKnown == pszName)
+            return *poElement;
+    XmlDomElement& oElement = GetCategoryElement(oParent, CVString(pszName), uLevel);
+    m_vCategoriesByPlace.emplace_back(pszName, &oElement);
     return oElement;
 }
 

@@ -66,6 +66,10 @@ public:
     /// same element on later requests. `uLevel` 1 is directly below the root.
     XmlDomElement& GetCategoryElement(XmlDomElement& oParent, const CVString& sName,
                                       std::uint32_t uLevel);
+    /// The same for a name that stays in place while the document lives (a
+    /// constant): later requests are told by the pointer, without a string.
+    XmlDomElement& GetCategoryElement(XmlDomElement& oParent, const char16_t* pszName,
+                                      std::uint32_t uLevel);
 
     const CVString& GetIndentation() const { return m_sIndentation; }
     std::uint32_t GetDepth() const { return m_uDepth; }
@@ -91,4 +95,6 @@ private:
     std::map<CVString, std::pair<std::shared_ptr<XmlDomElement>, std::uint32_t>, CategoryNameLess>
         m_oCategories;
     PreparedCategoryMap m_oPrepared;  ///< taken out when first used
+    /// Categories asked for by a constant name: the name's place, the element.
+    std::vector<std::pair<const char16_t*, XmlDomElement*>> m_vCategoriesByPlace;
 };

@@ -1,6 +1,7 @@
 // The job ticket: its template, groups and destination.
 #include "datamodel/translators/vpiftranslator.h"
 
+#include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofattributes.h"
@@ -16,6 +17,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 using namespace DataModelIds;
 
@@ -110,6 +112,34 @@ eVpifCategory VpifTranslator::GetVPIFCategory(const CVString& sName)
     return it == s_oIndex.end() ? VPIF_CATEGORY_NONE : it->second;
 }
 
+namespace
+{
+
+/// The category of a feature, by its name.
+eVpifCategory CategoryOfFeature(const FeatureId& oFeature)
+{
+    // Each top-level attribute of an export asks; the answers are kept per
+    // feature number while every dictionary reads the compiled-in vocabulary,
+    // whose names and numbers never change (one table per thread, as the
+    // dictionaries are). 0: not asked yet.
+    thread_local std::vector<std::int8_t> t_viCategories;
+    constexpr std::size_t c_uMaxKept = 1u << 16;
+    const auto u = static_cast<std::size_t>(oFeature.GetFeatureEnum());
+    const bool fKept = FeatureDictionary::NoDictionaryHasOwnEntries() && u < c_uMaxKept;
+    if (fKept && u < t_viCategories.size() && t_viCategories[u] != 0)
+        return static_cast<eVpifCategory>(t_viCategories[u]);
+    const eVpifCategory e = VpifTranslator::GetVPIFCategory(oFeature.GetUniqueName());
+    if (fKept)
+    {
+        if (u >= t_viCategories.size())
+            t_viCategories.resize(u + 1, 0);
+        t_viCategories[u] = static_cast<std::int8_t>(e);
+    }
+    return e;
+}
+
+}  // namespace
+
 std::unique_ptr<ImportState> VpifTranslator::CreateImportState(
     std::unique_ptr<AttributeFilter> poFilter)
 {
@@ -148,7 +178,7 @@ bool VpifTranslator::HasGroup(const FeatureId& oFeature) const
     if (m_fClientDefaultsSupported && m_poClientDefaultFeatures.Get() != nullptr &&
         m_poClientDefaultFeatures->IsFeatureIdInAnySet(oFeature))
         return true;
-    return GetVPIFCategory(oFeature.GetUniqueName()) != VPIF_CATEGORY_NONE;
+    return CategoryOfFeature(oFeature) != VPIF_CATEGORY_NONE;
 }
 
 void VpifTranslator::ExportToDomDocument(VelkorDomDocument& oDocument, XmlDomElement& oRoot) const
@@ -206,7 +236,7 @@ XmlDomElement& VpifTranslator::GetParentNode(VelkorDomDocument& oDocument, XmlDo
         XmlDomElement& oTemplate = oDocument.GetCategoryElement(oParent, c_pszJobTemplate, 1);
         return oDocument.GetCategoryElement(oTemplate, c_pszClientDefaults, 2);
     }
-    switch (GetVPIFCategory(oFeature.GetUniqueName()))
+    switch (CategoryOfFeature(oFeature))
     {
         case VPIF_CATEGORY_JOB_TEMPLATE:
             return oDocument.GetCategoryElement(oParent, c_pszJobTemplate, 1);

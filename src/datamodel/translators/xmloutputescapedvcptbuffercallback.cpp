@@ -18,14 +18,19 @@ void XmlOutputEscapedVcptBufferCallback::HandleOutput(unsigned char* const pbByt
 {
     if (cbLength == 0 || pbBytes == nullptr)
         return;
-    for (ULONG i = 0; i < cbLength; ++i)
-    {
-        const unsigned char by = pbBytes[i];
-        const bool fPairedCr = by == '\r' && i + 1 < cbLength && pbBytes[i + 1] == '\n';
-        const bool fPairedLf = by == '\n' && i > 0 && pbBytes[i - 1] == '\r';
-        if (by == 0x1B || (by == '\r' && !fPairedCr) || (by == '\n' && !fPairedLf))
+    // No escape character, and every CR and LF as a CR LF pair.
+    const auto* pbEnd = pbBytes + cbLength;
+    if (std::memchr(pbBytes, 0x1B, cbLength) != nullptr)
+        QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_RAISED_DURING_XML_GENERATION);
+    for (const unsigned char* p = pbBytes;
+         (p = static_cast<const unsigned char*>(std::memchr(p, '\r', pbEnd - p))) != nullptr;
+         p += 2)
+        if (p + 1 == pbEnd || p[1] != '\n')
             QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_RAISED_DURING_XML_GENERATION);
-    }
+    for (const unsigned char* p = pbBytes;
+         (p = static_cast<const unsigned char*>(std::memchr(p, '\n', pbEnd - p))) != nullptr; ++p)
+        if (p == pbBytes || p[-1] != '\r')
+            QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_RAISED_DURING_XML_GENERATION);
     if (!m_fStarted)
     {
         m_oTarget.appendLpbyte(reinterpret_cast<const BYTE*>(c_pszPrefix),

@@ -51,7 +51,9 @@ TEST(XmlOutputEscapedVcptBufferCallbackTest, RefusesBytesThatWouldEndOrLeaveTheC
     for (const char* pszText : {"a\nb", "a\rb", "a\r", "\nb",
                                 ("a\x1B"
                                  "E"),
-                                "a\n\rb"})
+                                "a\n\rb", "a\r\r\nb", "a\r\n\nb", "a\r\nb\r",
+                                ("a\r\nb\x1B"
+                                 "E")})
     {
         SCOPED_TRACE(pszText);
         ByteBuffer oTarget;

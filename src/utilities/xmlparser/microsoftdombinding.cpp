@@ -3,7 +3,9 @@
 #include "utilities/xmlparser/microsoftdombinding_internal.h"
 #include "utilities/xmlparser/xmldocumentlifetime_internal.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
+#include "utilities/xmlparser/xmlnames.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -40,6 +42,42 @@ void LinkLast(xmlNodePtr pParent, xmlNodePtr pChild)
     else
         pParent->children = pChild;
     pParent->last = pChild;
+}
+
+// Whether a name is an ASCII qualified name: letters, digits, '.', '-' and
+// '_', starting with a letter or '_', with at most one ':' between two such
+// parts. Names outside this set are left to the engine's full check.
+bool IsPlainAsciiQualifiedName(const char* pszName)
+{
+    // 1: may start a part; 2: may follow; 3: ':'; 0: anything else.
+    static constexpr auto s_aClass = []
+    {
+        std::array<unsigned char, 256> a{};
+        for (int ch = 'a'; ch <= 'z'; ++ch)
+            a[ch] = a[ch - 'a' + 'A'] = 1;
+        a['_'] = 1;
+        for (int ch = '0'; ch <= '9'; ++ch)
+            a[ch] = 2;
+        a['.'] = a['-'] = 2;
+        a[':'] = 3;
+        return a;
+    }();
+    bool fPartStart = true;
+    bool fColonSeen = false;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(pszName); *p != 0; ++p)
+    {
+        const unsigned char uClass = s_aClass[*p];
+        if (uClass == 1 || (uClass == 2 && !fPartStart))
+        {
+            fPartStart = false;
+            continue;
+        }
+        if (uClass != 3 || fPartStart || fColonSeen)
+            return false;
+        fColonSeen = true;
+        fPartStart = true;
+    }
+    return !fPartStart;
 }
 
 }  // namespace
@@ -125,6 +163,12 @@ void RequireQualifiedName(const std::string& sName)
 {
     if (sName.empty() || sName.find('\0') != std::string::npos ||
         xmlValidateQName(BAD_CAST sName.c_str(), 0) != 0)
+        Raise(E_FAIL, u"The name is not a valid XML name.");
+}
+
+void RequireQualifiedName(const char* pszName)
+{
+    if (!IsXmlQualifiedName(pszName))
         Raise(E_FAIL, u"The name is not a valid XML name.");
 }
 
@@ -281,6 +325,54 @@ void SetElementAttribute(const XmlNodeHandle& oElement, const std::string& sName
         Raise(E_OUTOFMEMORY);
 }
 
+void SetElementAttribute(const XmlNodeHandle& oElement, const char* pszName, const char* pszValue)
+{
+    xmlNodePtr pElement = oElement.GetNode();
+    std::string_view sName(pszName);
+    // "xml:" names belong to the XML namespace, which every document knows.
+    const bool fXmlPrefix = sName.starts_with("xml:");
+    if (fXmlPrefix)
+        sName.remove_prefix(4);
+    // Other prefixed names and namespace declarations take the full path.
+    if (sName.find(':') != std::string_view::npos || sName.starts_with("xmlns") ||
+        oElement.GetNamespace() != nullptr || pElement->type != XML_ELEMENT_NODE)
+    {
+        SetElementAttribute(oElement, std::string(pszName), std::string(pszValue));
+        return;
+    }
+    RequireQualifiedName(pszName);
+    xmlNsPtr pNamespace = nullptr;
+    if (fXmlPrefix)
+    {
+        pNamespace = xmlSearchNs(pElement->doc, pElement, BAD_CAST "xml");
+        if (pNamespace == nullptr)
+            Raise(E_OUTOFMEMORY);
+    }
+    for (xmlAttrPtr pAttribute = pElement->properties; pAttribute != nullptr;
+         pAttribute = pAttribute->next)
+    {
+        if (sName != reinterpret_cast<const char*>(pAttribute->name))
+            continue;
+        if (!fXmlPrefix && pAttribute->ns == nullptr)
+        {
+            SetAttributeValue(oElement.GetLifetime(), pAttribute, pszValue);
+            return;
+        }
+        if (fXmlPrefix && pAttribute->ns != nullptr)
+        {
+            // The look-ups of the full path decide which attribute is meant.
+            SetElementAttribute(oElement, std::string(pszName), std::string(pszValue));
+            return;
+        }
+    }
+    const xmlAttrPtr pNew =
+        pNamespace != nullptr
+            ? xmlNewNsProp(pElement, pNamespace, BAD_CAST sName.data(), BAD_CAST pszValue)
+            : xmlNewProp(pElement, BAD_CAST pszName, BAD_CAST pszValue);
+    if (pNew == nullptr)
+        Raise(E_OUTOFMEMORY);
+}
+
 XmlNodeHandle CloneNode(const XmlNodeHandle& oNode, bool bDeep)
 {
     xmlNodePtr pNode = oNode.GetNode();
@@ -317,3 +409,9 @@ XmlNodeHandle CloneNode(const XmlNodeHandle& oNode, bool bDeep)
 }
 
 }  // namespace microsoftdom
+
+bool IsXmlQualifiedName(const char* pszName)
+{
+    return microsoftdom::IsPlainAsciiQualifiedName(pszName) ||
+           (*pszName != 0 && xmlValidateQName(BAD_CAST pszName, 0) == 0);
+}

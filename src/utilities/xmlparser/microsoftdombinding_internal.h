@@ -34,6 +34,9 @@ bool ToEngineName(const char16_t* pszName, std::string& sName);
 /// Raises E_FAIL unless `sName` is a qualified name that an element or
 /// attribute may carry.
 void RequireQualifiedName(const std::string& sName);
+/// The same for a zero-terminated name; a plain ASCII name is told without
+/// asking the engine.
+void RequireQualifiedName(const char* pszName);
 
 /// Moves `oChild` to the end of `oParent`'s children (both not empty, of one
 /// document), out of its former place, and brings the namespaces it uses into
@@ -67,6 +70,9 @@ void SetNodeValue(const XmlNodeHandle& oNode, const std::string& sValue);
 /// "xmlns" or "xmlns:p" that the element already has takes the new value.
 void SetElementAttribute(const XmlNodeHandle& oElement, const std::string& sName,
                          const std::string& sValue);
+/// The same with zero-terminated UTF-8; a name without a prefix that the
+/// element does not carry yet is added without further look-ups.
+void SetElementAttribute(const XmlNodeHandle& oElement, const char* pszName, const char* pszValue);
 
 /// A copy of the node in no tree, kept by its document's lifetime.
 XmlNodeHandle CloneNode(const XmlNodeHandle& oNode, bool bDeep);

@@ -79,3 +79,39 @@ std::unique_ptr<XmlDomText> MicrosoftDomDocument::createTextNode(const CVString&
     xmlNodePtr pText = xmlNewDocText(m_poDocument->GetDocument(), BAD_CAST sValue.c_str());
     return std::make_unique<MicrosoftDomText>(KeepNew(m_poDocument->GetLifetime(), pText));
 }
+
+std::unique_ptr<XmlDomElement> MicrosoftDomDocument::createElementUtf8(const char* pszTagName)
+{
+    if (m_poDocument == nullptr)
+        microsoftdom::Raise(E_POINTER);
+    microsoftdom::RequireQualifiedName(pszTagName);
+    xmlNodePtr pElement =
+        xmlNewDocNode(m_poDocument->GetDocument(), nullptr, BAD_CAST pszTagName, nullptr);
+    return std::make_unique<MicrosoftDomElement>(KeepNew(m_poDocument->GetLifetime(), pElement));
+}
+
+std::unique_ptr<XmlDomText> MicrosoftDomDocument::createTextNodeUtf8(const char* pszText)
+{
+    if (m_poDocument == nullptr)
+        microsoftdom::Raise(E_POINTER);
+    xmlNodePtr pText = xmlNewDocText(m_poDocument->GetDocument(), BAD_CAST pszText);
+    return std::make_unique<MicrosoftDomText>(KeepNew(m_poDocument->GetLifetime(), pText));
+}
+
+std::unique_ptr<MicrosoftDomDocument> MicrosoftDomDocument::CopyDocument() const
+{
+    if (m_poDocument == nullptr)
+        microsoftdom::Raise(E_POINTER);
+    xmlDocPtr pSource = m_poDocument->GetDocument();
+    xmlDocPtr pCopy = xmlCopyDoc(pSource, 1);
+    if (pCopy == nullptr)
+        microsoftdom::Raise(E_OUTOFMEMORY);
+    // The names of the elements and attributes made in the copy are kept in
+    // the source's dictionary instead of one string each.
+    if (pCopy->dict == nullptr && pSource->dict != nullptr)
+    {
+        pCopy->dict = pSource->dict;
+        xmlDictReference(pCopy->dict);
+    }
+    return std::make_unique<MicrosoftDomDocument>(XmlEngineDocument::Create(pCopy));
+}

@@ -25,6 +25,14 @@ public:
     std::unique_ptr<XmlDomElement> getDocumentElement() const override;
     std::unique_ptr<XmlDomElement> createElement(const CVString& sTagName) override;
     std::unique_ptr<XmlDomText> createTextNode(const CVString& sText) override;
+    std::unique_ptr<XmlDomElement> createElementUtf8(const char* pszTagName) override;
+    std::unique_ptr<XmlDomText> createTextNodeUtf8(const char* pszText) override;
+
+    /// A new document holding a deep copy of this one's engine document (its
+    /// declarations and tree), apart from any parser: a document built from a
+    /// template that is parsed once. The copy shares the source's dictionary
+    /// of names, so both belong to the same thread.
+    std::unique_ptr<MicrosoftDomDocument> CopyDocument() const;
 
     /// The engine document; null when none is held.
     XmlEngineDocument* GetEngineReference() const noexcept { return m_poDocument; }

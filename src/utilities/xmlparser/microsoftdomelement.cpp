@@ -26,6 +26,12 @@ void MicrosoftDomElement::setAttribute(const CVString& sName, const CVString& sV
                                       microsoftdom::ToEngine(sValue));
 }
 
+void MicrosoftDomElement::setAttributeUtf8(const char* pszName, const char* pszValue)
+{
+    microsoftdom::RequireNode(m_oElement);
+    microsoftdom::SetElementAttribute(m_oElement, pszName, pszValue);
+}
+
 void MicrosoftDomElement::appendText(XmlDomText& oText)
 {
     if (typeid(oText) != typeid(MicrosoftDomText))

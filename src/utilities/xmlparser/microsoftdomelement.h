@@ -23,6 +23,7 @@ public:
     bool isValid() const override;
     std::unique_ptr<XmlDomNode> getAsNode() const override;
     void setAttribute(const CVString& sName, const CVString& sValue) override;
+    void setAttributeUtf8(const char* pszName, const char* pszValue) override;
     void appendText(XmlDomText& oText) override;
     std::unique_ptr<XmlDomElement> appendElement(XmlDomElement& oChild) override;
 

@@ -29,6 +29,10 @@ public:
     virtual std::unique_ptr<XmlDomElement> createElement(const CVString& sTagName) = 0;
     /// A new text node of this document, not yet in the tree.
     virtual std::unique_ptr<XmlDomText> createTextNode(const CVString& sText) = 0;
+    /// `createElement` with the name as zero-terminated UTF-8.
+    virtual std::unique_ptr<XmlDomElement> createElementUtf8(const char* pszTagName);
+    /// `createTextNode` with the text as zero-terminated UTF-8.
+    virtual std::unique_ptr<XmlDomText> createTextNodeUtf8(const char* pszText);
 
 protected:
     XmlDomDocument() = default;

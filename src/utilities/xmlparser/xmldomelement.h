@@ -26,6 +26,8 @@ public:
     virtual std::unique_ptr<XmlDomNode> getAsNode() const = 0;
     /// Adds the attribute or replaces its value; the value is taken as text.
     virtual void setAttribute(const CVString& sName, const CVString& sValue) = 0;
+    /// `setAttribute` with the name and the value as zero-terminated UTF-8.
+    virtual void setAttributeUtf8(const char* pszName, const char* pszValue);
     /// Appends the text node as the last child when it comes from the same
     /// binding; a text object of another binding is ignored.
     virtual void appendText(XmlDomText& oText) = 0;

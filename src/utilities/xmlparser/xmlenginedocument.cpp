@@ -6,7 +6,15 @@
 
 XmlEngineDocument* XmlEngineDocument::Create()
 {
-    XmlLifetimeRef oLifetime = MakeEmptyLifetime();
+    xmlDocPtr pDoc = xmlNewDoc(BAD_CAST "1.0");
+    if (pDoc == nullptr)
+        throw ComError(E_OUTOFMEMORY);
+    return Create(pDoc);
+}
+
+XmlEngineDocument* XmlEngineDocument::Create(xmlDocPtr pDoc)
+{
+    XmlLifetimeRef oLifetime = MakeLifetime(pDoc);
     auto* poDocument = new (std::nothrow) XmlEngineDocument(std::move(oLifetime));
     if (poDocument == nullptr)
         throw ComError(E_OUTOFMEMORY);

@@ -16,6 +16,8 @@ public:
     /// A new object with a count of 0 around an empty document. Throws
     /// `ComError` E_OUTOFMEMORY.
     static XmlEngineDocument* Create();
+    /// The same around `pDoc` (not null, taken over in every case).
+    static XmlEngineDocument* Create(xmlDocPtr pDoc);
 
     XmlEngineDocument(const XmlEngineDocument&) = delete;
     XmlEngineDocument& operator=(const XmlEngineDocument&) = delete;
