@@ -528,7 +528,7 @@ private:
     /// one; false only when the store holds none that the look-up could
     /// reach. Every candidate of the context walk ends in the collection's
     /// own feature unless that feature is a context parent, whose walk ends
-    /// on the job. True for every other type.
+    /// on the job. True for every other type, and while look-ups copy back.
     bool MayHoldListOfFeatures(const SettingIdWithContext& oCollection,
                                DataModelIds::CapabilityTypeEnum eType) const;
 

@@ -241,8 +241,9 @@ void SortAndUnique(std::vector<DataModelIds::tagFeatureEnum>& ve)
 bool CapabilitiesManager::MayHoldListOfFeatures(const SettingIdWithContext& oCollection,
                                                 CapabilityTypeEnum eType) const
 {
-    if (eType != DataModelIds::CAPTYPE_REQUIRED_FEATURES &&
-        eType != DataModelIds::CAPTYPE_USER_DEFINABLE)
+    // A look-up that copies back writes the store on its walk: it walks.
+    if (m_fCopyBack || (eType != DataModelIds::CAPTYPE_REQUIRED_FEATURES &&
+                        eType != DataModelIds::CAPTYPE_USER_DEFINABLE))
         return true;
     if (!m_oListOfFeaturesHolders.fRead)
     {
@@ -285,13 +286,6 @@ bool CapabilitiesManager::MayHoldListOfFeatures(const SettingIdWithContext& oCol
 const ListOfFeaturesCacheEntry& CapabilitiesManager::RequiredListOfCollection(
     const SettingIdWithContext& oCollection, ListOfFeaturesCacheEntry& oUnkept) const
 {
-    // Where no required list can be reached, the resolution through the
-    // contexts would find none.
-    if (!MayHoldListOfFeatures(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES))
-    {
-        oUnkept = ListOfFeaturesCacheEntry{SharedFeatureIdIndexedSets(), false};
-        return oUnkept;
-    }
     // Kept where `IsFeatureInListOfFeaturesCapability` keeps it: never when
     // a look-up copies back (it writes the store) and not for a status
     // collection.
@@ -302,14 +296,20 @@ const ListOfFeaturesCacheEntry& CapabilitiesManager::RequiredListOfCollection(
         if (it != m_oRequiredFeaturesCache.end())
             return it->second;
     }
-    int iState = SETTING_ABSENT;
-    bool fFoundInContext = false;
-    bool fCopiedBack = false;
-    const ListOfFeaturesSettingsReference oList =
-        GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES, iState,
-                                    fFoundInContext, fCopiedBack, false, true, false);
-    ListOfFeaturesCacheEntry oEntry{oList.GetAsSharedFeatureIdIndexedSets(),
-                                    iState != SETTING_ABSENT};
+    // Where no required list can be reached, the resolution through the
+    // contexts would find none.
+    ListOfFeaturesCacheEntry oEntry{SharedFeatureIdIndexedSets(), false};
+    if (MayHoldListOfFeatures(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES))
+    {
+        int iState = SETTING_ABSENT;
+        bool fFoundInContext = false;
+        bool fCopiedBack = false;
+        const ListOfFeaturesSettingsReference oList =
+            GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES,
+                                        iState, fFoundInContext, fCopiedBack, false, true, false);
+        oEntry = ListOfFeaturesCacheEntry{oList.GetAsSharedFeatureIdIndexedSets(),
+                                          iState != SETTING_ABSENT};
+    }
     if (!fKeep)
     {
         oUnkept = std::move(oEntry);

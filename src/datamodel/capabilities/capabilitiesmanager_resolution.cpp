@@ -189,9 +189,6 @@ bool CapabilitiesManager::IsFeatureInListOfFeaturesCapability(const SettingIdWit
                m_poStatusFeatures->GetStatusSettings().FindValue(
                    FeatureIdWithContext(oParent, oFeature)) != nullptr;
     }
-    // A list that no look-up can reach is absent through every context.
-    if (!MayHoldListOfFeatures(oParent, eType))
-        return fAbsentMeansYes;
     // Every member of a collection asks for the same list: it is kept like
     // the options, but never when a look-up copies back (it writes the
     // store) and not for a status collection (the status settings decide its
@@ -215,6 +212,14 @@ bool CapabilitiesManager::IsFeatureInListOfFeaturesCapability(const SettingIdWit
             return it->second.fPresent ? it->second.oFeatures.IsFeatureIdInAnySet(oFeature)
                                        : fAbsentMeansYes;
         }
+    }
+    // A list that no look-up can reach is absent through every context.
+    if (!MayHoldListOfFeatures(oParent, eType))
+    {
+        if (poKept != nullptr)
+            poKept->emplace(IsSupportedCacheKey::MakeStored(oParent),
+                            ListOfFeaturesCacheEntry{SharedFeatureIdIndexedSets(), false});
+        return fAbsentMeansYes;
     }
     int iState = SETTING_ABSENT;
     bool fFoundInContext = false;
