@@ -10,6 +10,7 @@
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/capabilitieshelper.h"
+#include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/ilistoffeaturesnotifier.h"
 #include "utilities/utilitiesdll/genericcache.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -589,6 +590,9 @@ private:
     /// collection that no list of its kind can reach is answered without
     /// walking its contexts.
     mutable ListOfFeaturesHolders m_oListOfFeaturesHolders;
+    /// The candidates of the context walks made, which depend on the paths
+    /// and the vocabulary only (never dropped with the kept answers).
+    mutable ContextFeatureExpansion::KeptWalks m_oKeptWalks;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

@@ -74,7 +74,7 @@ int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
     if (oParent.IsFeatJob())
         return iState;  // the job has no more general context
     std::unique_ptr<SharedFeatureIdIndexedSets> poParentSupported;
-    ContextFeatureExpansion oExpansion(oParent, true);
+    ContextFeatureExpansion oExpansion(oParent, true, &m_oKeptWalks);
     std::unique_ptr<CapabilityIdWithContext> poCurrent;
     while (iState == SETTING_ABSENT && oExpansion.HasMore())
     {
