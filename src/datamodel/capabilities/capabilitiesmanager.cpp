@@ -102,6 +102,7 @@ std::unique_ptr<SettingIdWithContext> CapabilitiesManager::GetEditPath(
 
 void CapabilitiesManager::DropOptionsCache() const
 {
+    ++m_uCapabilityChanges;
     if (!m_oOptionsCache.empty())
         m_oOptionsCache.clear();
     if (!m_oSupportedFeaturesCache.empty())
@@ -117,6 +118,8 @@ void CapabilitiesManager::DropOptionsCache() const
     m_voIntegerRangeCache.clear();
     if (m_oTopLevelIntegerRanges.fRead)
         m_oTopLevelIntegerRanges = TopLevelIntegerRanges();
+    if (m_oListOfFeaturesHolders.fRead)
+        m_oListOfFeaturesHolders = ListOfFeaturesHolders();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const
@@ -127,9 +130,16 @@ void CapabilitiesManager::ClearIsSupportedCache() const
 
 void CapabilitiesManager::ClearSupportAnswers() const
 {
-    ++m_uSupportAnswerClears;
+    m_uChangesAtSupportAnswersClear = m_uCapabilityChanges;
     if (m_oIsSupportedCache.GetNumberOfEntries() != 0)
         m_oIsSupportedCache = IsSupportedCache(CVString(u"<IsSupported>"));
+}
+
+void CapabilitiesManager::OnInheritedSupportedListRead() const
+{
+    ++m_uInheritedSupportedReads;
+    if (m_uCapabilityChanges != m_uChangesAtSupportAnswersClear)
+        ClearSupportAnswers();
 }
 
 std::unique_ptr<CapabilityIdWithContext> CapabilitiesManager::MakeListOfFeaturesCapabilityId(

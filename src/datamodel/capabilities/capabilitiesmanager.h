@@ -10,6 +10,7 @@
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/capabilitieshelper.h"
+#include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/ilistoffeaturesnotifier.h"
 #include "utilities/utilitiesdll/genericcache.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -99,6 +100,9 @@ struct ListOfFeaturesCacheEntry
 {
     SharedFeatureIdIndexedSets oFeatures;
     bool fPresent;
+    /// A supported list found in another context: each use of the kept
+    /// entry counts as that read again.
+    bool fInherited = false;
 };
 
 /// The required members of one collection as the manager keeps them: the
@@ -119,9 +123,20 @@ struct RequiredMembersOfCollection
     };
     SharedPtr<std::vector<SharedPtr<FeatureId>>> poFeatures;
     std::vector<Member> voMembers;  ///< status features left out
-    /// Whether making the answer emptied the is-supported cache (a list found
-    /// in another context was read): a kept answer empties it again.
-    bool fClearsSupportAnswers = false;
+    /// Whether making the answer read a supported list found in another
+    /// context: each use of the kept answer counts as that read again.
+    bool fReadsInheritedList = false;
+};
+
+/// Where the capabilities store holds the lists of features that a
+/// collection inherits through its contexts (required, user-definable), as
+/// read from the whole store at one time: the feature of each collection
+/// that holds such a list, sorted, "vdrv-job" for the job's own list.
+struct ListOfFeaturesHolders
+{
+    bool fRead = false;
+    std::vector<DataModelIds::tagFeatureEnum> veRequired;
+    std::vector<DataModelIds::tagFeatureEnum> veUserDefinable;
 };
 
 /// The capabilities of one data model. Every capability is an attribute of a
@@ -140,7 +155,8 @@ struct RequiredMembersOfCollection
 /// nor read.
 ///
 /// The supported values of every path asked, the integer range of every
-/// top-level feature asked (and which top-level features have one), and the
+/// top-level feature asked (and which top-level features have one), the
+/// collections that hold required and user-definable lists, and the
 /// supported-features and
 /// required-features lists, the required members and the sorted supported
 /// feature numbers of every collection asked, are resolved once (the support walk and the context
@@ -474,9 +490,10 @@ private:
     /// The collection's supported sets as `GetSupportedFeatureSets(oCollection,
     /// false)` reads them, kept until the capabilities change (never when a
     /// look-up copies back, nor for a status collection); `fKeepable` tells
-    /// whether an answer made of them may be kept without emptying the
-    /// is-supported cache again on each use (false when the sets were found
-    /// in another context, whose read empties it, kept or not).
+    /// whether an answer made of them may be kept without counting each use
+    /// as a read of a list found in another context (false when the sets
+    /// were found in another context, whose read may empty the is-supported
+    /// cache, kept or not).
     SharedFeatureIdIndexedSets ReadSupportedSetsOfCollection(
         const SettingIdWithContext& oCollection, bool& fKeepable) const;
     /// Whether the capabilities leave a required feature one choice.
@@ -495,6 +512,11 @@ private:
     void DropOptionsCache() const;
     /// Empties the is-supported cache only.
     void ClearSupportAnswers() const;
+    /// A supported list found in another context was read (or a kept answer
+    /// made of one was used): the is-supported cache is emptied when the
+    /// capabilities may have changed since it was last emptied, so that no
+    /// answer made before such a change outlives the read.
+    void OnInheritedSupportedListRead() const;
     /// The required list of a collection through its contexts (its sets, and
     /// whether it is present), kept as the membership questions of
     /// `IsFeatureInListOfFeaturesCapability` keep it, so that one resolution
@@ -502,6 +524,14 @@ private:
     /// is not kept.
     const ListOfFeaturesCacheEntry& RequiredListOfCollection(
         const SettingIdWithContext& oCollection, ListOfFeaturesCacheEntry& oUnkept) const;
+    /// Whether a look-up of the list of `eType` (required or user-definable)
+    /// for `oCollection`, at its own path or in any of its contexts, may find
+    /// one; false only when the store holds none that the look-up could
+    /// reach. Every candidate of the context walk ends in the collection's
+    /// own feature unless that feature is a context parent, whose walk ends
+    /// on the job. True for every other type, and while look-ups copy back.
+    bool MayHoldListOfFeatures(const SettingIdWithContext& oCollection,
+                               DataModelIds::CapabilityTypeEnum eType) const;
 
     FeatureServices& m_oFeatureServices;
     FeatureChangeObserverManager& m_oFeatureChangeManager;
@@ -526,18 +556,23 @@ private:
                                IsSupportedCacheKeyHash>
         m_oRequiredMembersCache;
     /// The supported sets of a collection as `ReadSupportedSetsOfCollection`
-    /// reads them, and whether reading them emptied the is-supported cache.
+    /// reads them, and whether they were found in another context.
     struct SupportedSetsCacheEntry
     {
         SharedFeatureIdIndexedSets oSets;
-        bool fClearsSupportAnswers;
+        bool fReadsInheritedList;
     };
     mutable std::unordered_map<IsSupportedCacheKey, SupportedSetsCacheEntry,
                                IsSupportedCacheKeyHash>
         m_oSupportedSetsCache;
-    /// Counts `ClearSupportAnswers`, so that a kept answer knows whether
-    /// making it emptied the is-supported cache.
-    mutable std::uint64_t m_uSupportAnswerClears = 0;
+    /// Counts the reads of supported lists found in another context, so that
+    /// a kept answer knows whether making it read one.
+    mutable std::uint64_t m_uInheritedSupportedReads = 0;
+    /// Counts `DropOptionsCache`: every change of the capabilities the
+    /// manager makes or is told of, and every hand-out of the store.
+    mutable std::uint64_t m_uCapabilityChanges = 0;
+    /// `m_uCapabilityChanges` when the is-supported cache was last emptied.
+    mutable std::uint64_t m_uChangesAtSupportAnswersClear = 0;
     /// The answers of `GetSortedSupportedFeatureEnums` by collection.
     mutable std::unordered_map<IsSupportedCacheKey,
                                SharedPtr<std::vector<DataModelIds::tagFeatureEnum>>,
@@ -551,6 +586,13 @@ private:
     /// top-level feature with no range of its own is answered without a
     /// look-up in the store.
     mutable TopLevelIntegerRanges m_oTopLevelIntegerRanges;
+    /// Read once until the capabilities change (see the class), so that a
+    /// collection that no list of its kind can reach is answered without
+    /// walking its contexts.
+    mutable ListOfFeaturesHolders m_oListOfFeaturesHolders;
+    /// The candidates of the context walks made, which depend on the paths
+    /// and the vocabulary only (never dropped with the kept answers).
+    mutable ContextFeatureExpansion::KeptWalks m_oKeptWalks;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

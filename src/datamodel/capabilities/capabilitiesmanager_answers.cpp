@@ -1,9 +1,12 @@
 // CapabilitiesManager: required, read-only, user-definable and the job-ticket answers.
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
@@ -181,6 +184,105 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
     return GetRequiredMembersOfCollection(oCollection)->poFeatures;
 }
 
+namespace
+{
+
+/// Adds to `oHolders` the collections below `oList` that hold a required or
+/// user-definable list; `eHolder` is the feature of the collection that
+/// `oList` belongs to (list items belong to their list's feature), or the
+/// wildcard where it is no feature. Capabilities are leaves of the store:
+/// only the features' own values are walked into.
+void CollectListOfFeaturesHolders(const ListValue& oList, DataModelIds::tagFeatureEnum eHolder,
+                                  ListOfFeaturesHolders& oHolders)
+{
+    for (std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
+         oList.Increment(*poIt))
+    {
+        const Attribute* poElement = oList.GetAttribute(*poIt);
+        if (poElement == nullptr)
+            continue;
+        const AttributeId& oId = poElement->GetAttributeId();
+        switch (oId.GetAttributeIdEnum())
+        {
+            case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+            {
+                // An empty list counts: the look-ups would find it.
+                const auto eType = static_cast<const CapabilityId&>(oId).GetCapabilityTypeEnum();
+                if (eType == DataModelIds::CAPTYPE_REQUIRED_FEATURES)
+                    oHolders.veRequired.push_back(eHolder);
+                else if (eType == DataModelIds::CAPTYPE_USER_DEFINABLE)
+                    oHolders.veUserDefinable.push_back(eHolder);
+                continue;
+            }
+            default:
+                break;
+        }
+        const AttributeValue* poValue = poElement->GetAttributeValuePtr();
+        if (poValue == nullptr || !poValue->IsList())
+            continue;
+        DataModelIds::tagFeatureEnum eChildHolder = DataModelIds::FEAT_ANY;
+        if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+            eChildHolder = static_cast<const FeatureId&>(oId).GetFeatureEnum();
+        else if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+            eChildHolder = eHolder;
+        CollectListOfFeaturesHolders(static_cast<const ListValue&>(*poValue), eChildHolder,
+                                     oHolders);
+    }
+}
+
+void SortAndUnique(std::vector<DataModelIds::tagFeatureEnum>& ve)
+{
+    std::sort(ve.begin(), ve.end());
+    ve.erase(std::unique(ve.begin(), ve.end()), ve.end());
+}
+
+}  // namespace
+
+bool CapabilitiesManager::MayHoldListOfFeatures(const SettingIdWithContext& oCollection,
+                                                CapabilityTypeEnum eType) const
+{
+    // A look-up that copies back writes the store on its walk: it walks.
+    if (m_fCopyBack || (eType != DataModelIds::CAPTYPE_REQUIRED_FEATURES &&
+                        eType != DataModelIds::CAPTYPE_USER_DEFINABLE))
+        return true;
+    if (!m_oListOfFeaturesHolders.fRead)
+    {
+        ListOfFeaturesHolders oHolders;
+        CollectListOfFeaturesHolders(ReadStore().GetRootListOfAttributes(), DataModelIds::FEAT_JOB,
+                                     oHolders);
+        SortAndUnique(oHolders.veRequired);
+        SortAndUnique(oHolders.veUserDefinable);
+        oHolders.fRead = true;
+        m_oListOfFeaturesHolders = std::move(oHolders);
+    }
+    const std::vector<DataModelIds::tagFeatureEnum>& veHolders =
+        eType == DataModelIds::CAPTYPE_REQUIRED_FEATURES ? m_oListOfFeaturesHolders.veRequired
+                                                         : m_oListOfFeaturesHolders.veUserDefinable;
+    if (veHolders.empty())
+        return false;
+    if (std::binary_search(veHolders.begin(), veHolders.end(), DataModelIds::FEAT_ANY))
+        return true;  // a list held where no feature names the collection
+    if (oCollection.IsFeatJob())
+        return std::binary_search(veHolders.begin(), veHolders.end(), DataModelIds::FEAT_JOB);
+    const SettingId& oLeaf = oCollection.GetSetting();
+    if (oLeaf.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+        return true;
+    const FeatureId& oFeature = static_cast<const FeatureId&>(oLeaf);
+    if (oFeature.IsWildcard())
+        return true;
+    if (!oFeature.IsContextParentFeature())
+        return std::binary_search(veHolders.begin(), veHolders.end(), oFeature.GetFeatureEnum());
+    // The walk of a context parent's contexts yields other collections, the
+    // job last. Where only the job holds a list, the walk takes it only when
+    // the job shares a supported member with the collection.
+    if (veHolders.size() != 1 || veHolders.front() != DataModelIds::FEAT_JOB)
+        return true;
+    bool fKeepable = false;
+    const SharedFeatureIdIndexedSets oJobSupported =
+        ReadSupportedSetsOfCollection(FeatureIdWithContext(), fKeepable);
+    return oJobSupported.Intersects(ReadSupportedSetsOfCollection(oCollection, fKeepable));
+}
+
 const ListOfFeaturesCacheEntry& CapabilitiesManager::RequiredListOfCollection(
     const SettingIdWithContext& oCollection, ListOfFeaturesCacheEntry& oUnkept) const
 {
@@ -194,14 +296,20 @@ const ListOfFeaturesCacheEntry& CapabilitiesManager::RequiredListOfCollection(
         if (it != m_oRequiredFeaturesCache.end())
             return it->second;
     }
-    int iState = SETTING_ABSENT;
-    bool fFoundInContext = false;
-    bool fCopiedBack = false;
-    const ListOfFeaturesSettingsReference oList =
-        GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES, iState,
-                                    fFoundInContext, fCopiedBack, false, true, false);
-    ListOfFeaturesCacheEntry oEntry{oList.GetAsSharedFeatureIdIndexedSets(),
-                                    iState != SETTING_ABSENT};
+    // Where no required list can be reached, the resolution through the
+    // contexts would find none.
+    ListOfFeaturesCacheEntry oEntry{SharedFeatureIdIndexedSets(), false};
+    if (MayHoldListOfFeatures(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES))
+    {
+        int iState = SETTING_ABSENT;
+        bool fFoundInContext = false;
+        bool fCopiedBack = false;
+        const ListOfFeaturesSettingsReference oList =
+            GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES,
+                                        iState, fFoundInContext, fCopiedBack, false, true, false);
+        oEntry = ListOfFeaturesCacheEntry{oList.GetAsSharedFeatureIdIndexedSets(),
+                                          iState != SETTING_ABSENT};
+    }
     if (!fKeep)
     {
         oUnkept = std::move(oEntry);
@@ -223,12 +331,12 @@ SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOf
         auto it = m_oRequiredMembersCache.find(IsSupportedCacheKey(oCollection));
         if (it != m_oRequiredMembersCache.end())
         {
-            if (it->second->fClearsSupportAnswers)
-                ClearSupportAnswers();
+            if (it->second->fReadsInheritedList)
+                OnInheritedSupportedListRead();
             return it->second;
         }
     }
-    const std::uint64_t uClearsBefore = m_uSupportAnswerClears;
+    const std::uint64_t uInheritedReadsBefore = m_uInheritedSupportedReads;
     SharedPtr<RequiredMembersOfCollection> poResult(new RequiredMembersOfCollection{
         SharedPtr<std::vector<SharedPtr<FeatureId>>>(new std::vector<SharedPtr<FeatureId>>()), {}});
     std::vector<SharedPtr<FeatureId>>& vpoFeatures = *poResult->poFeatures;
@@ -272,8 +380,8 @@ SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOf
              eUniqueSyntax != AVTE_LISTOFVALUES && eSyntax == AVTE_LISTOFATTRIBUTES});
     }
     // Kept also where making it read a list found in another context (which
-    // empties the is-supported cache): each use then empties it again.
-    poResult->fClearsSupportAnswers = m_uSupportAnswerClears != uClearsBefore;
+    // may empty the is-supported cache): each use then counts as that read.
+    poResult->fReadsInheritedList = m_uInheritedSupportedReads != uInheritedReadsBefore;
     if (!m_fCopyBack && !IsStatus(oCollection))
         m_oRequiredMembersCache.emplace(IsSupportedCacheKey::MakeStored(oCollection), poResult);
     return poResult;

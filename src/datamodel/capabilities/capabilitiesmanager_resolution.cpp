@@ -74,7 +74,7 @@ int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
     if (oParent.IsFeatJob())
         return iState;  // the job has no more general context
     std::unique_ptr<SharedFeatureIdIndexedSets> poParentSupported;
-    ContextFeatureExpansion oExpansion(oParent, true);
+    ContextFeatureExpansion oExpansion(oParent, true, &m_oKeptWalks);
     std::unique_ptr<CapabilityIdWithContext> poCurrent;
     while (iState == SETTING_ABSENT && oExpansion.HasMore())
     {
@@ -144,9 +144,11 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeaturesCapability
         iState = ResolveCapability(oPath, oHelper, *poCapability, fFoundInContext, fCopiedBack,
                                    fForceCopyBack);
         // A read: the capabilities did not change (a copy-back has dropped
-        // the option answers already), so the option answers stay.
+        // the option answers already), so the option answers stay; the
+        // support answers go when the capabilities changed since they were
+        // last emptied.
         if (eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && fFoundInContext && !fPrintVpif)
-            ClearSupportAnswers();
+            OnInheritedSupportedListRead();
     }
     if (fAddStatusFeatures && eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && !fPrintVpif &&
         m_poStatusFeatures != nullptr)
@@ -189,9 +191,10 @@ bool CapabilitiesManager::IsFeatureInListOfFeaturesCapability(const SettingIdWit
     }
     // Every member of a collection asks for the same list: it is kept like
     // the options, but never when a look-up copies back (it writes the
-    // store), not for a status collection (the status settings decide its
-    // support without telling the capabilities) and not for a supported list
-    // found in another context (each such read drops the support answers).
+    // store) and not for a status collection (the status settings decide its
+    // support without telling the capabilities). A supported list found in
+    // another context is kept too: each use counts as its read again, which
+    // may empty the is-supported cache, as the read would.
     ListsOfFeaturesCache* poKept = nullptr;
     if (eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES)
         poKept = &m_oSupportedFeaturesCache;
@@ -203,19 +206,31 @@ bool CapabilitiesManager::IsFeatureInListOfFeaturesCapability(const SettingIdWit
     {
         auto it = poKept->find(IsSupportedCacheKey(oParent));
         if (it != poKept->end())
+        {
+            if (it->second.fInherited)
+                OnInheritedSupportedListRead();
             return it->second.fPresent ? it->second.oFeatures.IsFeatureIdInAnySet(oFeature)
                                        : fAbsentMeansYes;
+        }
+    }
+    // A list that no look-up can reach is absent through every context.
+    if (!MayHoldListOfFeatures(oParent, eType))
+    {
+        if (poKept != nullptr)
+            poKept->emplace(IsSupportedCacheKey::MakeStored(oParent),
+                            ListOfFeaturesCacheEntry{SharedFeatureIdIndexedSets(), false});
+        return fAbsentMeansYes;
     }
     int iState = SETTING_ABSENT;
     bool fFoundInContext = false;
     bool fCopiedBack = false;
     const ListOfFeaturesSettingsReference oList = GetListOfFeaturesCapability(
         oParent, eType, iState, fFoundInContext, fCopiedBack, false, fUseContext, false);
-    if (poKept != nullptr &&
-        !(eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && fFoundInContext))
+    if (poKept != nullptr)
         poKept->emplace(IsSupportedCacheKey::MakeStored(oParent),
-                        ListOfFeaturesCacheEntry{oList.GetAsSharedFeatureIdIndexedSets(),
-                                                 iState != SETTING_ABSENT});
+                        ListOfFeaturesCacheEntry{
+                            oList.GetAsSharedFeatureIdIndexedSets(), iState != SETTING_ABSENT,
+                            eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && fFoundInContext});
     if (iState == SETTING_ABSENT)
         return fAbsentMeansYes;
     return oList.IsFeatureIdInList(oFeature);

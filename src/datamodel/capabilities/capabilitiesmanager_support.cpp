@@ -110,17 +110,17 @@ SharedFeatureIdIndexedSets CapabilitiesManager::ReadSupportedSetsOfCollection(
     // Kept never when a look-up copies back (it writes the store) and not for
     // a status collection (the status settings decide its support without
     // telling the capabilities). A list found in another context is kept
-    // too: its read empties the is-supported cache, so each use of the kept
-    // sets empties it again, as the read would.
+    // too: each use of the kept sets counts as its read again, which may
+    // empty the is-supported cache, as the read would.
     const bool fKeep = !m_fCopyBack && !IsStatus(oCollection);
     if (fKeep && !m_oSupportedSetsCache.empty())
     {
         auto it = m_oSupportedSetsCache.find(IsSupportedCacheKey(oCollection));
         if (it != m_oSupportedSetsCache.end())
         {
-            if (it->second.fClearsSupportAnswers)
-                ClearSupportAnswers();
-            fKeepable = !it->second.fClearsSupportAnswers;
+            if (it->second.fReadsInheritedList)
+                OnInheritedSupportedListRead();
+            fKeepable = !it->second.fReadsInheritedList;
             return it->second.oSets;
         }
     }

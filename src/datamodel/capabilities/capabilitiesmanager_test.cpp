@@ -711,7 +711,8 @@ TEST_F(CapabilitiesManagerTest, InheritedRequiredMembersAreKeptAndCopyBacksKeepN
     // media-col under cover-front has no supported list of its own: its
     // answers come from media-col's in a more general context. Its sorted
     // supported numbers are not kept; its required members are, and each use
-    // empties the is-supported cache as reading the inherited list does.
+    // counts as a read of the inherited list: it empties the is-supported
+    // cache when the capabilities changed since the cache was last emptied.
     const FeatureIdWithContext oInherited = FillJobWithMediaColUnderCoverFront();
     EXPECT_FALSE(m_oManager.GetSortedSupportedFeatureEnums(oInherited)->empty());
     EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
@@ -719,9 +720,10 @@ TEST_F(CapabilitiesManagerTest, InheritedRequiredMembersAreKeptAndCopyBacksKeepN
         m_oManager.GetRequiredMembersOfCollection(oInherited);
     EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 1u);
     EXPECT_TRUE(m_oManager.IsFeatureSupported(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true, true));
-    EXPECT_NE(m_oManager.GetIsSupportedCacheSize(), 0u);
+    const std::size_t uAnswers = m_oManager.GetIsSupportedCacheSize();
+    EXPECT_NE(uAnswers, 0u);
     EXPECT_EQ(m_oManager.GetRequiredMembersOfCollection(oInherited).Get(), poFirst.Get());
-    EXPECT_EQ(m_oManager.GetIsSupportedCacheSize(), 0u);
+    EXPECT_EQ(m_oManager.GetIsSupportedCacheSize(), uAnswers);
     m_oManager.GetCapabilitiesStore();
     EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
 
@@ -1186,6 +1188,135 @@ TEST_F(CapabilitiesManagerTest, CopyingACollectionCopiesItsMembersAndTheirCapabi
     m_oManager.CopyListOfAttributesCapabilities(Path({FEAT_SIDES}), Path({FEAT_COVER_BACK}));
     EXPECT_TRUE(
         m_oManager.IsFeatureSupported(Path({FEAT_COVER_BACK, FEAT_MEDIA_TYPE}), true, true));
+}
+
+TEST_F(CapabilitiesManagerTest, SupportAnswersMadeBeforeAChangeGoAtTheNextReadOfAnInheritedList)
+{
+    // media-col under cover-front inherits media-col's supported list. The
+    // store is then written directly, which the support answers do not
+    // follow until a list found in another context is read again.
+    const FeatureIdWithContext oInherited = FillJobWithMediaColUnderCoverFront();
+    const auto fnPath = [&oInherited](tagFeatureEnum eMember)
+    { return FeatureIdWithContext(oInherited, FeatureId(eMember)); };
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(fnPath(FEAT_MEDIA_TYPE), true, true));
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(fnPath(FEAT_HOLE_COUNT), true, true));
+    const std::size_t uAnswers = m_oManager.GetIsSupportedCacheSize();
+    ASSERT_NE(uAnswers, 0u);
+    // Reading the inherited list again without a change keeps the answers.
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(fnPath(FEAT_MEDIA_COLOR), true, true));
+    EXPECT_GT(m_oManager.GetIsSupportedCacheSize(), uAnswers);
+
+    m_oManager.GetCapabilitiesStore().SetListOfFeatures(
+        CapabilityIdWithContext(Path({FEAT_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES),
+        {FeatureId(FEAT_HOLE_COUNT)});
+    // The first read of the inherited list after the change (a question of
+    // another member) empties the answers made before it.
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(fnPath(FEAT_ORDER_COUNT), true, true));
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(fnPath(FEAT_MEDIA_TYPE), true, true));
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(fnPath(FEAT_HOLE_COUNT), true, true));
+}
+
+TEST_F(CapabilitiesManagerTest, TheJobsRequiredListReachesAContextParentThroughASharedMember)
+{
+    // Only the job holds a required list (copies). media-col, a context
+    // parent, has none of its own: its look-up walks its contexts, the job
+    // last, and takes the job's list only when the job supports one of
+    // media-col's supported members.
+    static const struct
+    {
+        const char* pszName;
+        bool fShared;  ///< media-col supports copies, which the job supports
+    } s_aCases[] = {{"shared member", true}, {"no shared member", false}};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        CapabilitiesManager oManager(m_oServices, DM_MODE_DOCUMENT, false, m_oFeatureChanges,
+                                     m_oEvents);
+        oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                      List({FEAT_COPIES, FEAT_MEDIA_COL}), false);
+        oManager.AddListOfFeaturesSupportedCapability(
+            Path({FEAT_MEDIA_COL}),
+            oCase.fShared ? List({FEAT_MEDIA_TYPE, FEAT_COPIES}) : List({FEAT_MEDIA_TYPE}), false);
+        oManager.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_COPIES),
+                                                     false);
+        for (int iTime = 0; iTime < 2; ++iTime)
+        {
+            EXPECT_TRUE(oManager.IsRequired(Path({FEAT_COPIES}), true));
+            EXPECT_EQ(oManager.IsRequired(Path({FEAT_MEDIA_COL, FEAT_COPIES}), true),
+                      oCase.fShared);
+            EXPECT_FALSE(oManager.IsRequired(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true));
+            const SharedPtr<std::vector<SharedPtr<FeatureId>>> poMembers =
+                oManager.GetRequiredFeaturesOfCollection(Path({FEAT_MEDIA_COL}));
+            EXPECT_EQ(poMembers->size(), oCase.fShared ? 1u : 0u);
+        }
+    }
+}
+
+TEST_F(CapabilitiesManagerTest, ListsOfFeaturesAddedWhereNoneWasHeldAreFound)
+{
+    // No required or user-definable list is held anywhere, and the answers
+    // say so; each way of adding one is then seen at once, by the required
+    // members and the required and user-definable questions.
+    static const struct
+    {
+        const char* pszChange;
+        void (*pfnChange)(CapabilitiesManager&);
+    } s_aCases[] = {
+        {"added through the capabilities",
+         [](CapabilitiesManager& o)
+         {
+             o.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_TYPE), false);
+             o.AddListOfFeaturesSupportingUserDefinedValuesCapability(
+                 Path({FEAT_MEDIA_COL}), FeatureId(FEAT_MEDIA_TYPE), false);
+         }},
+        {"the store written directly",
+         [](CapabilitiesManager& o)
+         {
+             Settings& oStore = o.GetCapabilitiesStore();
+             for (const CapabilityTypeEnum eType :
+                  {CAPTYPE_REQUIRED_FEATURES, CAPTYPE_USER_DEFINABLE})
+                 oStore.SetListOfFeatures(
+                     CapabilityIdWithContext(Path({FEAT_MEDIA_COL}), CapabilityId(FEAT_JOB, eType)),
+                     {FeatureId(FEAT_MEDIA_TYPE)});
+         }},
+        {"copied with a collection's capabilities",
+         [](CapabilitiesManager& o)
+         {
+             o.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    FeatureId(FEAT_COVER_FRONT), true);
+             o.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_FRONT}),
+                                                    FeatureId(FEAT_MEDIA_COL), true);
+             o.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                                                    FeatureId(FEAT_MEDIA_TYPE), true);
+             o.AddListOfFeaturesRequiredCapability(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_TYPE), false);
+             o.AddListOfFeaturesSupportingUserDefinedValuesCapability(
+                 Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}), FeatureId(FEAT_MEDIA_TYPE), false);
+             o.CopyListOfAttributesCapabilities(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                                                Path({FEAT_MEDIA_COL}));
+         }},
+    };
+    const FeatureIdWithContext oType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszChange);
+        CapabilitiesManager oManager(m_oServices, DM_MODE_DOCUMENT, false, m_oFeatureChanges,
+                                     m_oEvents);
+        oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                      List({FEAT_COPIES, FEAT_MEDIA_COL}), false);
+        oManager.AddListOfFeaturesSupportedCapability(
+            Path({FEAT_MEDIA_COL}), List({FEAT_MEDIA_TYPE, FEAT_MEDIA_COLOR}), false);
+        EXPECT_FALSE(oManager.IsRequired(oType, true));
+        EXPECT_FALSE(oManager.IsUserDefinable(oType, true));
+        EXPECT_TRUE(oManager.GetRequiredFeaturesOfCollection(Path({FEAT_MEDIA_COL}))->empty());
+
+        oCase.pfnChange(oManager);
+        EXPECT_TRUE(oManager.IsRequired(oType, true));
+        EXPECT_TRUE(oManager.IsUserDefinable(oType, true));
+        EXPECT_FALSE(oManager.IsRequired(Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), true));
+        EXPECT_EQ(oManager.GetRequiredFeaturesOfCollection(Path({FEAT_MEDIA_COL}))->size(), 1u);
+    }
 }
 
 TEST_F(CapabilitiesManagerTest, TheWildcardFeatureHasNoCapabilitiesAndRaisesNothing)

@@ -34,6 +34,18 @@ namespace handlerpaths
 
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 
+/// Whether two terminated texts are equal, read in one pass that stops at
+/// the first difference.
+inline bool SameText(const char16_t* psz1, const char16_t* psz2)
+{
+    while (*psz1 != u'\0' && *psz1 == *psz2)
+    {
+        ++psz1;
+        ++psz2;
+    }
+    return *psz1 == *psz2;
+}
+
 /// The feature of a keyword. The handlers name the same few keywords on
 /// every change they look at: each thread keeps the number found for a
 /// keyword's text at its address (the text is compared on each use, so a
@@ -51,7 +63,7 @@ inline FeatureId Feature(const char16_t* pszKeyword)
     if (!FeatureDictionary::NoDictionaryHasOwnEntries())
         return FeatureId(CVString(pszKeyword));
     const auto it = t_oKept.find(pszKeyword);
-    if (it != t_oKept.end() && it->second.sKeyword == pszKeyword)
+    if (it != t_oKept.end() && SameText(it->second.sKeyword.c_str(), pszKeyword))
         return FeatureId(it->second.eFeature);
     FeatureId oFeature{CVString(pszKeyword)};
     t_oKept.insert_or_assign(pszKeyword,
@@ -102,8 +114,13 @@ inline bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword
 inline bool LeafIsOneOf(const SettingIdWithContext& oPath,
                         std::initializer_list<const char16_t*> apszKeywords)
 {
+    // The leaf is looked at once for all the keywords.
+    const FeatureId* po = LeafFeature(oPath);
+    if (po == nullptr)
+        return false;
+    const DataModelIds::tagFeatureEnum eLeaf = po->GetFeatureEnum();
     for (const char16_t* psz : apszKeywords)
-        if (LeafIs(oPath, psz))
+        if (eLeaf == Feature(psz).GetFeatureEnum())
             return true;
     return false;
 }

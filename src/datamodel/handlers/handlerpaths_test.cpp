@@ -15,10 +15,11 @@ TEST(HandlerPathsTest, AKeywordIsFoundAgainAndAReusedBufferIsLookedUpAnew)
 {
     // The feature of a keyword is kept by the keyword's address: a buffer
     // that holds another keyword on the next call must give that keyword's
-    // feature, not the one kept for the address.
+    // feature, not the one kept for the address; that holds also where one
+    // keyword begins with the other.
     const auto Enum = [](const char16_t* psz) { return FeatureId(CVString(psz)).GetFeatureEnum(); };
-    const char16_t* apszKeywords[] = {u"media-type", u"media-col", u"media-weight-metric",
-                                      u"media-type"};
+    const char16_t* apszKeywords[] = {u"media-type", u"media-col",           u"media-col-database",
+                                      u"media-col",  u"media-weight-metric", u"media-type"};
     char16_t achBuffer[64] = {};
     for (int iRound = 0; iRound < 2; ++iRound)
     {
@@ -34,6 +35,7 @@ TEST(HandlerPathsTest, AKeywordIsFoundAgainAndAReusedBufferIsLookedUpAnew)
         }
     }
     EXPECT_NE(Enum(u"media-type"), Enum(u"media-col"));
+    EXPECT_NE(Enum(u"media-col"), Enum(u"media-col-database"));
 }
 
 }  // namespace

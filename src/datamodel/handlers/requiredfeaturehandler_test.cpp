@@ -8,6 +8,8 @@
 #include "datamodel/handlers/requiredfeaturehandler.h"
 
 #include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listofvalues.h"
 #include "datamodel/handlers/handlers_testsupport.h"
@@ -214,6 +216,57 @@ TEST_F(RequiredFeatureHandlerTest, TheValidatorEnforcesNoCollectionThroughItsCon
     EXPECT_EQ(oCurrent.FindValue(Path({FEAT_COVER_BACK})), nullptr);
     EXPECT_TRUE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT})));
     EXPECT_FALSE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT, FEAT_MEDIA_COL})));
+}
+
+TEST_F(RequiredFeatureHandlerTest, ARequiredListAddedAfterThePopulationIsEnforced)
+{
+    // Only the job holds a required list at first (cover-front); cover-front
+    // gets one (media-col) after the population, which the marking of
+    // cover-front specified afterwards follows, however the list came.
+    static const struct
+    {
+        const char* pszName;
+        bool fThroughTheStore;  ///< written into the store, not through an adder
+    } s_aCases[] = {{"through the capabilities", false}, {"into the store", true}};
+    const FeatureIdWithContext oCover = Path({FEAT_COVER_FRONT});
+    const FeatureIdWithContext oMedia = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL});
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        ScriptedCapabilitiesSource oSource(
+            {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_COVER_FRONT}},
+             {FeatureIdWithContext(), Capability::RequiredFeatures, {FEAT_COVER_FRONT}},
+             {oCover, Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
+             {oMedia, Capability::SupportedFeatures, {FEAT_MEDIA_TYPE}}});
+        std::unique_ptr<DataModelManager> poModel = PopulatedModel(oSource, false);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        // cover-front, which the population made, specified anew.
+        const auto fnSpecifyCover = [&]()
+        {
+            oCurrent.SetIsSpecified(oCover, false);
+            poModel->NotifyObservers();
+            oCurrent.SetIsSpecified(oCover, true);
+            poModel->NotifyObservers();
+        };
+        fnSpecifyCover();
+        ASSERT_TRUE(oCurrent.IsSettingSpecified(oCover));
+        EXPECT_FALSE(oCurrent.IsSettingSpecified(oMedia));
+
+        CapabilitiesManager& oCapabilities = poModel->GetCapabilitiesManagerRef();
+        if (oCase.fThroughTheStore)
+            oCapabilities.GetCapabilitiesStore().SetListOfFeatures(
+                CapabilityIdWithContext(
+                    oCover,
+                    CapabilityId(DataModelIds::FEAT_JOB, DataModelIds::CAPTYPE_REQUIRED_FEATURES)),
+                {FeatureId(FEAT_MEDIA_COL)});
+        else
+            oCapabilities.AddListOfFeaturesRequiredCapability(oCover, FeatureId(FEAT_MEDIA_COL),
+                                                              false);
+        fnSpecifyCover();
+        EXPECT_TRUE(oCurrent.IsSettingSpecified(oMedia));
+        EXPECT_FALSE(
+            oCurrent.IsSettingSpecified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "datamodel/settings/contextfeatureexpansion.h"
 
+#include "datamodel/attributes/capabilitydictionary.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/attributes/featureid.h"
 
 #include <array>
@@ -23,12 +25,55 @@ void AppendComponent(SettingIdWithContext& oCandidate, const SettingIdWithContex
 }  // namespace
 
 ContextFeatureExpansion::ContextFeatureExpansion(const SettingIdWithContext& oPath,
-                                                 bool fIncludeLeafAlone)
-    : m_fIncludeLeafAlone(fIncludeLeafAlone), m_poAsked(oPath.Clone().release())
+                                                 bool fIncludeLeafAlone, KeptWalks* poKept)
+    : m_fIncludeLeafAlone(fIncludeLeafAlone),
+      m_poAsked(oPath.Clone().release()),
+      m_poKeptWalks(poKept)
 {
 }
 
 ContextFeatureExpansion::~ContextFeatureExpansion() = default;
+
+void ContextFeatureExpansion::UseKeptWalk()
+{
+    KeptWalks& oKept = *m_poKeptWalks;
+    m_poKeptWalks = nullptr;  // looked at once
+    if (!FeatureDictionary::NoDictionaryHasOwnEntries() ||
+        !CapabilityDictionary::NoDictionaryHasOwnEntries())
+        return;
+    const SettingIdWithContext& oAsked = *m_poAsked;
+    std::vector<KeptWalks::Walk>& voWalks =
+        oKept.m_oWalks[oAsked.GetSettingIdWithContextChecksum()];
+    for (const KeptWalks::Walk& oWalk : voWalks)
+    {
+        if (oWalk.fIncludeLeafAlone == m_fIncludeLeafAlone &&
+            oWalk.poAsked->GetSettingIdWithContextKind() == oAsked.GetSettingIdWithContextKind() &&
+            oWalk.poAsked->IsEqual(oAsked))
+        {
+            m_poKept = oWalk.poCandidates;
+            return;
+        }
+    }
+    // The whole walk, as the lazy one would yield it to the end.
+    ContextFeatureExpansion oWalk(oAsked, m_fIncludeLeafAlone);
+    auto poCandidates = std::make_shared<KeptCandidates>();
+    while (oWalk.HasMoreWalked())
+    {
+        const std::uint32_t uBefore = oWalk.m_uCandidates;
+        SharedSettingIdWithContextPtr poPath = oWalk.GetNextWalked();
+        poCandidates->push_back(
+            {std::move(poPath), oWalk.m_fLastWasPlain, oWalk.m_uCandidates != uBefore});
+    }
+    if (oKept.m_uPaths >= KeptWalks::kMaxPaths)
+    {
+        oKept.m_oWalks.clear();
+        oKept.m_uPaths = 0;
+    }
+    oKept.m_oWalks[oAsked.GetSettingIdWithContextChecksum()].push_back(
+        {m_poAsked, m_fIncludeLeafAlone, poCandidates});
+    ++oKept.m_uPaths;
+    m_poKept = std::move(poCandidates);
+}
 
 void ContextFeatureExpansion::Initialize()
 {
@@ -88,6 +133,28 @@ void ContextFeatureExpansion::Initialize()
 }
 
 bool ContextFeatureExpansion::HasMore()
+{
+    if (m_poKeptWalks != nullptr)
+        UseKeptWalk();
+    if (m_poKept)
+        return m_uKeptNext < m_poKept->size();
+    return HasMoreWalked();
+}
+
+SharedSettingIdWithContextPtr ContextFeatureExpansion::GetNext()
+{
+    if (m_poKeptWalks != nullptr)
+        UseKeptWalk();
+    if (!m_poKept)
+        return GetNextWalked();
+    const KeptCandidate& oCandidate = (*m_poKept)[m_uKeptNext++];
+    m_fLastWasPlain = oCandidate.fPlain;
+    if (oCandidate.fCounted)
+        ++m_uCandidates;
+    return oCandidate.poPath;
+}
+
+bool ContextFeatureExpansion::HasMoreWalked()
 {
     if (!m_fInitialized)
         Initialize();
@@ -156,7 +223,7 @@ SharedSettingIdWithContextPtr ContextFeatureExpansion::BuildCandidate(const Comp
     return SharedSettingIdWithContextPtr(poCandidate.release());
 }
 
-SharedSettingIdWithContextPtr ContextFeatureExpansion::GetNext()
+SharedSettingIdWithContextPtr ContextFeatureExpansion::GetNextWalked()
 {
     if (!m_fInitialized)
         Initialize();

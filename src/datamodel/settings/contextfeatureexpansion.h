@@ -6,7 +6,10 @@
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "platform/exports.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 /// Walks, lazily and once, the candidates for one path: the same leaf under
@@ -17,9 +20,14 @@
 class QDENGINE_API ContextFeatureExpansion
 {
 public:
+    class KeptWalks;
+
     /// Nothing is computed until the first `HasMore` or `GetNext`. With
     /// `fIncludeLeafAlone` the last candidate is the leaf without any context.
-    ContextFeatureExpansion(const SettingIdWithContext& oPath, bool fIncludeLeafAlone);
+    /// With `poKept`, the walk's candidates come from there when it holds
+    /// them for the path, and are kept there otherwise.
+    ContextFeatureExpansion(const SettingIdWithContext& oPath, bool fIncludeLeafAlone,
+                            KeptWalks* poKept = nullptr);
     ContextFeatureExpansion(const ContextFeatureExpansion&) = delete;
     ContextFeatureExpansion& operator=(const ContextFeatureExpansion&) = delete;
     ~ContextFeatureExpansion();
@@ -33,7 +41,19 @@ public:
 
 private:
     using Components = std::vector<SharedSettingIdWithContextPtr>;
+    struct KeptCandidate
+    {
+        SharedSettingIdWithContextPtr poPath;
+        bool fPlain;    ///< `WasLastCandidateAPlainPass` after it
+        bool fCounted;  ///< it counts in `GetCandidateCount`
+    };
+    using KeptCandidates = std::vector<KeptCandidate>;
 
+    /// Takes the candidates from `m_poKeptWalks`, walking and keeping them
+    /// there first when it holds none for the path.
+    void UseKeptWalk();
+    bool HasMoreWalked();
+    SharedSettingIdWithContextPtr GetNextWalked();
     void Initialize();
     /// One candidate of the selection, plain or a variant; clears `fPending`
     /// after the last variant.
@@ -62,4 +82,39 @@ private:
     bool m_fLastWasPlain = false;
     bool m_fTriplePending = true;
     std::uint32_t m_uTripleIndex = 0;
+    KeptWalks* m_poKeptWalks;
+    std::shared_ptr<const KeptCandidates> m_poKept;  ///< served from when set
+    std::size_t m_uKeptNext = 0;
+};
+
+/// The candidates of the walks made for paths, kept by their owner (a store
+/// of capabilities or of defaults) for the walks it makes again. The
+/// candidates of a path depend only on the path and on the vocabulary's
+/// features (context parents and their "-context" features, syntaxes): they
+/// are kept and served only while no dictionary of the process holds
+/// entries of its own, when the compiled-in vocabulary, which never
+/// changes, is in force. At most `kMaxPaths` paths are kept; the next one
+/// empties the set. One thread at a time, like its owner.
+class QDENGINE_API ContextFeatureExpansion::KeptWalks
+{
+public:
+    static constexpr std::size_t kMaxPaths = 1024;
+
+    KeptWalks() = default;
+    KeptWalks(const KeptWalks&) = delete;
+    KeptWalks& operator=(const KeptWalks&) = delete;
+
+    std::size_t GetNumberOfPaths() const { return m_uPaths; }
+
+private:
+    friend class ContextFeatureExpansion;
+    struct Walk
+    {
+        SharedSettingIdWithContextPtr poAsked;
+        bool fIncludeLeafAlone;
+        std::shared_ptr<const KeptCandidates> poCandidates;
+    };
+    /// By the asked path's checksum.
+    std::unordered_map<std::uint32_t, std::vector<Walk>> m_oWalks;
+    std::size_t m_uPaths = 0;
 };

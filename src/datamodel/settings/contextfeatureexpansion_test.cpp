@@ -1,11 +1,14 @@
 #include "datamodel/settings/contextfeatureexpansion.h"
 
 #include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/settings/settings_testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace settingstest;
@@ -48,7 +51,133 @@ std::vector<std::string> Walk(ContextFeatureExpansion& oExpansion, bool fPlainOn
     return vs;
 }
 
+/// Every candidate with its plain-pass answer, and the candidate count.
+std::pair<std::vector<std::string>, std::uint32_t> FullWalk(ContextFeatureExpansion& oExpansion)
+{
+    std::vector<std::string> vs;
+    for (int iGuard = 0; oExpansion.HasMore() && iGuard < 100; ++iGuard)
+    {
+        SharedSettingIdWithContextPtr po = oExpansion.GetNext();
+        vs.push_back(Text(*po) + (oExpansion.WasLastCandidateAPlainPass() ? " plain" : ""));
+    }
+    return {vs, oExpansion.GetCandidateCount()};
+}
+
+/// Paths of every shape the walks know.
+std::vector<std::pair<std::unique_ptr<SettingIdWithContext>, bool>> WalkedPaths()
+{
+    std::vector<std::pair<std::unique_ptr<SettingIdWithContext>, bool>> v;
+    const auto fnAdd = [&v](const SettingIdWithContext& o, bool fLeafAlone)
+    { v.emplace_back(o.Clone(), fLeafAlone); };
+    for (const bool fLeafAlone : {true, false})
+    {
+        fnAdd(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
+              fLeafAlone);
+        fnAdd(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_MEDIA_COL)}), fLeafAlone);
+        fnAdd(Path({Feat(FEAT_COVER_FRONT_CONTEXT), Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
+              fLeafAlone);
+        fnAdd(Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_COVER_FRONT), Feat(FEAT_MEDIA_COL),
+                    Feat(FEAT_COPIES)}),
+              fLeafAlone);
+        fnAdd(Path({Feat(FEAT_INSERT_SHEET), Item(2), Feat(FEAT_MEDIA_COL)}), fLeafAlone);
+        fnAdd(CapabilityIdWithContext(Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
+                                      DataModelIds::CAPTYPE_SUPPORTED_VALUES),
+              fLeafAlone);
+        fnAdd(Path({Feat(FEAT_COPIES)}), fLeafAlone);
+        fnAdd(Path({}), fLeafAlone);
+    }
+    return v;
+}
+
 }  // namespace
+
+TEST(ContextFeatureExpansionTest, AKeptWalkYieldsWhatTheWalkYields)
+{
+    // Each path walked without keeping, then twice through one set of kept
+    // walks: the first keeps the walk, the second is served from it. The
+    // candidates, their plain-pass answers and the count agree each time.
+    const auto voPaths = WalkedPaths();
+    ContextFeatureExpansion::KeptWalks oKept;
+    for (int iTime = 0; iTime < 2; ++iTime)
+    {
+        for (const auto& [poPath, fLeafAlone] : voPaths)
+        {
+            SCOPED_TRACE(Text(*poPath) + (fLeafAlone ? " with the leaf alone" : ""));
+            SCOPED_TRACE(iTime);
+            ContextFeatureExpansion oWalked(*poPath, fLeafAlone);
+            ContextFeatureExpansion oServed(*poPath, fLeafAlone, &oKept);
+            EXPECT_EQ(FullWalk(oServed), FullWalk(oWalked));
+            EXPECT_FALSE(oServed.HasMore());
+        }
+        // Kept while the compiled-in vocabulary alone is in force; a test
+        // before this one may have made features at run time.
+        if (FeatureDictionary::NoDictionaryHasOwnEntries())
+        {
+            EXPECT_EQ(oKept.GetNumberOfPaths(), voPaths.size());
+        }
+    }
+    // A walk left part way serves the rest of the path's candidates later.
+    ContextFeatureExpansion oPart(*voPaths.front().first, true, &oKept);
+    ASSERT_TRUE(oPart.HasMore());
+    oPart.GetNext();
+    ContextFeatureExpansion oWhole(*voPaths.front().first, true, &oKept);
+    EXPECT_EQ(FullWalk(oWhole).first.size(), 7u);
+}
+
+TEST(ContextFeatureExpansionTest, WalksAreNeitherKeptNorServedOnceTheVocabularyGrows)
+{
+    // On a thread of its own, whose dictionary gets a feature made at run
+    // time after a first walk was kept.
+    std::thread oThread(
+        []
+        {
+            ContextFeatureExpansion::KeptWalks oKept;
+            const FeatureIdWithContext oPath =
+                Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)});
+            const bool fCompiledOnly = FeatureDictionary::NoDictionaryHasOwnEntries();
+            ContextFeatureExpansion oFirst(oPath, true, &oKept);
+            const auto oExpected = FullWalk(oFirst);
+            EXPECT_EQ(oKept.GetNumberOfPaths(), fCompiledOnly ? 1u : 0u);
+
+            const FeatureId oNew = FeatureId::CreateNewFeature(
+                CVString(u"test-expansion-feature-made-at-run-time"), AVTE_INTEGER,
+                DataModelIds::DM_MODE_DOC_AND_DEVICE, DataModelIds::E_CAPSOURCE_OTHER,
+                DataModelIds::E_NOT_CPSS_DEFINED, DataModelIds::E_REQUIRED_MAYBE,
+                DataModelIds::E_IMMUTABLE_NEVER, DataModelIds::E_NOT_STATUS,
+                DataModelIds::E_VPIF_NO_PARTICIPATION, DataModelIds::E_NOT_CODE_DRIVEN,
+                DataModelIds::E_DEVMODE_SAVE_AND_LOAD, DataModelIds::E_SAVED_SETTINGS_SAVE_AND_LOAD,
+                DataModelIds::E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+                DataModelIds::E_DRIVER_DEFAULTS_NO_PARTICIPATION,
+                DataModelIds::E_STOCK_LIST_NO_PARTICIPATION,
+                DataModelIds::E_CAPABILITIES_FULLY_VALIDATED, DataModelIds::E_NOT_STATE_ONLY,
+                DataModelIds::E_NOT_A_PARENT, DataModelIds::E_DOES_NOT_HAVE_XXX_DEFAULT,
+                FeatureIdList(), CpssSyntax::ECPSS_UNDEFINED, DataModelIds::FEAT_ANY, nullptr);
+            ASSERT_FALSE(FeatureDictionary::NoDictionaryHasOwnEntries());
+            ContextFeatureExpansion oAgain(oPath, true, &oKept);
+            EXPECT_EQ(FullWalk(oAgain), oExpected);
+            const FeatureIdWithContext oNewPath =
+                Path({Feat(FEAT_MEDIA_COL), Feat(oNew.GetFeatureEnum())});
+            ContextFeatureExpansion oNewWalk(oNewPath, true, &oKept);
+            ContextFeatureExpansion oNewWalked(oNewPath, true);
+            EXPECT_EQ(FullWalk(oNewWalk), FullWalk(oNewWalked));
+            EXPECT_EQ(oKept.GetNumberOfPaths(), fCompiledOnly ? 1u : 0u);
+        });
+    oThread.join();
+}
+
+TEST(ContextFeatureExpansionTest, KeptWalksAreBounded)
+{
+    ContextFeatureExpansion::KeptWalks oKept;
+    for (std::uint32_t u = 0; u <= ContextFeatureExpansion::KeptWalks::kMaxPaths; ++u)
+    {
+        ContextFeatureExpansion oExpansion(
+            Path({Feat(FEAT_INSERT_SHEET), Item(static_cast<std::int32_t>(u)), Feat(FEAT_MEDIA_COL),
+                  Feat(FEAT_MEDIA_KEY)}),
+            true, &oKept);
+        FullWalk(oExpansion);
+        EXPECT_LE(oKept.GetNumberOfPaths(), ContextFeatureExpansion::KeptWalks::kMaxPaths);
+    }
+}
 
 TEST(ContextFeatureExpansionTest, CandidatesComeInTheirOrder)
 {

@@ -232,7 +232,7 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetDefaultValue(
     };
 
     fnConsider(oPath);
-    ContextFeatureExpansion oExpansion(oPath, true);
+    ContextFeatureExpansion oExpansion(oPath, true, &m_oKeptWalks);
     while (oExpansion.HasMore())
     {
         const SharedSettingIdWithContextPtr poCandidate = oExpansion.GetNext();

@@ -2,6 +2,7 @@
 // decide which default a setting has.
 #pragma once
 
+#include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
@@ -84,6 +85,9 @@ private:
     Settings m_oSupplemental;
     Settings m_oPrinter;
     FeaturesParticipatingInFormatEnum m_eChannel = FPE_ALL_FEATURES;
+    /// The candidates of the context walks of the default look-ups, which
+    /// depend on the paths and the vocabulary only.
+    mutable ContextFeatureExpansion::KeptWalks m_oKeptWalks;
 };
 
 /// Sets every feature path that the filter takes to its default through its
