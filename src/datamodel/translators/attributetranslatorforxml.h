@@ -254,7 +254,7 @@ private:
                            std::unique_ptr<AttributeId> poId, AttributeValueEnum eKind,
                            const SettingIdWithContext& oChild);
     std::unique_ptr<AttributeId> ConvertToAttributeId(
-        const ListValue& oList, std::u16string_view sName,
+        const ListValue& oList, std::string_view sName,
         CpssContextConversionBehaviorEnum eBehaviour) const;
     static std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const SettingId& oSetting,
                                                                    const CVString& sText);

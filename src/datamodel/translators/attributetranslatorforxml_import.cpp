@@ -52,6 +52,8 @@
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +102,63 @@ std::u16string_view WidenName(std::string_view sName, char16_t (&achShort)[64], 
     sLong = CVString::FromUtf8(sName);
     return sLong.GetView();
 }
+
+/// The vocabulary's entries for the element names of the document being
+/// read. A document names the same few features again and again (every
+/// restriction, slot and value), and the parser keeps one copy of each name:
+/// an entry is filed under the address of the name and confirmed by its
+/// text, so that a name met before needs neither its widening nor a hash of
+/// the vocabulary. Only names found are kept (a name the vocabulary lacks is
+/// asked again, as a feature made meanwhile may take it). Emptied at the
+/// start of every import: the entries of a thread's own features live no
+/// longer than its dictionary.
+class ElementNameEntries
+{
+public:
+    struct Entries
+    {
+        const FeatureDictionaryEntry* poFeature = nullptr;
+        const CapabilityDictionaryEntry* poCapability = nullptr;
+    };
+
+    static ElementNameEntries& ForThread()
+    {
+        static thread_local ElementNameEntries t_oEntries;
+        return t_oEntries;
+    }
+
+    void Clear()
+    {
+        for (Slot& oSlot : m_aSlots)
+        {
+            oSlot.pchName = nullptr;
+            oSlot.oEntries = Entries();
+        }
+    }
+
+    /// The entries kept for `sName`, made empty when none are kept for it.
+    Entries& Find(std::string_view sName)
+    {
+        const auto uHash = reinterpret_cast<std::uintptr_t>(sName.data());
+        Slot& oSlot = m_aSlots[((uHash >> 3) ^ (uHash >> 12)) % m_aSlots.size()];
+        if (oSlot.pchName != sName.data() || oSlot.sName != sName)
+        {
+            oSlot.pchName = sName.data();
+            oSlot.sName.assign(sName);
+            oSlot.oEntries = Entries();
+        }
+        return oSlot.oEntries;
+    }
+
+private:
+    struct Slot
+    {
+        const char* pchName = nullptr;
+        std::string sName;
+        Entries oEntries;
+    };
+    std::array<Slot, 512> m_aSlots;
+};
 
 /// Decimal reading of bounds and resolutions: leading white space and one
 /// sign, up to the first other character; 0 without digits; held to 32 bits.
@@ -189,6 +248,7 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
     try
     {
         poState = CreateImportState(m_poFilter->Clone());
+        ElementNameEntries::ForThread().Clear();
         bool fValidate = false;
         CVString sDtdPath;
         std::unique_ptr<MicrosoftXmlParser> poParser;
@@ -405,10 +465,7 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ResolveImportedElement(
         sName = "tray-feed-allowable";
     else if (fInInputTrays && sName == "input-tray-supported")
         sName = "input-tray-allowable";
-    char16_t achShort[64];
-    CVString sLong;
-    std::unique_ptr<AttributeId> poId =
-        ConvertToAttributeId(oList, WidenName(sName, achShort, sLong), eBehaviour);
+    std::unique_ptr<AttributeId> poId = ConvertToAttributeId(oList, sName, eBehaviour);
     if (poId == nullptr)
         return nullptr;
     poChild = GetUpdatedContextForAttribute(oContext, *poId, true, false);
@@ -463,12 +520,14 @@ bool AttributeTranslatorForXml::HasTrimmedNameIn(const XmlDomNode& oNode,
     const std::string_view sName = Trimmed(oNode.GetNodeNameUtf8(sScratch));
     for (std::size_t i = 0; i < cNames; ++i)
     {
-        // The names asked for are ASCII, so a unit of the name is one byte.
-        const std::u16string_view sAsked(ppszNames[i]);
-        if (sAsked.size() == sName.size() &&
-            std::equal(sAsked.begin(), sAsked.end(), sName.begin(),
-                       [](char16_t chAsked, char ch)
-                       { return chAsked == static_cast<unsigned char>(ch); }))
+        // The names asked for are ASCII, so a unit of the name is one byte;
+        // compared up to the first difference, without measuring the name.
+        const char16_t* pchAsked = ppszNames[i];
+        std::size_t k = 0;
+        while (k < sName.size() && pchAsked[k] != 0 &&
+               pchAsked[k] == static_cast<unsigned char>(sName[k]))
+            ++k;
+        if (k == sName.size() && pchAsked[k] == 0)
             return true;
     }
     return false;
@@ -535,7 +594,7 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
         sText = asTexts[0];
     }
     const CpssSyntax::CpssSyntaxEnum eSimple =
-        CpssSyntax(CVString::FromUtf8(sSyntax)).GetSimpleSyntax(true).GetSyntaxEnum();
+        CpssSyntax::GetSimpleSyntax(CpssSyntax::ParseUtf8SyntaxString(sSyntax), true);
     if (eSimple == CpssSyntax::ECPSS_INTEGER || eSimple == CpssSyntax::ECPSS_ENUM ||
         eSimple == CpssSyntax::ECPSS_RANGE || eSimple == CpssSyntax::ECPSS_DIMENSION ||
         eSimple == CpssSyntax::ECPSS_RANGEOFDIMENSION)
@@ -661,21 +720,32 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
 }
 
 std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
-    const ListValue& oList, std::u16string_view sName,
+    const ListValue& oList, std::string_view sName,
     CpssContextConversionBehaviorEnum eBehaviour) const
 {
-    if (sName == u"value")
+    if (sName == "value")
     {
         if (oList.GetAttributeValueType() != AVTE_LISTOFVALUES)
             return nullptr;
         return std::make_unique<ListOfValuesItemId>(oList.GetNumberOfAttributes());
     }
+    ElementNameEntries::Entries& oKept = ElementNameEntries::ForThread().Find(sName);
+    char16_t achShort[64];
+    CVString sLong;
+    std::u16string_view sWide;
+    const auto Wide = [&]
+    {
+        if (sWide.empty())
+            sWide = WidenName(sName, achShort, sLong);
+        return sWide;
+    };
     const auto Feature = [&]() -> std::unique_ptr<AttributeId>
     {
         // One look-up gives the feature (a name may also be that of the
         // feature's default).
-        const FeatureDictionaryEntry* poEntry =
-            FeatureDictionary::FindCallingThreadEntryByName(sName);
+        if (oKept.poFeature == nullptr)
+            oKept.poFeature = FeatureDictionary::FindCallingThreadEntryByName(Wide());
+        const FeatureDictionaryEntry* poEntry = oKept.poFeature;
         if (poEntry == nullptr)
             return nullptr;
         FeatureId oFeature(poEntry->GetFeatureEnum());
@@ -692,8 +762,9 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
     };
     const auto Capability = [&]() -> std::unique_ptr<AttributeId>
     {
-        const CapabilityDictionaryEntry* poEntry =
-            CapabilityDictionary::FindCallingThreadEntryByName(sName);
+        if (oKept.poCapability == nullptr)
+            oKept.poCapability = CapabilityDictionary::FindCallingThreadEntryByName(Wide());
+        const CapabilityDictionaryEntry* poEntry = oKept.poCapability;
         if (poEntry == nullptr)
             return nullptr;
         return std::make_unique<CapabilityId>(poEntry->GetFeatureEnum(),

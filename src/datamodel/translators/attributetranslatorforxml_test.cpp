@@ -454,3 +454,34 @@ TEST_F(AttributeTranslatorForXmlTest, CollectionsBecomeTheirContextFeaturesOnExp
 }
 
 }  // namespace
+
+TEST_F(AttributeTranslatorForXmlTest, ElementNamesAreFoundByTheirWholeTextInEveryImport)
+{
+    PlainXmlTranslator oReader(m_oPolicies, m_oStore);
+    std::uint32_t uCopies = 0;
+    // A prefixed name is not the feature of its local name, though both are
+    // read one after the other; the feature named is the one read.
+    oReader.Import(
+        "<copies syntax=\"integer\">4</copies><p:copies xmlns:p=\"urn:p\" "
+        "syntax=\"integer\">3</p:copies><copie syntax=\"integer\">2</copie>");
+    EXPECT_EQ(m_oStore.GetIntegerValue(Path({Feat(FEAT_COPIES)}), uCopies), SETTING_SPECIFIED);
+    EXPECT_EQ(uCopies, 4u);
+
+    // A name that names nothing is asked again by the next import, which
+    // finds the feature made in between.
+    const std::string sLate = "<test-xml-late-feature syntax=\"integer\">7</test-xml-late-feature>";
+    oReader.Import(sLate);
+    EXPECT_EQ(oReader.ExportBody().find("test-xml-late-feature"), std::string::npos);
+    const FeatureId oLate = FeatureId::CreateNewFeature(
+        u"test-xml-late-feature", AVTE_INTEGER, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
+        E_NOT_CPSS_DEFINED, E_REQUIRED_MAYBE, E_IMMUTABLE_NEVER, E_NOT_STATUS,
+        E_VPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_SAVE_AND_LOAD,
+        E_SAVED_SETTINGS_SAVE_AND_LOAD, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+        E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+        E_CAPABILITIES_FULLY_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT,
+        E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(), CpssSyntax::ECPSS_INTEGER, FEAT_ANY, nullptr);
+    oReader.Import(sLate);
+    std::uint32_t uLate = 0;
+    EXPECT_EQ(m_oStore.GetIntegerValue(FeatureIdWithContext(oLate), uLate), SETTING_SPECIFIED);
+    EXPECT_EQ(uLate, 7u);
+}

@@ -290,8 +290,9 @@ bool XmlDomNode::GetAsciiNamedAttributeUtf8(std::string_view sName, std::string_
 
 void XmlDomNode::StepToNextSibling(std::unique_ptr<XmlDomNode>& poNode)
 {
-    if (typeid(*poNode) == typeid(MicrosoftDomNode))
-        static_cast<MicrosoftDomNode&>(*poNode).MoveToNextSibling();
+    XmlDomNode& oNode = *poNode;
+    if (typeid(oNode) == typeid(MicrosoftDomNode))
+        static_cast<MicrosoftDomNode&>(oNode).MoveToNextSibling();
     else
         poNode = poNode->getNextSibling();
 }
