@@ -722,3 +722,24 @@ TEST(XmlDomNodeTest, Utf8ReadsAgreeWithTheConvertedAnswers)
         Walk(*oDocument.poRoot);
     }
 }
+
+TEST(XmlDomNodeTest, TheRecursiveSearchFindsElementsMadeOrCopiedAfterTheParse)
+{
+    // The search passes over a document whose dictionary lacks the name; an
+    // element the DOM makes or copies later brings its name in.
+    ParsedDocument oDocument("<r><a><b/></a></r>");
+    EXPECT_FALSE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 0)->isValid());
+    const std::unique_ptr<XmlDomNode> poA = oDocument.poRoot->FindNamedChildElementNode(u"a");
+    const std::unique_ptr<XmlDomNode> poFresh =
+        oDocument.poDocument->createElement(u"fresh")->getAsNode();
+    poA->getFirstChild()->appendChild(*poFresh);
+    const std::unique_ptr<XmlDomNode> poFound =
+        oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 0);
+    ASSERT_TRUE(poFound->isValid());
+    EXPECT_EQ(poFound->getNodeName(), u"fresh");
+    const std::unique_ptr<XmlDomNode> poCopy = poFound->cloneNode(true);
+    oDocument.poRoot->appendChild(*poCopy);
+    EXPECT_TRUE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 1)->isValid());
+    EXPECT_FALSE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 2)->isValid());
+    EXPECT_FALSE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"missing", 0)->isValid());
+}

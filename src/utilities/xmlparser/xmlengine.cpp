@@ -6,6 +6,7 @@
 #include "utilities/xmlparser/xmlparseguard.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -761,6 +762,16 @@ xmlNodePtr FindChildElement(xmlNodePtr pParent, std::string_view sName)
 xmlNodePtr FindElementRecursive(xmlNodePtr pParent, std::string_view sName, int& iRemaining)
 {
     if (!ShowsChildren(pParent) || pParent->children == nullptr)
+        return nullptr;
+    // A document with a dictionary holds every element's local name in it:
+    // the parser's, and those of the elements the DOM makes or copies into
+    // it. A name without a prefix that the dictionary lacks names no element
+    // below, and the descent through the whole tree is spared.
+    xmlDocPtr pDoc = pParent->doc;
+    if (pDoc != nullptr && pDoc->dict != nullptr && sName.find(':') == std::string_view::npos &&
+        sName.size() <= static_cast<std::size_t>(INT_MAX) &&
+        xmlDictExists(pDoc->dict, reinterpret_cast<const xmlChar*>(sName.data()),
+                      static_cast<int>(sName.size())) == nullptr)
         return nullptr;
     xmlNodePtr pNode = pParent->children;
     for (;;)
