@@ -887,8 +887,9 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertToAttributeVal
         }
         case AVTE_DATETIME:
         {
-            UtcTime oTime;
-            oTime.SetWithIso8601String(sText, true);
+            // The text's moment; the clock is read only for a text that
+            // holds none, which takes the current time as before.
+            const UtcTime oTime(sText);
             auto po = std::make_unique<DateTimeValue>(oTime);
             po->SetIsSpecified(true);
             return po;

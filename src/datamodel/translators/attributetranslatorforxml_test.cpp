@@ -17,7 +17,9 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/velkordomdocument.h"
+#include "platform/clock/clock.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/utctime.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 
@@ -484,4 +486,41 @@ TEST_F(AttributeTranslatorForXmlTest, ElementNamesAreFoundByTheirWholeTextInEver
     std::uint32_t uLate = 0;
     EXPECT_EQ(m_oStore.GetIntegerValue(FeatureIdWithContext(oLate), uLate), SETTING_SPECIFIED);
     EXPECT_EQ(uLate, 7u);
+}
+
+TEST_F(AttributeTranslatorForXmlTest, ADateTimeTakesItsTextsMomentOrTheClocksForATextOfNone)
+{
+    // 2026-01-01 12:00:00 UTC.
+    class FixedClock final : public platform::IClock
+    {
+    public:
+        std::int64_t Now() const override { return 1767268800; }
+    } oClock;
+    platform::IClock::SetForTesting(&oClock);
+    struct Restore
+    {
+        ~Restore() { platform::IClock::SetForTesting(nullptr); }
+    } oRestore;
+    static const struct
+    {
+        const char* pszText;
+        const char16_t* pszMoment;
+    } s_aCases[] = {
+        {"2026-06-01T12:00:00+02:00", u"2026-06-01T10:00:00Z"},
+        {" 2026-06-01T10:00:00Z ", u"2026-06-01T10:00:00Z"},
+        {"not a moment", u"2026-01-01T12:00:00Z"},
+        {"", u"2026-01-01T12:00:00Z"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszText);
+        SettingsFixture oStore(false);
+        PlainXmlTranslator oReader(m_oPolicies, oStore.m_oSettings);
+        oReader.Import(std::string("<date-time-at-creation syntax=\"dateTime\">") + oCase.pszText +
+                       "</date-time-at-creation>");
+        UtcTime oMoment;
+        ASSERT_EQ(oStore.m_oSettings.GetDateTimeValue(Path({Feat(FEAT_CREATION_TIME)}), oMoment),
+                  SETTING_SPECIFIED);
+        EXPECT_EQ(oMoment.GetAsIso8601StringInUTC(), oCase.pszMoment);
+    }
 }
