@@ -179,6 +179,17 @@ const CapabilityDictionaryEntry* CapabilityDictionary::FindCallingThreadEntry(co
     return CoreDllPerThreadStorage::Get().GetCapabilityDictionary().FindEntry(sName);
 }
 
+const CapabilityDictionaryEntry* CapabilityDictionary::FindCallingThreadEntryByName(
+    std::u16string_view sName)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const CapabilityVocabulary* poCompiled = CapabilityVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(sName);
+    }
+    return FindCallingThreadEntry(CVString(sName));
+}
+
 const CapabilityDictionaryEntry& CapabilityDictionary::GetCallingThreadEntry(const CVString& sName)
 {
     if (const CapabilityDictionaryEntry* poEntry = FindCallingThreadEntry(sName))

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CapabilityVocabulary;
@@ -181,6 +182,9 @@ public:
     static const CapabilityDictionaryEntry& GetCallingThreadEntry(
         DataModelIds::tagFeatureEnum eFeature, DataModelIds::CapabilityTypeEnum eType);
     static const CapabilityDictionaryEntry* FindCallingThreadEntry(const CVString& sName);
+    /// The same look-up of a name given as a view, which makes no string while
+    /// the compiled-in vocabulary answers.
+    static const CapabilityDictionaryEntry* FindCallingThreadEntryByName(std::u16string_view sName);
     static const CapabilityDictionaryEntry& GetCallingThreadEntry(const CVString& sName);
 
     // The generated tables, run in this order by the compiled-in vocabulary.

@@ -141,6 +141,22 @@ CVString CpssSyntax::GetSyntaxString(CpssSyntaxEnum eSyntax)
     return CVString(poRow != nullptr ? poRow->pszSyntaxString : u"");
 }
 
+CpssSyntax::CpssSyntaxEnum CpssSyntax::ParseUtf8SyntaxString(std::string_view sText)
+{
+    // The table's strings are ASCII: each unit matches one byte, and a text
+    // with any other byte (or an embedded 0) matches nothing.
+    for (const auto& [pszString, eSyntax] : s_aParseOrder)
+    {
+        std::size_t k = 0;
+        while (k < sText.size() && pszString[k] != 0 &&
+               pszString[k] == static_cast<unsigned char>(sText[k]))
+            ++k;
+        if (k == sText.size() && pszString[k] == 0)
+            return eSyntax;
+    }
+    return ECPSS_UNDEFINED;
+}
+
 CpssSyntax::CpssSyntaxEnum CpssSyntax::GetSimpleSyntaxEnum(const CVString& sText)
 {
     // The whole text must match, so a text with an embedded 0 unit matches nothing.

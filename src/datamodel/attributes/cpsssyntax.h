@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
+#include <string_view>
 
 /// One syntax number. A plain value: no state beyond the number, no failure.
 /// Every operation accepts numbers outside 401..432 and answers its default.
@@ -90,6 +91,9 @@ public:
     static CpssSyntaxEnum GetLeafSyntax(CpssSyntaxEnum eSyntax);
     static CpssSyntaxEnum GetSimpleSyntax(CpssSyntaxEnum eSyntax, bool fPreferName);
     static CVString GetSyntaxString(CpssSyntaxEnum eSyntax);
+    /// The syntax a text read from a document (UTF-8) names, as the
+    /// constructor from text parses it; ECPSS_UNDEFINED for any other text.
+    static CpssSyntaxEnum ParseUtf8SyntaxString(std::string_view sText);
 
 private:
     static CpssSyntaxEnum GetSimpleSyntaxEnum(const CVString& sText);

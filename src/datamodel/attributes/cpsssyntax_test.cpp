@@ -54,17 +54,21 @@ TEST(CpssSyntaxTest, ParsingSyntaxStrings)
         const char16_t* pszText;
         std::int32_t iSyntax;
     } s_aCases[] = {
-        {u"keyword", 403},  {u"integer", 401}, {u"rangeOfInteger", 408}, {u"1setOf", 417},
-        {u"dateTime", 412}, {u"Keyword", 433}, {u" keyword", 433},       {u"", 433},
+        {u"keyword", 403},  {u"integer", 401},  {u"rangeOfInteger", 408}, {u"1setOf", 417},
+        {u"dateTime", 412}, {u"Keyword", 433},  {u" keyword", 433},       {u"", 433},
+        {u"keywor", 433},   {u"keywords", 433}, {u"k\u00e9yword", 433},   {u"1setOfx", 433},
     };
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(CVString(oCase.pszText).ToUtf8());
         EXPECT_EQ(S(CVString(oCase.pszText)).GetSyntaxEnum(), oCase.iSyntax);
+        // A document's UTF-8 parses as its text does.
+        EXPECT_EQ(S::ParseUtf8SyntaxString(CVString(oCase.pszText).ToUtf8()), oCase.iSyntax);
         S::CpssSyntaxEnum eParsed = S::ECPSS_KEYWORD;
         EXPECT_EQ(S::IsValidSyntaxString(CVString(oCase.pszText), eParsed), oCase.iSyntax != 433);
         EXPECT_EQ(eParsed, oCase.iSyntax);
     }
+    EXPECT_EQ(S::ParseUtf8SyntaxString(std::string_view("keyword\0", 8)), S::ECPSS_UNDEFINED);
     EXPECT_EQ(S(S::ECPSS_1SETOF_KEYWORD_OR_NAME).GetSimpleSyntax(true).GetSyntaxEnum(),
               S::ECPSS_NAME);
     EXPECT_EQ(S(S::ECPSS_1SETOF_KEYWORD_OR_NAME).GetSimpleSyntax(false).GetSyntaxEnum(),

@@ -146,6 +146,17 @@ const FeatureDictionaryEntry* FeatureDictionary::FindCallingThreadEntry(const CV
     return CoreDllPerThreadStorage::Get().GetFeatureDictionary().FindEntry(sName);
 }
 
+const FeatureDictionaryEntry* FeatureDictionary::FindCallingThreadEntryByName(
+    std::u16string_view sName)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const FeatureVocabulary* poCompiled = FeatureVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(sName);
+    }
+    return FindCallingThreadEntry(CVString(sName));
+}
+
 const FeatureDictionaryEntry& FeatureDictionary::GetCallingThreadEntry(const CVString& sName)
 {
     if (const FeatureDictionaryEntry* poEntry = FindCallingThreadEntry(sName))

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class FeatureVocabulary;
 
@@ -131,6 +132,9 @@ public:
     static const FeatureDictionaryEntry& GetCallingThreadEntry(
         DataModelIds::tagFeatureEnum eFeature);
     static const FeatureDictionaryEntry* FindCallingThreadEntry(const CVString& sName);
+    /// The same look-up of a name given as a view, which makes no string while
+    /// the compiled-in vocabulary answers.
+    static const FeatureDictionaryEntry* FindCallingThreadEntryByName(std::u16string_view sName);
     static const FeatureDictionaryEntry& GetCallingThreadEntry(const CVString& sName);
 
     // The generated tables, run in this order by the compiled-in vocabulary.

@@ -1,5 +1,6 @@
 #include "datamodel/attributes/featureid.h"
 
+#include "datamodel/attributes/capabilitydictionary.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -45,6 +46,37 @@ TEST(FeatureIdTest, AKeywordFindsItsFeature)
     EXPECT_THROW(FeatureId(CVString(u"no-such-feature")), ExceptionUnknownKeyRequest);
     EXPECT_THROW(FeatureId(CVString(u"Media-col")), ExceptionUnknownKeyRequest);
     EXPECT_THROW(static_cast<void>(FeatureId(F(7)).GetSyntax()), ExceptionUnknownKeyRequest);
+}
+
+TEST(FeatureIdTest, NamesGivenAsViewsFindWhatTheirTextsFind)
+{
+    // Asked first of the compiled-in vocabulary, then, once the thread has
+    // a feature of its own, of the thread's dictionary.
+    static const char16_t* const s_apszNames[] = {
+        u"media-col",       u"media-col-default",  u"sides",
+        u"Sides",           u"no-such-feature",    u"",
+        u"sides-supported", u"media-col-database", u"view-made-feature"};
+    const auto Check = [](const char* pszStage)
+    {
+        for (const char16_t* pszName : s_apszNames)
+        {
+            SCOPED_TRACE(std::string(pszStage) + " " + CVString(pszName).ToUtf8());
+            EXPECT_EQ(FeatureDictionary::FindCallingThreadEntryByName(pszName),
+                      FeatureDictionary::FindCallingThreadEntry(CVString(pszName)));
+            EXPECT_EQ(CapabilityDictionary::FindCallingThreadEntryByName(pszName),
+                      CapabilityDictionary::FindCallingThreadEntry(CVString(pszName)));
+        }
+    };
+    Check("compiled");
+    EXPECT_EQ(FeatureDictionary::FindCallingThreadEntryByName(u"sides")->GetFeatureEnum(),
+              FEAT_SIDES);
+    EXPECT_NE(CapabilityDictionary::FindCallingThreadEntryByName(u"sides-supported"), nullptr);
+    const FeatureId oMade = CreateFeature(u"view-made-feature", AVTE_INTEGER);
+    ASSERT_NE(FeatureDictionary::FindCallingThreadEntryByName(u"view-made-feature"), nullptr);
+    EXPECT_EQ(
+        FeatureDictionary::FindCallingThreadEntryByName(u"view-made-feature")->GetFeatureEnum(),
+        oMade.GetFeatureEnum());
+    Check("own entries");
 }
 
 TEST(FeatureIdTest, DynamicNumbersStartAt1096)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class Attribute;
 class AttributeId;
@@ -114,6 +115,9 @@ public:
     /// the XML form; AVTE_UNSPECIFIED for an unknown text.
     static AttributeValueEnum ConvertToAttributeValueSyntax(const SettingId& oSetting,
                                                             const CVString& sSyntax);
+    /// The same for a syntax text read from the document (UTF-8).
+    static AttributeValueEnum ConvertToAttributeValueSyntax(const SettingId& oSetting,
+                                                            std::string_view sSyntax);
 
 protected:
     enum ExpandInsertsAndExceptionsEnum : std::int32_t
@@ -122,6 +126,11 @@ protected:
         E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS = 10,
     };
     static CVString GetDebugDisplayString(ExpandInsertsAndExceptionsEnum e);
+    /// Whether the node's name, trimmed, is one of `cNames` names, read
+    /// without a converted copy of the name (the categories' test of every
+    /// element).
+    static bool HasTrimmedNameIn(const XmlDomNode& oNode, const char16_t* const* ppszNames,
+                                 std::size_t cNames);
 
     // The document type's hooks.
     virtual void ExportToDomDocument(VelkorDomDocument& oDocument, XmlDomElement& oRoot) const = 0;
@@ -199,13 +208,13 @@ private:
     std::unique_ptr<DriverVersionAttributes> CollectVersionInformationFromDomTree(
         SourceOfTranslatorDataEnum eSource, XmlDomDocument& oDocument, XmlDomNode& oRoot);
     /// Reads one element into `oList`; `sSyntaxRead` is its "syntax" attribute
-    /// as the caller read it.
+    /// as the caller read it (UTF-8, trimmed).
     void ImportDomNodeInstance(AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
                                ImportListOfValuesActionEnum eAction,
                                CpssContextConversionBehaviorEnum eBehaviour,
                                SingleSettingsImportState& oState,
                                const SettingIdWithContext& oContext, XmlDomDocument& oDocument,
-                               XmlDomNode& oElement, const CVString& sSyntaxRead, ListValue& oList,
+                               XmlDomNode& oElement, std::string_view sSyntaxRead, ListValue& oList,
                                std::uint32_t uElements, bool fSourceHasOneItem,
                                bool fParentWasUnspecified, bool fParentIsUnspecified);
     /// The attribute id of an element read into `oList`, with its path below
@@ -220,7 +229,7 @@ private:
     /// entry of "media-col-database" gets its "media-col" wrapper.
     static void RepairImportedElement(XmlDomDocument& oDocument, XmlDomNode& oElement,
                                       const AttributeId& oId, const SettingIdWithContext& oChild,
-                                      CVString& sSyntax);
+                                      std::string_view& sSyntax);
     /// The text of an element, trimmed unless it says xml:space="preserve".
     static CVString ReadElementText(const XmlDomNode& oElement);
     /// The value of a simple (not list) element of kind `eKind`, which a
@@ -228,7 +237,7 @@ private:
     /// null when the text holds no value of that kind.
     static std::unique_ptr<AttributeValue> ConvertElementToValue(const XmlDomNode& oElement,
                                                                  const SettingId& oSetting,
-                                                                 const CVString& sSyntax,
+                                                                 std::string_view sSyntax,
                                                                  AttributeValueEnum& eKind);
     /// Reads a collection or 1setOf element into the list of `oList` that it
     /// names (made when absent, then added), and records the changes.
@@ -242,7 +251,7 @@ private:
                            std::unique_ptr<AttributeId> poId, AttributeValueEnum eKind,
                            const SettingIdWithContext& oChild);
     std::unique_ptr<AttributeId> ConvertToAttributeId(
-        const ListValue& oList, const CVString& sName,
+        const ListValue& oList, std::string_view sName,
         CpssContextConversionBehaviorEnum eBehaviour) const;
     static std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const SettingId& oSetting,
                                                                    const CVString& sText);

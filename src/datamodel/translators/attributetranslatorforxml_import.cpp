@@ -3,9 +3,11 @@
 #include "datamodel/attributes/attributevalue.h"
 #include "datamodel/attributes/booleanvalue.h"
 #include "datamodel/attributes/bytesvalue.h"
+#include "datamodel/attributes/capabilitydictionary.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/datetimevalue.h"
 #include "datamodel/attributes/dimensionvalue.h"
+#include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -21,6 +23,7 @@
 #include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/resolutionvalue.h"
 #include "datamodel/attributes/stringvalue.h"
+#include "datamodel/attributes/valuedictionary.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/upgradeservices.h"
@@ -49,6 +52,10 @@
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace DataModelIds;
@@ -63,6 +70,95 @@ CVString Trimmed(CVString s)
     s.TrimRight();
     return s;
 }
+
+bool IsSpaceUnit(char ch)
+{
+    // The white space that CVString's trims take away.
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+/// UTF-8 text without the leading and trailing white space of `Trimmed`.
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && IsSpaceUnit(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpaceUnit(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+/// An element name (UTF-8) as UTF-16 for the vocabulary's look-ups. The
+/// names are nearly always short and ASCII: those are widened unit for unit
+/// into `achShort`; any other goes through `sLong`.
+std::u16string_view WidenName(std::string_view sName, char16_t (&achShort)[64], CVString& sLong)
+{
+    if (sName.size() <= std::size(achShort) &&
+        std::all_of(sName.begin(), sName.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+    {
+        std::copy(sName.begin(), sName.end(), achShort);
+        return std::u16string_view(achShort, sName.size());
+    }
+    sLong = CVString::FromUtf8(sName);
+    return sLong.GetView();
+}
+
+/// The vocabulary's entries for the element names of the document being
+/// read. A document names the same few features again and again (every
+/// restriction, slot and value), and the parser keeps one copy of each name:
+/// an entry is filed under the address of the name and confirmed by its
+/// text, so that a name met before needs neither its widening nor a hash of
+/// the vocabulary. Only names found are kept (a name the vocabulary lacks is
+/// asked again, as a feature made meanwhile may take it). Emptied at the
+/// start of every import: the entries of a thread's own features live no
+/// longer than its dictionary.
+class ElementNameEntries
+{
+public:
+    struct Entries
+    {
+        const FeatureDictionaryEntry* poFeature = nullptr;
+        const CapabilityDictionaryEntry* poCapability = nullptr;
+    };
+
+    static ElementNameEntries& ForThread()
+    {
+        static thread_local ElementNameEntries t_oEntries;
+        return t_oEntries;
+    }
+
+    void Clear()
+    {
+        for (Slot& oSlot : m_aSlots)
+        {
+            oSlot.pchName = nullptr;
+            oSlot.oEntries = Entries();
+        }
+    }
+
+    /// The entries kept for `sName`, made empty when none are kept for it.
+    Entries& Find(std::string_view sName)
+    {
+        const auto uHash = reinterpret_cast<std::uintptr_t>(sName.data());
+        Slot& oSlot = m_aSlots[((uHash >> 3) ^ (uHash >> 12)) % m_aSlots.size()];
+        if (oSlot.pchName != sName.data() || oSlot.sName != sName)
+        {
+            oSlot.pchName = sName.data();
+            oSlot.sName.assign(sName);
+            oSlot.oEntries = Entries();
+        }
+        return oSlot.oEntries;
+    }
+
+private:
+    struct Slot
+    {
+        const char* pchName = nullptr;
+        std::string sName;
+        Entries oEntries;
+    };
+    std::array<Slot, 512> m_aSlots;
+};
 
 /// Decimal reading of bounds and resolutions: leading white space and one
 /// sign, up to the first other character; 0 without digits; held to 32 bits.
@@ -152,6 +248,7 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
     try
     {
         poState = CreateImportState(m_poFilter->Clone());
+        ElementNameEntries::ForThread().Clear();
         bool fValidate = false;
         CVString sDtdPath;
         std::unique_ptr<MicrosoftXmlParser> poParser;
@@ -304,7 +401,7 @@ void AttributeTranslatorForXml::ImportDomTree(
     const std::uint32_t uElements = oList.GetNumberOfAttributes();
     const bool fOneChild = oNode.getNumberOfChildNodes() == 1;
     for (std::unique_ptr<XmlDomNode> po = oNode.getFirstChild(); po->isValid();
-         po = po->getNextSibling())
+         XmlDomNode::StepToNextSibling(po))
     {
         if (!po->isElement())
             continue;
@@ -314,12 +411,15 @@ void AttributeTranslatorForXml::ImportDomTree(
                           oList, fImportedSpecified, fParentWasUnspecified, fParentIsUnspecified);
             continue;
         }
-        CVString sSyntax;
-        if (!po->GetAsciiNamedAttribute("syntax", sSyntax))
+        std::string_view sSyntax;
+        std::string sScratch;
+        if (!po->GetAsciiNamedAttributeUtf8("syntax", sSyntax, sScratch))
             continue;
-        // The element's syntax is read once, here, for the element's import too.
+        // The element's syntax is read once, here, for the element's import
+        // too; a copy, as the repairs of the element may change the tree's.
+        const std::string sSyntaxCopy(Trimmed(sSyntax));
         ImportDomNodeInstance(oFilter, eSource, eAction, eBehaviour, oState, oContext, oDocument,
-                              *po, sSyntax, oList, uElements, fOneChild, fWasUnspecified,
+                              *po, sSyntaxCopy, oList, uElements, fOneChild, fWasUnspecified,
                               fIsUnspecified);
     }
     RemoveParentToUnspecify(oState, oContext);
@@ -329,9 +429,10 @@ namespace
 {
 
 /// The texts of the named children of a range or resolution element.
-void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char16_t* const* ppszNames,
+void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char* const* ppszNames,
                               CVString* psTexts, std::size_t cNames)
 {
+    std::string sScratch;
     for (std::unique_ptr<XmlDomNode> po = oElement.getFirstChild(); po->isValid();
          po = po->getNextSibling())
     {
@@ -340,10 +441,10 @@ void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char16_t* const*
         const std::unique_ptr<XmlDomNode> poFirst = po->getFirstChild();
         if (!poFirst->isValid())
             continue;
-        const CVString sName = Trimmed(po->getNodeName());
+        const std::string sName(Trimmed(po->GetNodeNameUtf8(sScratch)));
         for (std::size_t i = 0; i < cNames; ++i)
             if (sName == ppszNames[i])
-                psTexts[i] = Trimmed(poFirst->getNodeValue());
+                psTexts[i] = CVString::FromUtf8(Trimmed(poFirst->GetNodeValueUtf8(sScratch)));
     }
 }
 
@@ -353,16 +454,17 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ResolveImportedElement(
     const ListValue& oList, const SettingIdWithContext& oContext, const XmlDomNode& oElement,
     CpssContextConversionBehaviorEnum eBehaviour, std::unique_ptr<SettingIdWithContext>& poChild)
 {
-    CVString sName = Trimmed(oElement.getNodeName());
+    std::string sScratch;
+    std::string_view sName = Trimmed(oElement.GetNodeNameUtf8(sScratch));
     const bool fInInputTrays =
         !oContext.IsFeatJob() &&
         oContext.GetElement(0).GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
         static_cast<const FeatureId&>(oContext.GetElement(0)).GetFeatureEnum() ==
             FEAT_INPUT_TRAYS_COL;
-    if (fInInputTrays && sName == u"tray-feed-supported")
-        sName = u"tray-feed-allowable";
-    else if (fInInputTrays && sName == u"input-tray-supported")
-        sName = u"input-tray-allowable";
+    if (fInInputTrays && sName == "tray-feed-supported")
+        sName = "tray-feed-allowable";
+    else if (fInInputTrays && sName == "input-tray-supported")
+        sName = "input-tray-allowable";
     std::unique_ptr<AttributeId> poId = ConvertToAttributeId(oList, sName, eBehaviour);
     if (poId == nullptr)
         return nullptr;
@@ -375,22 +477,22 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ResolveImportedElement(
 void AttributeTranslatorForXml::RepairImportedElement(XmlDomDocument& oDocument,
                                                       XmlDomNode& oElement, const AttributeId& oId,
                                                       const SettingIdWithContext& oChild,
-                                                      CVString& sSyntax)
+                                                      std::string_view& sSyntax)
 {
     // Repairs: a single collection of a list feature is a 1setOf of one
     // collection; an entry of "media-col-database" gets its "media-col".
     // The tree is read twice (version information, then the settings), so
     // each repair leaves a tree that it does not repair again: the element
     // says "1setOf" from then on, and an entry already wrapped is kept.
-    if (sSyntax == u"collection" && oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+    if (sSyntax == "collection" && oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
         static_cast<const FeatureId&>(oId).GetUniqueSyntax() == AVTE_LISTOFVALUES)
     {
-        sSyntax = u"1setOf";
+        sSyntax = "1setOf";
         const std::unique_ptr<XmlDomElement> poValue = oDocument.createElement(u"value");
         poValue->setAttribute(u"syntax", u"collection");
         const std::unique_ptr<XmlDomNode> poNode = poValue->getAsNode();
         oElement.insertNodeBetweenThisAndItsChildren(*poNode);
-        oElement.getAttributes()->getNamedItem(u"syntax")->setNodeValue(sSyntax);
+        oElement.getAttributes()->getNamedItem(u"syntax")->setNodeValue(u"1setOf");
         return;
     }
     if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_LIST_ITEM ||
@@ -410,26 +512,49 @@ void AttributeTranslatorForXml::RepairImportedElement(XmlDomDocument& oDocument,
         oElement.appendChild(*poEffective);
 }
 
+bool AttributeTranslatorForXml::HasTrimmedNameIn(const XmlDomNode& oNode,
+                                                 const char16_t* const* ppszNames,
+                                                 std::size_t cNames)
+{
+    std::string sScratch;
+    const std::string_view sName = Trimmed(oNode.GetNodeNameUtf8(sScratch));
+    for (std::size_t i = 0; i < cNames; ++i)
+    {
+        // The names asked for are ASCII, so a unit of the name is one byte;
+        // compared up to the first difference, without measuring the name.
+        const char16_t* pchAsked = ppszNames[i];
+        std::size_t k = 0;
+        while (k < sName.size() && pchAsked[k] != 0 &&
+               pchAsked[k] == static_cast<unsigned char>(sName[k]))
+            ++k;
+        if (k == sName.size() && pchAsked[k] == 0)
+            return true;
+    }
+    return false;
+}
+
 CVString AttributeTranslatorForXml::ReadElementText(const XmlDomNode& oElement)
 {
-    CVString sSpace;
+    std::string sScratch;
+    std::string_view sSpace;
     const bool fPreserve =
-        oElement.GetAsciiNamedAttribute("xml:space", sSpace) && sSpace == u"preserve";
+        oElement.GetAsciiNamedAttributeUtf8("xml:space", sSpace, sScratch) && sSpace == "preserve";
     const std::unique_ptr<XmlDomNode> poFirst = oElement.getFirstChild();
     if (!poFirst->isValid())
         return CVString();
-    return fPreserve ? poFirst->getNodeValue() : Trimmed(poFirst->getNodeValue());
+    const std::string_view sText = poFirst->GetNodeValueUtf8(sScratch);
+    return CVString::FromUtf8(fPreserve ? sText : Trimmed(sText));
 }
 
 std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue(
-    const XmlDomNode& oElement, const SettingId& oSetting, const CVString& sSyntax,
+    const XmlDomNode& oElement, const SettingId& oSetting, std::string_view sSyntax,
     AttributeValueEnum& eKind)
 {
     switch (eKind)
     {
         case AVTE_RANGEOFINTEGER:
         {
-            static const char16_t* const s_apszNames[] = {u"lower-bound", u"upper-bound"};
+            static const char* const s_apszNames[] = {"lower-bound", "upper-bound"};
             CVString asTexts[2];
             GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 2);
             std::int32_t iLower = ReadDecimal(asTexts[0]);
@@ -440,7 +565,7 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
         }
         case AVTE_RANGEOFDIMENSION:
         {
-            static const char16_t* const s_apszNames[] = {u"lower-bound", u"upper-bound"};
+            static const char* const s_apszNames[] = {"lower-bound", "upper-bound"};
             CVString asTexts[2];
             GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 2);
             // The value orders its bounds when made.
@@ -450,8 +575,7 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
         }
         case AVTE_RESOLUTION:
         {
-            static const char16_t* const s_apszNames[] = {u"cross-feed", u"feed-direction",
-                                                          u"units"};
+            static const char* const s_apszNames[] = {"cross-feed", "feed-direction", "units"};
             CVString asTexts[3];
             GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 3);
             const std::int32_t iUnits = ReadDecimal(asTexts[2]) == 4 ? 4 : 3;
@@ -462,15 +586,15 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
             break;
     }
     CVString sText = ReadElementText(oElement);
-    if (eKind == AVTE_OPTION && sSyntax == u"rangeOfInteger")
+    if (eKind == AVTE_OPTION && sSyntax == "rangeOfInteger")
     {
-        static const char16_t* const s_apszNames[] = {u"lower-bound"};
+        static const char* const s_apszNames[] = {"lower-bound"};
         CVString asTexts[1];
         GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 1);
         sText = asTexts[0];
     }
     const CpssSyntax::CpssSyntaxEnum eSimple =
-        CpssSyntax(sSyntax).GetSimpleSyntax(true).GetSyntaxEnum();
+        CpssSyntax::GetSimpleSyntax(CpssSyntax::ParseUtf8SyntaxString(sSyntax), true);
     if (eSimple == CpssSyntax::ECPSS_INTEGER || eSimple == CpssSyntax::ECPSS_ENUM ||
         eSimple == CpssSyntax::ECPSS_RANGE || eSimple == CpssSyntax::ECPSS_DIMENSION ||
         eSimple == CpssSyntax::ECPSS_RANGEOFDIMENSION)
@@ -542,7 +666,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
     AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
     ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
     SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
-    XmlDomDocument& oDocument, XmlDomNode& oElement, const CVString& sSyntaxRead, ListValue& oList,
+    XmlDomDocument& oDocument, XmlDomNode& oElement, std::string_view sSyntaxRead, ListValue& oList,
     std::uint32_t uElements, bool fSourceHasOneItem, bool fParentWasUnspecified,
     bool fParentIsUnspecified)
 {
@@ -550,7 +674,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
     {
         // The element's attribute id, syntax and path; repaired where the
         // source wrote a shape of older writers.
-        CVString sSyntax = Trimmed(sSyntaxRead);
+        std::string_view sSyntax = sSyntaxRead;
         std::unique_ptr<SettingIdWithContext> poChild;
         std::unique_ptr<AttributeId> poId =
             ResolveImportedElement(oList, oContext, oElement, eBehaviour, poChild);
@@ -596,20 +720,35 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
 }
 
 std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
-    const ListValue& oList, const CVString& sName,
+    const ListValue& oList, std::string_view sName,
     CpssContextConversionBehaviorEnum eBehaviour) const
 {
-    if (sName == u"value")
+    if (sName == "value")
     {
         if (oList.GetAttributeValueType() != AVTE_LISTOFVALUES)
             return nullptr;
         return std::make_unique<ListOfValuesItemId>(oList.GetNumberOfAttributes());
     }
+    ElementNameEntries::Entries& oKept = ElementNameEntries::ForThread().Find(sName);
+    char16_t achShort[64];
+    CVString sLong;
+    std::u16string_view sWide;
+    const auto Wide = [&]
+    {
+        if (sWide.empty())
+            sWide = WidenName(sName, achShort, sLong);
+        return sWide;
+    };
     const auto Feature = [&]() -> std::unique_ptr<AttributeId>
     {
-        if (!FeatureId::DoesFeatureIdExist(sName))
+        // One look-up gives the feature (a name may also be that of the
+        // feature's default).
+        if (oKept.poFeature == nullptr)
+            oKept.poFeature = FeatureDictionary::FindCallingThreadEntryByName(Wide());
+        const FeatureDictionaryEntry* poEntry = oKept.poFeature;
+        if (poEntry == nullptr)
             return nullptr;
-        FeatureId oFeature(sName);
+        FeatureId oFeature(poEntry->GetFeatureEnum());
         if (FeatureId::IsDeprecatedFeature(oFeature.GetFeatureEnum()))
             return nullptr;
         if (eBehaviour == E_CONVERT_XXX_CONTEXT_ON_IMPORT ||
@@ -623,9 +762,13 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
     };
     const auto Capability = [&]() -> std::unique_ptr<AttributeId>
     {
-        if (!CapabilityId::DoesCapabilityIdExist(sName))
+        if (oKept.poCapability == nullptr)
+            oKept.poCapability = CapabilityDictionary::FindCallingThreadEntryByName(Wide());
+        const CapabilityDictionaryEntry* poEntry = oKept.poCapability;
+        if (poEntry == nullptr)
             return nullptr;
-        return std::make_unique<CapabilityId>(sName);
+        return std::make_unique<CapabilityId>(poEntry->GetFeatureEnum(),
+                                              poEntry->GetCapabilityTypeEnum());
     };
     if (m_fFeaturesBeforeCapabilities)
     {
@@ -648,8 +791,10 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToOptionAttribute
         return std::make_unique<FeatureId>(sText);
     }
     const FeatureId oFeature(oSetting.GetFeatureEnum());
-    if (ValueId::DoesValueIdExist(oFeature, sText))
-        return std::make_unique<ValueId>(oFeature, sText);
+    // One look-up of the keyword: the value it names, if any.
+    if (const ValueDictionaryEntry* poEntry =
+            ValueDictionary::FindCallingThreadEntry(oFeature.GetFeatureEnum(), sText))
+        return std::make_unique<ValueId>(poEntry->GetValueEnum());
     if (sText.GetLength() == 0)
         return nullptr;
     return std::make_unique<ValueId>(ValueId::CreateNewValue(oFeature, sText, VAL_UNSPECIFIED));
@@ -658,34 +803,48 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToOptionAttribute
 AttributeValueEnum AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
     const SettingId& oSetting, const CVString& sSyntax)
 {
+    // The names are ASCII: a text with any other unit names no syntax.
+    const std::u16string_view sWide = sSyntax.GetView();
+    std::string sName;
+    sName.reserve(sWide.size());
+    for (const char16_t ch : sWide)
+    {
+        if (ch >= 0x80 || ch == 0)
+            return AVTE_UNSPECIFIED;
+        sName.push_back(static_cast<char>(ch));
+    }
+    return ConvertToAttributeValueSyntax(oSetting, std::string_view(sName));
+}
+
+AttributeValueEnum AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
+    const SettingId& oSetting, std::string_view sName)
+{
     const AttributeValueEnum eOwn = oSetting.GetSyntax();
-    // Compared as views: a length and the units, no call per name.
-    const std::u16string_view sName = sSyntax.GetView();
-    if (sName == u"integer")
+    if (sName == "integer")
         return eOwn == AVTE_INTEGER  ? AVTE_INTEGER
                : eOwn == AVTE_OPTION ? AVTE_OPTION
                                      : AVTE_DIMENSION;
-    if (sName == u"boolean")
+    if (sName == "boolean")
         return AVTE_BOOLEAN;
-    if (sName == u"keyword" || sName == u"name" || sName == u"uri")
+    if (sName == "keyword" || sName == "name" || sName == "uri")
         return eOwn == AVTE_OPTION ? AVTE_OPTION : AVTE_STRING;
-    if (sName == u"enum" || sName == u"mimeMediaType")
+    if (sName == "enum" || sName == "mimeMediaType")
         return AVTE_OPTION;
-    if (sName == u"text")
+    if (sName == "text")
         return AVTE_STRING;
-    if (sName == u"rangeOfInteger")
+    if (sName == "rangeOfInteger")
         return eOwn == AVTE_RANGEOFINTEGER ? AVTE_RANGEOFINTEGER
                : eOwn == AVTE_OPTION       ? AVTE_OPTION
                                            : AVTE_RANGEOFDIMENSION;
-    if (sName == u"resolution")
+    if (sName == "resolution")
         return AVTE_RESOLUTION;
-    if (sName == u"octetString")
+    if (sName == "octetString")
         return AVTE_BYTES;
-    if (sName == u"dateTime")
+    if (sName == "dateTime")
         return AVTE_DATETIME;
-    if (sName == u"collection")
+    if (sName == "collection")
         return AVTE_LISTOFATTRIBUTES;
-    if (sName == u"1setOf")
+    if (sName == "1setOf")
         return AVTE_LISTOFVALUES;
     return AVTE_UNSPECIFIED;
 }
@@ -704,11 +863,12 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertToAttributeVal
         }
         case AVTE_INTEGER:
         {
-            const FeatureId oFeature(oSetting.GetFeatureEnum());
-            if (ValueId::DoesValueIdExist(oFeature, sText))
+            if (const ValueDictionaryEntry* poEntry =
+                    ValueDictionary::FindCallingThreadEntry(oSetting.GetFeatureEnum(), sText))
             {
                 eKind = AVTE_OPTION;
-                return std::make_unique<OptionValue>(std::make_unique<ValueId>(oFeature, sText));
+                return std::make_unique<OptionValue>(
+                    std::make_unique<ValueId>(poEntry->GetValueEnum()));
             }
             return std::make_unique<IntegerValue>(Number(sText, false).GetIntValue(c_dRounding));
         }
@@ -727,8 +887,9 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertToAttributeVal
         }
         case AVTE_DATETIME:
         {
-            UtcTime oTime;
-            oTime.SetWithIso8601String(sText, true);
+            // The text's moment; the clock is read only for a text that
+            // holds none, which takes the current time as before.
+            const UtcTime oTime(sText);
             auto po = std::make_unique<DateTimeValue>(oTime);
             po->SetIsSpecified(true);
             return po;

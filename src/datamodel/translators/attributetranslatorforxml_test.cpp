@@ -17,7 +17,9 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/velkordomdocument.h"
+#include "platform/clock/clock.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/utctime.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 
@@ -492,3 +494,71 @@ TEST_F(AttributeTranslatorForXmlTest, CollectionsBecomeTheirContextFeaturesOnExp
 }
 
 }  // namespace
+
+TEST_F(AttributeTranslatorForXmlTest, ElementNamesAreFoundByTheirWholeTextInEveryImport)
+{
+    PlainXmlTranslator oReader(m_oPolicies, m_oStore);
+    std::uint32_t uCopies = 0;
+    // A prefixed name is not the feature of its local name, though both are
+    // read one after the other; the feature named is the one read.
+    oReader.Import(
+        "<copies syntax=\"integer\">4</copies><p:copies xmlns:p=\"urn:p\" "
+        "syntax=\"integer\">3</p:copies><copie syntax=\"integer\">2</copie>");
+    EXPECT_EQ(m_oStore.GetIntegerValue(Path({Feat(FEAT_COPIES)}), uCopies), SETTING_SPECIFIED);
+    EXPECT_EQ(uCopies, 4u);
+
+    // A name that names nothing is asked again by the next import, which
+    // finds the feature made in between.
+    const std::string sLate = "<test-xml-late-feature syntax=\"integer\">7</test-xml-late-feature>";
+    oReader.Import(sLate);
+    EXPECT_EQ(oReader.ExportBody().find("test-xml-late-feature"), std::string::npos);
+    const FeatureId oLate = FeatureId::CreateNewFeature(
+        u"test-xml-late-feature", AVTE_INTEGER, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
+        E_NOT_CPSS_DEFINED, E_REQUIRED_MAYBE, E_IMMUTABLE_NEVER, E_NOT_STATUS,
+        E_VPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_SAVE_AND_LOAD,
+        E_SAVED_SETTINGS_SAVE_AND_LOAD, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+        E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+        E_CAPABILITIES_FULLY_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT,
+        E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(), CpssSyntax::ECPSS_INTEGER, FEAT_ANY, nullptr);
+    oReader.Import(sLate);
+    std::uint32_t uLate = 0;
+    EXPECT_EQ(m_oStore.GetIntegerValue(FeatureIdWithContext(oLate), uLate), SETTING_SPECIFIED);
+    EXPECT_EQ(uLate, 7u);
+}
+
+TEST_F(AttributeTranslatorForXmlTest, ADateTimeTakesItsTextsMomentOrTheClocksForATextOfNone)
+{
+    // 2026-01-01 12:00:00 UTC.
+    class FixedClock final : public platform::IClock
+    {
+    public:
+        std::int64_t Now() const override { return 1767268800; }
+    } oClock;
+    platform::IClock::SetForTesting(&oClock);
+    struct Restore
+    {
+        ~Restore() { platform::IClock::SetForTesting(nullptr); }
+    } oRestore;
+    static const struct
+    {
+        const char* pszText;
+        const char16_t* pszMoment;
+    } s_aCases[] = {
+        {"2026-06-01T12:00:00+02:00", u"2026-06-01T10:00:00Z"},
+        {" 2026-06-01T10:00:00Z ", u"2026-06-01T10:00:00Z"},
+        {"not a moment", u"2026-01-01T12:00:00Z"},
+        {"", u"2026-01-01T12:00:00Z"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszText);
+        SettingsFixture oStore(false);
+        PlainXmlTranslator oReader(m_oPolicies, oStore.m_oSettings);
+        oReader.Import(std::string("<date-time-at-creation syntax=\"dateTime\">") + oCase.pszText +
+                       "</date-time-at-creation>");
+        UtcTime oMoment;
+        ASSERT_EQ(oStore.m_oSettings.GetDateTimeValue(Path({Feat(FEAT_CREATION_TIME)}), oMoment),
+                  SETTING_SPECIFIED);
+        EXPECT_EQ(oMoment.GetAsIso8601StringInUTC(), oCase.pszMoment);
+    }
+}

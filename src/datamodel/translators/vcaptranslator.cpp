@@ -18,6 +18,8 @@
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 
+#include <iterator>
+
 using namespace DataModelIds;
 
 namespace
@@ -253,13 +255,7 @@ void VcapTranslator::GetXmlTemplate(ByteBuffer& oTemplate) const
 
 bool VcapTranslator::IsDocumentCategory(const XmlDomNode& oNode) const
 {
-    CVString sName = oNode.getNodeName();
-    sName.TrimLeft();
-    sName.TrimRight();
-    for (const char16_t* psz : c_apszGroups)
-        if (sName == psz)
-            return true;
-    return false;
+    return HasTrimmedNameIn(oNode, c_apszGroups, std::size(c_apszGroups));
 }
 
 std::unique_ptr<VelkorDomDocument> VcapTranslator::CreateVelkorDomDocument(

@@ -15,6 +15,7 @@
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -204,10 +205,9 @@ void VpifTranslator::GetXmlTemplate(ByteBuffer& oTemplate) const
 
 bool VpifTranslator::IsDocumentCategory(const XmlDomNode& oNode) const
 {
-    CVString sName = oNode.getNodeName();
-    sName.TrimLeft();
-    sName.TrimRight();
-    return sName == c_pszOperation || sName == c_pszJobTemplate || sName == c_pszClientDefaults;
+    static const char16_t* const s_apszCategories[] = {c_pszOperation, c_pszJobTemplate,
+                                                       c_pszClientDefaults};
+    return HasTrimmedNameIn(oNode, s_apszCategories, std::size(s_apszCategories));
 }
 
 std::unique_ptr<VelkorDomDocument> VpifTranslator::CreateVelkorDomDocument(

@@ -66,6 +66,16 @@ std::unique_ptr<XmlDomNode> MicrosoftDomNode::getNextSibling() const
     return std::make_unique<MicrosoftDomNode>(XmlNodeHandle(m_oNode.GetLifetime(), pNode->next));
 }
 
+void MicrosoftDomNode::MoveToNextSibling()
+{
+    microsoftdom::RequireNode(m_oNode);
+    xmlNodePtr pNode = m_oNode.GetNode();
+    if (m_oNode.GetNamespace() != nullptr || pNode->type == XML_ATTRIBUTE_NODE)
+        m_oNode = XmlNodeHandle();
+    else
+        m_oNode = XmlNodeHandle(m_oNode.GetLifetime(), pNode->next);
+}
+
 std::unique_ptr<XmlDomNamedNodeMap> MicrosoftDomNode::getAttributes() const
 {
     microsoftdom::RequireNode(m_oNode);

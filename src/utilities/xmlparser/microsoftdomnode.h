@@ -35,6 +35,10 @@ public:
     std::unique_ptr<XmlDomNode> cloneNode(bool bDeep) const override;
     std::unique_ptr<XmlDomNode> createEmptyNode() const override;
 
+    /// Makes this wrapper the one `getNextSibling` would give, without a new
+    /// wrapper: the walks that read each child once step along in place.
+    void MoveToNextSibling();
+
     /// The engine reference; empty for the empty node.
     const XmlNodeHandle& GetEngineReference() const noexcept { return m_oNode; }
 

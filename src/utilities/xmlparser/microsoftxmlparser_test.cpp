@@ -181,6 +181,9 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
          "<!DOCTYPE r [<!ENTITY e '<d:/>'>]><r>&e;</r>"},
         {"a processing instruction named ':' from an entity's text",
          "<!DOCTYPE r [<!ENTITY e '<?:?>'>]><r>&e;</r>"},
+        {"an element named ':' after white space that is dropped",
+         "<!DOCTYPE r [<!ENTITY e '<:/>'>]><r> <a> <b/> </a>\n<c xml:space='preserve'> "
+         "</c> &e;</r>"},
     };
     for (const auto& oCase : s_aCases)
     {

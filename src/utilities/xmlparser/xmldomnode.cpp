@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <typeinfo>
 
 XmlDomNode::~XmlDomNode() = default;
 
@@ -23,9 +24,11 @@ namespace
 // E_POINTER for the empty one.
 const XmlNodeHandle* FindEngineNode(const XmlDomNode& oNode)
 {
-    const auto* poEngineNode = dynamic_cast<const MicrosoftDomNode*>(&oNode);
-    if (poEngineNode == nullptr)
+    // The binding's node class is final: its type alone says whether it is
+    // one, without a search of the class hierarchy.
+    if (typeid(oNode) != typeid(MicrosoftDomNode))
         return nullptr;
+    const auto* poEngineNode = static_cast<const MicrosoftDomNode*>(&oNode);
     microsoftdom::RequireNode(poEngineNode->GetEngineReference());
     return &poEngineNode->GetEngineReference();
 }
@@ -230,6 +233,68 @@ bool XmlDomNode::GetAsciiNamedAttribute(std::string_view sName, CVString& sValue
     if (fAnswered)
         return fFound;
     return GetAttribute(CVString::FromUtf8(sName), sValue);
+}
+
+std::string_view XmlDomNode::GetNodeNameUtf8(std::string& sScratch) const
+{
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        if (poNode->GetNamespace() != nullptr)
+            return xmlengine::GetNamespaceDeclarationName(poNode->GetNamespace(), sScratch);
+        return xmlengine::GetNodeName(poNode->GetNode(), sScratch);
+    }
+    sScratch = microsoftdom::ToEngine(getNodeName());
+    return sScratch;
+}
+
+std::string_view XmlDomNode::GetNodeValueUtf8(std::string& sScratch) const
+{
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        if (xmlNsPtr pNamespace = poNode->GetNamespace())
+            return pNamespace->href != nullptr ? reinterpret_cast<const char*>(pNamespace->href)
+                                               : "";
+        return xmlengine::GetNodeValue(poNode->GetNode(), sScratch);
+    }
+    sScratch = microsoftdom::ToEngine(getNodeValue());
+    return sScratch;
+}
+
+bool XmlDomNode::GetAsciiNamedAttributeUtf8(std::string_view sName, std::string_view& sValue,
+                                            std::string& sScratch) const
+{
+    const XmlNodeHandle* poNode = FindEngineNode(*this);
+    if (poNode != nullptr && poNode->GetNamespace() == nullptr &&
+        poNode->GetNode()->type == XML_ELEMENT_NODE)
+    {
+        xmlNodePtr pElement = poNode->GetNode();
+        if (xmlNsPtr pNamespace = microsoftdom::FindNamespaceDeclaration(pElement, sName))
+        {
+            sValue =
+                pNamespace->href != nullptr ? reinterpret_cast<const char*>(pNamespace->href) : "";
+            return true;
+        }
+        xmlAttrPtr pAttribute = microsoftdom::FindAttribute(pElement, sName);
+        if (pAttribute == nullptr)
+            return false;
+        sValue = xmlengine::GetNodeValue(reinterpret_cast<xmlNodePtr>(pAttribute), sScratch);
+        return true;
+    }
+    CVString sText;
+    if (!GetAsciiNamedAttribute(sName, sText))
+        return false;
+    sScratch = microsoftdom::ToEngine(sText);
+    sValue = sScratch;
+    return true;
+}
+
+void XmlDomNode::StepToNextSibling(std::unique_ptr<XmlDomNode>& poNode)
+{
+    XmlDomNode& oNode = *poNode;
+    if (typeid(oNode) == typeid(MicrosoftDomNode))
+        static_cast<MicrosoftDomNode&>(oNode).MoveToNextSibling();
+    else
+        poNode = poNode->getNextSibling();
 }
 
 LONG XmlDomNode::GetNumberOfElementNodes(const WCHAR* pszName) const

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class CVString;
@@ -102,6 +103,22 @@ public:
     /// `GetAttribute` of a name given in ASCII, which needs no conversion
     /// (the names the readers ask for each element).
     bool GetAsciiNamedAttribute(std::string_view sName, CVString& sValue) const;
+    // Reading without a converted copy: the libxml2 binding hands out its
+    // UTF-8 text as it stands in the tree; another binding converts into
+    // `sScratch`. A view lasts until the tree or `sScratch` changes.
+
+    /// `getNodeName` as UTF-8.
+    std::string_view GetNodeNameUtf8(std::string& sScratch) const;
+    /// `getNodeValue` as UTF-8.
+    std::string_view GetNodeValueUtf8(std::string& sScratch) const;
+    /// `GetAsciiNamedAttribute` as UTF-8: true with the value in `sValue`,
+    /// false and `sValue` unchanged when the attribute is absent.
+    bool GetAsciiNamedAttributeUtf8(std::string_view sName, std::string_view& sValue,
+                                    std::string& sScratch) const;
+    /// Steps `poNode` (not empty) to its next sibling, as
+    /// `poNode = poNode->getNextSibling()` does; the libxml2 binding's wrapper
+    /// moves in place.
+    static void StepToNextSibling(std::unique_ptr<XmlDomNode>& poNode);
     /// The number of child elements named `pszName`, or of all child elements
     /// for a null name.
     LONG GetNumberOfElementNodes(const WCHAR* pszName) const;

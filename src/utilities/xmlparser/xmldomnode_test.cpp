@@ -676,3 +676,70 @@ TEST(XmlDomNodeTest, NodesOutliveALaterParseAndStayInTheirDocument)
     // A node of the former document does not go into the new one.
     EXPECT_EQ(RaisedHresult([&] { poNewRoot->appendElement(*poCreated); }), E_FAIL);
 }
+
+TEST(XmlDomNodeTest, Utf8ReadsAgreeWithTheConvertedAnswers)
+{
+    // Every node of each document is read both ways, on the engine's node and
+    // on a node of another binding (which converts through the scratch text).
+    static const char* const s_apszDocuments[] = {
+        "<r syntax=' keyword ' xml:space='preserve'>text</r>",
+        "<!DOCTYPE r [<!ENTITY e 'ent'>]><r a='x&e;y' syntax='&e;'><b>&e;</b></r>",
+        "<r xmlns:p='urn:p' xmlns='urn:d'><p:a p:syntax='no' syntax='1setOf'/></r>",
+        "<r>t<x/><?pi data?><![CDATA[c]]><!--note--><y a=''/></r>",
+        "<\xC3\xA9l\xC3\xA9ment syntax='\xE2\x82\xAC'>\xF0\x9F\x98\x80</\xC3\xA9l\xC3\xA9ment>",
+    };
+    static const char* const s_apszAttributes[] = {"syntax",  "xml:space", "a",
+                                                   "xmlns:p", "xmlns",     "missing"};
+    const auto Check = [](const XmlDomNode& oNode)
+    {
+        std::string sScratch;
+        EXPECT_EQ(std::string(oNode.GetNodeNameUtf8(sScratch)), oNode.getNodeName().ToUtf8());
+        EXPECT_EQ(std::string(oNode.GetNodeValueUtf8(sScratch)), oNode.getNodeValue().ToUtf8());
+        if (!oNode.isElement())
+            return;
+        for (const char* pszName : s_apszAttributes)
+        {
+            SCOPED_TRACE(pszName);
+            CVString sWide;
+            const bool fFound = oNode.GetAsciiNamedAttribute(pszName, sWide);
+            std::string_view sValue = "unchanged";
+            ASSERT_EQ(oNode.GetAsciiNamedAttributeUtf8(pszName, sValue, sScratch), fFound);
+            EXPECT_EQ(std::string(sValue), fFound ? sWide.ToUtf8() : "unchanged");
+        }
+    };
+    for (const char* pszXml : s_apszDocuments)
+    {
+        SCOPED_TRACE(pszXml);
+        ParsedDocument oDocument(pszXml);
+        const std::function<void(const XmlDomNode&)> Walk = [&](const XmlDomNode& oNode)
+        {
+            Check(oNode);
+            Check(ForwardingNode(oNode.cloneNode(false)));
+            for (std::unique_ptr<XmlDomNode> po = oNode.getFirstChild(); po->isValid();
+                 po = po->getNextSibling())
+                Walk(*po);
+        };
+        Walk(*oDocument.poRoot);
+    }
+}
+
+TEST(XmlDomNodeTest, TheRecursiveSearchFindsElementsMadeOrCopiedAfterTheParse)
+{
+    // The search passes over a document whose dictionary lacks the name; an
+    // element the DOM makes or copies later brings its name in.
+    ParsedDocument oDocument("<r><a><b/></a></r>");
+    EXPECT_FALSE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 0)->isValid());
+    const std::unique_ptr<XmlDomNode> poA = oDocument.poRoot->FindNamedChildElementNode(u"a");
+    const std::unique_ptr<XmlDomNode> poFresh =
+        oDocument.poDocument->createElement(u"fresh")->getAsNode();
+    poA->getFirstChild()->appendChild(*poFresh);
+    const std::unique_ptr<XmlDomNode> poFound =
+        oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 0);
+    ASSERT_TRUE(poFound->isValid());
+    EXPECT_EQ(poFound->getNodeName(), u"fresh");
+    const std::unique_ptr<XmlDomNode> poCopy = poFound->cloneNode(true);
+    oDocument.poRoot->appendChild(*poCopy);
+    EXPECT_TRUE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 1)->isValid());
+    EXPECT_FALSE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"fresh", 2)->isValid());
+    EXPECT_FALSE(oDocument.poRoot->FindNamedChildElementNodeRecursive(u"missing", 0)->isValid());
+}

@@ -6,6 +6,7 @@
 #include "utilities/xmlparser/xmlparseguard.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -250,13 +251,17 @@ void DeclareEntity(void* pvContext, const xmlChar* pszName, int iType, const xml
 }
 
 /// Whether the names of every element, attribute and processing instruction
-/// below and including `pTop` are ones the writer can write and the loader
-/// read back: a local
-/// name and a prefix (when any) that are not empty and hold no colon (the
-/// parser has checked their characters as those of a name). libxml2 does not
-/// hold the names that a DTD's defaults or an entity's text bring in to the
-/// namespace rules it holds the document's own to.
-bool HasOnlyWritableNames(xmlNodePtr pTop)
+/// of the parsed document `pDoc` are ones the writer can write and the loader
+/// read back: a local name and a prefix (when any) that are not empty and
+/// hold no colon (the parser has checked their characters as those of a
+/// name). libxml2 does not hold the names that a DTD's defaults or an
+/// entity's text bring in to the namespace rules it holds the document's own
+/// to. The same walk removes every text node that holds nothing but spaces,
+/// tabs, carriage returns and line feeds, except inside an element whose
+/// nearest xml:space attribute (itself or an ancestor) says "preserve", so
+/// that a large tree is descended once; when a name is refused the document
+/// is left part-dropped, for the caller to free.
+bool KeepsOnlyWritableNamesDroppingWhiteSpace(xmlDocPtr pDoc)
 {
     const auto IsNcName = [](const xmlChar* psz)
     { return psz != nullptr && *psz != 0 && xmlStrchr(psz, ':') == nullptr; };
@@ -265,10 +270,24 @@ bool HasOnlyWritableNames(xmlNodePtr pTop)
         return IsNcName(pNode->name) && (pNode->ns == nullptr || pNode->ns->prefix == nullptr ||
                                          IsNcName(pNode->ns->prefix));
     };
-    // Depth-first without recursion, as DropWhiteSpaceTextNodes.
-    xmlNodePtr pNode = pTop;
+    // Depth-first without recursion: a tree built through the DOM may be
+    // deeper than the stack allows. vbPreserve holds the xml:space state of
+    // pParent and each of its ancestors.
+    const auto pTop = reinterpret_cast<xmlNodePtr>(pDoc);
+    std::vector<bool> vbPreserve{false};
+    xmlNodePtr pParent = pTop;
+    xmlNodePtr pNode = pTop->children;
     for (;;)
     {
+        if (pNode == nullptr)
+        {
+            if (pParent == pTop)
+                return true;
+            pNode = pParent->next;
+            pParent = pParent->parent;
+            vbPreserve.pop_back();
+            continue;
+        }
         // A processing instruction's target is a name without a colon too
         // once the document is read again.
         if (pNode->type == XML_PI_NODE && !IsNcName(pNode->name))
@@ -284,16 +303,24 @@ bool HasOnlyWritableNames(xmlNodePtr pTop)
                     return false;
             }
         }
-        if ((pNode->type == XML_ELEMENT_NODE || pNode == pTop) && pNode->children != nullptr)
+        if (pNode->type == XML_TEXT_NODE && !vbPreserve.back() && IsWhiteSpaceOnly(pNode->content))
         {
-            pNode = pNode->children;
-            continue;
+            xmlNodePtr pNext = pNode->next;
+            xmlUnlinkNode(pNode);
+            xmlFreeNode(pNode);
+            pNode = pNext;
         }
-        while (pNode != pTop && pNode->next == nullptr)
-            pNode = pNode->parent;
-        if (pNode == pTop)
-            return true;
-        pNode = pNode->next;
+        else if (pNode->type == XML_ELEMENT_NODE && pNode->children != nullptr)
+        {
+            const int iPreserve = pNode->properties != nullptr ? GetSpacePreserve(pNode) : -1;
+            vbPreserve.push_back(iPreserve == -1 ? vbPreserve.back() : iPreserve == 1);
+            pParent = pNode;
+            pNode = pNode->children;
+        }
+        else
+        {
+            pNode = pNode->next;
+        }
     }
 }
 
@@ -458,51 +485,9 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
 
     // A name that the writer could not write, which a DTD's default or an
     // entity's text can bring in, makes a document that cannot be stored.
-    if (!HasOnlyWritableNames(reinterpret_cast<xmlNodePtr>(pContext->myDoc)))
+    if (!KeepsOnlyWritableNamesDroppingWhiteSpace(pContext->myDoc))
         return nullptr;
-    xmlDocPtr pDoc = std::exchange(pContext->myDoc, nullptr);
-    DropWhiteSpaceTextNodes(reinterpret_cast<xmlNodePtr>(pDoc));
-    return pDoc;
-}
-
-void DropWhiteSpaceTextNodes(xmlNodePtr pTop)
-{
-    // Depth-first without recursion: a tree built through the DOM may be
-    // deeper than the stack allows. vbPreserve holds the xml:space state of
-    // pParent and each of its ancestors up to pTop.
-    std::vector<bool> vbPreserve{pTop->type == XML_ELEMENT_NODE && GetSpacePreserve(pTop) == 1};
-    xmlNodePtr pParent = pTop;
-    xmlNodePtr pNode = pTop->children;
-    for (;;)
-    {
-        if (pNode == nullptr)
-        {
-            if (pParent == pTop)
-                return;
-            pNode = pParent->next;
-            pParent = pParent->parent;
-            vbPreserve.pop_back();
-            continue;
-        }
-        if (pNode->type == XML_TEXT_NODE && !vbPreserve.back() && IsWhiteSpaceOnly(pNode->content))
-        {
-            xmlNodePtr pNext = pNode->next;
-            xmlUnlinkNode(pNode);
-            xmlFreeNode(pNode);
-            pNode = pNext;
-        }
-        else if (pNode->type == XML_ELEMENT_NODE && pNode->children != nullptr)
-        {
-            const int iPreserve = pNode->properties != nullptr ? GetSpacePreserve(pNode) : -1;
-            vbPreserve.push_back(iPreserve == -1 ? vbPreserve.back() : iPreserve == 1);
-            pParent = pNode;
-            pNode = pNode->children;
-        }
-        else
-        {
-            pNode = pNode->next;
-        }
-    }
+    return std::exchange(pContext->myDoc, nullptr);
 }
 
 std::string FileUrlFromPath(std::string_view sAbsolutePath)
@@ -761,6 +746,16 @@ xmlNodePtr FindChildElement(xmlNodePtr pParent, std::string_view sName)
 xmlNodePtr FindElementRecursive(xmlNodePtr pParent, std::string_view sName, int& iRemaining)
 {
     if (!ShowsChildren(pParent) || pParent->children == nullptr)
+        return nullptr;
+    // A document with a dictionary holds every element's local name in it:
+    // the parser's, and those of the elements the DOM makes or copies into
+    // it. A name without a prefix that the dictionary lacks names no element
+    // below, and the descent through the whole tree is spared.
+    xmlDocPtr pDoc = pParent->doc;
+    if (pDoc != nullptr && pDoc->dict != nullptr && sName.find(':') == std::string_view::npos &&
+        sName.size() <= static_cast<std::size_t>(INT_MAX) &&
+        xmlDictExists(pDoc->dict, reinterpret_cast<const xmlChar*>(sName.data()),
+                      static_cast<int>(sName.size())) == nullptr)
         return nullptr;
     xmlNodePtr pNode = pParent->children;
     for (;;)

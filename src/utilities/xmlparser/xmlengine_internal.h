@@ -42,15 +42,11 @@ int GetParseOptions(bool bValidate);
 /// document is not valid, or when validation needed an outside resource that
 /// the policy refused. A document without any DTD counts as valid, as the
 /// validating DOM engines of Windows answer. White-space-only text nodes are
-/// already dropped from the result. Reports nothing on any output stream.
+/// already dropped from the result, except inside an element whose nearest
+/// xml:space attribute says "preserve". Reports nothing on any output stream.
 /// Throws `std::bad_alloc` when libxml2 cannot make its parser context.
 xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy,
                        const char* pszBaseUrl);
-
-/// Removes, below `pTop`, every text node that holds nothing but spaces, tabs,
-/// carriage returns and line feeds, except inside an element whose nearest
-/// xml:space attribute (itself or an ancestor up to `pTop`) says "preserve".
-void DropWhiteSpaceTextNodes(xmlNodePtr pTop);
 
 /// "file://" and the percent-escaped absolute path: the base URL of a document
 /// whose system id is the file at `sAbsolutePath`.
