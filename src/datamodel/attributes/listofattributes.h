@@ -89,12 +89,34 @@ public:
     void EndAdditions();
 
 private:
-    using Bucket = std::vector<SharedPtr<Attribute>>;
+    /// An element as its bucket holds it: the shared attribute and, beside
+    /// it, the attribute's address and its id's kind and hash (the id never
+    /// changes while the attribute is in the set). A look-up compares the
+    /// kinds and hashes where they decide (a feature id or a value id is
+    /// its kind and number) and reaches the attribute in one step, without
+    /// the count blocks of the attribute and its id.
+    struct Element
+    {
+        explicit Element(const SharedPtr<Attribute>& po);
+        Attribute* Get() const { return poAttribute; }
+        Attribute* operator->() const { return poAttribute; }
+
+        SharedPtr<Attribute> poShared;
+        Attribute* poAttribute;  ///< the object of `poShared`
+        std::uint32_t uiHash;    ///< the id's checksum value
+        std::int32_t iKind;      ///< the id's kind
+    };
+    using Bucket = std::vector<Element>;
 
     /// The bucket of an id's hash under linear hashing.
     std::size_t GetBucketIndex(std::uint32_t uiHash) const;
-    /// The place in `oBucket` where `oId` is or belongs.
-    static std::size_t FindPlace(const Bucket& oBucket, const AttributeId& oId);
+    /// The place in `oBucket` where `oId` (of kind `iKind` and hash
+    /// `uiHash`) is or belongs.
+    static std::size_t FindPlace(const Bucket& oBucket, const AttributeId& oId, std::int32_t iKind,
+                                 std::uint32_t uiHash);
+    /// The element at `uPlace` (from `FindPlace`) holds `oId`.
+    static bool IsAt(const Bucket& oBucket, std::size_t uPlace, const AttributeId& oId,
+                     std::int32_t iKind, std::uint32_t uiHash);
     /// Splits one bucket while the set holds more than two elements a bucket.
     void GrowIfNeeded();
     /// Moves `oIterator` forward to an element, or to the end.
