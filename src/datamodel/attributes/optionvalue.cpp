@@ -17,12 +17,16 @@ std::unique_ptr<AttributeId> OrUnsetValue(std::unique_ptr<AttributeId> poId)
 }  // namespace
 
 OptionValue::OptionValue()
-    : AttributeValue(AVTE_OPTION, false), m_poId(new ValueId(DataModelIds::VAL_UNSPECIFIED))
+    : AttributeValue(AVTE_OPTION, false),
+      m_poId(new ValueId(DataModelIds::VAL_UNSPECIFIED)),
+      m_poIdObject(m_poId.Get())
 {
 }
 
 OptionValue::OptionValue(std::unique_ptr<AttributeId> poId)
-    : AttributeValue(AVTE_OPTION, false), m_poId(OrUnsetValue(std::move(poId)).release())
+    : AttributeValue(AVTE_OPTION, false),
+      m_poId(OrUnsetValue(std::move(poId)).release()),
+      m_poIdObject(m_poId.Get())
 {
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
@@ -32,17 +36,18 @@ OptionValue::OptionValue(const SharedAttributeIdPtr& poId)
 {
     if (m_poId.Get() == nullptr)
         m_poId.Reset(new ValueId(DataModelIds::VAL_UNSPECIFIED));
+    m_poIdObject = m_poId.Get();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
 OptionValue::OptionValue(const AttributeId& oId)
-    : AttributeValue(AVTE_OPTION, false), m_poId(oId.Clone().release())
+    : AttributeValue(AVTE_OPTION, false), m_poId(oId.Clone().release()), m_poIdObject(m_poId.Get())
 {
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
 OptionValue::OptionValue(const OptionValue& oOther)
-    : AttributeValue(oOther), m_poId(oOther.m_poId->Clone().release())
+    : AttributeValue(oOther), m_poId(oOther.m_poId->Clone().release()), m_poIdObject(m_poId.Get())
 {
 }
 
@@ -54,6 +59,7 @@ OptionValue& OptionValue::operator=(const OptionValue& oOther)
     std::unique_ptr<AttributeId> poClone = oOther.m_poId->Clone();
     StoreIsSpecified(oOther.IsSpecified());
     m_poId.Reset(poClone.release());
+    m_poIdObject = m_poId.Get();
     return *this;
 }
 
@@ -118,12 +124,12 @@ bool OptionValue::operator<(const OptionValue& oOther) const
 
 const ValueId& OptionValue::GetValueIdValueStaticCast() const
 {
-    return static_cast<const ValueId&>(*m_poId);
+    return static_cast<const ValueId&>(*m_poIdObject);
 }
 
 const FeatureId& OptionValue::GetFeatureIdValueStaticCast() const
 {
-    return static_cast<const FeatureId&>(*m_poId);
+    return static_cast<const FeatureId&>(*m_poIdObject);
 }
 
 const ValueId& OptionValue::GetValueIdValue() const
@@ -179,5 +185,6 @@ void OptionValue::SetValue(std::unique_ptr<AttributeId> poId)
     const ChangeScope oChange(*this);
     const bool fSpecified = !IsValUnspecified(*poId);
     m_poId.Reset(poId.release());
+    m_poIdObject = m_poId.Get();
     SetIsSpecified(fSpecified);
 }

@@ -57,7 +57,7 @@ public:
     bool operator<(const OptionValue& oOther) const;
 
     // Unchecked getters.
-    const AttributeId& GetValue() const { return *m_poId; }
+    const AttributeId& GetValue() const { return *m_poIdObject; }
     const ValueId& GetValueIdValueStaticCast() const;
     const FeatureId& GetFeatureIdValueStaticCast() const;
     /// A shared copy of the identifier pointer.
@@ -84,4 +84,7 @@ private:
     static bool IsValUnspecified(const AttributeId& oId);
 
     SharedAttributeIdPtr m_poId;
+    /// The object of `m_poId`, set with it: a read of the identifier reaches
+    /// it without the count block.
+    const AttributeId* m_poIdObject;
 };
