@@ -21,6 +21,7 @@ OptionValue::OptionValue()
       m_poId(new ValueId(DataModelIds::VAL_UNSPECIFIED)),
       m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
 }
 
 OptionValue::OptionValue(std::unique_ptr<AttributeId> poId)
@@ -28,6 +29,7 @@ OptionValue::OptionValue(std::unique_ptr<AttributeId> poId)
       m_poId(OrUnsetValue(std::move(poId)).release()),
       m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
@@ -37,18 +39,21 @@ OptionValue::OptionValue(const SharedAttributeIdPtr& poId)
     if (m_poId.Get() == nullptr)
         m_poId.Reset(new ValueId(DataModelIds::VAL_UNSPECIFIED));
     m_poIdObject = m_poId.Get();
+    KeepIdFacts();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
 OptionValue::OptionValue(const AttributeId& oId)
     : AttributeValue(AVTE_OPTION, false), m_poId(oId.Clone().release()), m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
 OptionValue::OptionValue(const OptionValue& oOther)
     : AttributeValue(oOther), m_poId(oOther.m_poId->Clone().release()), m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
 }
 
 OptionValue& OptionValue::operator=(const OptionValue& oOther)
@@ -60,7 +65,16 @@ OptionValue& OptionValue::operator=(const OptionValue& oOther)
     StoreIsSpecified(oOther.IsSpecified());
     m_poId.Reset(poClone.release());
     m_poIdObject = m_poId.Get();
+    KeepIdFacts();
     return *this;
+}
+
+void OptionValue::KeepIdFacts()
+{
+    m_eIdKind = m_poIdObject->GetAttributeIdEnum();
+    m_eIdValue = m_eIdKind == AttributeId::ATTRIBUTE_ID_VALUE
+                     ? static_cast<const ValueId&>(*m_poIdObject).GetValueEnum()
+                     : DataModelIds::VAL_UNSPECIFIED;
 }
 
 bool OptionValue::IsValUnspecified(const AttributeId& oId)
@@ -186,5 +200,6 @@ void OptionValue::SetValue(std::unique_ptr<AttributeId> poId)
     const bool fSpecified = !IsValUnspecified(*poId);
     m_poId.Reset(poId.release());
     m_poIdObject = m_poId.Get();
+    KeepIdFacts();
     SetIsSpecified(fSpecified);
 }

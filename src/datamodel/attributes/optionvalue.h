@@ -58,6 +58,11 @@ public:
 
     // Unchecked getters.
     const AttributeId& GetValue() const { return *m_poIdObject; }
+    /// The kind of the held identifier, read without reaching it.
+    AttributeId::AttributeIdEnum GetValueKind() const { return m_eIdKind; }
+    /// The number of the held value id, read without reaching it; 5001
+    /// while the identifier is not a value id.
+    DataModelIds::tagValueEnum GetValueIdEnum() const { return m_eIdValue; }
     const ValueId& GetValueIdValueStaticCast() const;
     const FeatureId& GetFeatureIdValueStaticCast() const;
     /// A shared copy of the identifier pointer.
@@ -82,9 +87,14 @@ public:
 private:
     /// A value id 5001.
     static bool IsValUnspecified(const AttributeId& oId);
+    /// Reads the kind and number of the identifier just held.
+    void KeepIdFacts();
 
     SharedAttributeIdPtr m_poId;
     /// The object of `m_poId`, set with it: a read of the identifier reaches
     /// it without the count block.
     const AttributeId* m_poIdObject;
+    /// The identifier's kind and, for a value id, its number, kept with it.
+    AttributeId::AttributeIdEnum m_eIdKind = AttributeId::ATTRIBUTE_ID_VALUE;
+    DataModelIds::tagValueEnum m_eIdValue = DataModelIds::VAL_UNSPECIFIED;
 };

@@ -118,10 +118,9 @@ SettingStateEnum Settings::GetOptionValue(const SettingIdWithContext& oId, Value
 {
     SettingStateEnum eState = SETTING_ABSENT;
     const OptionValue* poOption = FindTyped<OptionValue, AVTE_OPTION>(oId, eState);
-    if (poOption == nullptr ||
-        poOption->GetValue().GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_VALUE)
+    if (poOption == nullptr || poOption->GetValueKind() != AttributeId::ATTRIBUTE_ID_VALUE)
         return SETTING_ABSENT;
-    oValue = poOption->GetValueIdValueStaticCast();
+    oValue = ValueId(poOption->GetValueIdEnum());
     return eState;
 }
 
