@@ -287,9 +287,27 @@ Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId)
 
 const Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId) const
 {
-    const std::uint32_t uiHash = oId.GetValueForChecksum();
+    return GetAttribute(oId, oId.GetValueForChecksum());
+}
+
+Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId, std::uint32_t uiHash)
+{
+    return const_cast<Attribute*>(
+        static_cast<const ListOfAttributes*>(this)->GetAttribute(oId, uiHash));
+}
+
+const Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId, std::uint32_t uiHash) const
+{
     const std::int32_t iKind = oId.GetAttributeIdEnum();
     const Bucket& oBucket = m_vBuckets[GetBucketIndex(uiHash)];
+    if (IsOrderedByHash(iKind))
+    {
+        // The kind and hash decide: the bucket's few elements in turn.
+        for (const Element& oElement : oBucket)
+            if (oElement.uiHash == uiHash && oElement.iKind == iKind)
+                return oElement.Get();
+        return nullptr;
+    }
     const std::size_t uPlace = FindPlace(oBucket, oId, iKind, uiHash);
     if (IsAt(oBucket, uPlace, oId, iKind, uiHash))
         return oBucket[uPlace].Get();

@@ -49,6 +49,10 @@ public:
     const Attribute* GetAttribute(const ListValueIterator& oIterator) const override;
     Attribute* GetAttribute(const AttributeId& oId) override;
     const Attribute* GetAttribute(const AttributeId& oId) const override;
+    /// `GetAttribute` with the id's hash (its checksum value) known, as a
+    /// path keeps it: the bucket is found before the id itself is read.
+    Attribute* GetAttribute(const AttributeId& oId, std::uint32_t uiHash);
+    const Attribute* GetAttribute(const AttributeId& oId, std::uint32_t uiHash) const;
     /// `GetAttribute` for a feature id: the bucket its number gives, searched
     /// for an element under a feature id of that number.
     const Attribute* GetFeatureAttribute(const FeatureId& oFeature) const;
