@@ -90,11 +90,13 @@ private:
     /// Reads the kind and number of the identifier just held.
     void KeepIdFacts();
 
+    /// The identifier's kind and, for a value id, its number, kept with it;
+    /// first, so that they share a cache line with the value's kind and flag
+    /// more often.
+    AttributeId::AttributeIdEnum m_eIdKind = AttributeId::ATTRIBUTE_ID_VALUE;
+    DataModelIds::tagValueEnum m_eIdValue = DataModelIds::VAL_UNSPECIFIED;
     SharedAttributeIdPtr m_poId;
     /// The object of `m_poId`, set with it: a read of the identifier reaches
     /// it without the count block.
     const AttributeId* m_poIdObject;
-    /// The identifier's kind and, for a value id, its number, kept with it.
-    AttributeId::AttributeIdEnum m_eIdKind = AttributeId::ATTRIBUTE_ID_VALUE;
-    DataModelIds::tagValueEnum m_eIdValue = DataModelIds::VAL_UNSPECIFIED;
 };

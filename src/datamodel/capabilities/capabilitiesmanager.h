@@ -75,7 +75,7 @@ struct OptionsCacheEntry
 /// One answer of `CapabilitiesManager::GetOptionsReference` for a path of
 /// one element, as a slot of the manager's open-addressed table: the
 /// element's checksum value (the key), whether the values were found, the
-/// view's list and flag, and the list's value ids, one cache line in all.
+/// view's list and flag, and the list's value ids, 64 bytes in all.
 struct TopLevelOptionsEntry
 {
     std::uint32_t uiKey;
