@@ -316,10 +316,14 @@ const Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId, std::uin
 
 const Attribute* ListOfAttributes::GetFeatureAttribute(const FeatureId& oFeature) const
 {
+    return GetFeatureAttribute(static_cast<std::uint32_t>(oFeature.GetFeatureEnum()));
+}
+
+const Attribute* ListOfAttributes::GetFeatureAttribute(std::uint32_t uiHash) const
+{
     // A feature id's hash is its number. Ids are unique in the set, so the
     // one element under a feature id of that number is the answer; the
     // bucket's few elements are compared by their kinds and hashes alone.
-    const auto uiHash = static_cast<std::uint32_t>(oFeature.GetFeatureEnum());
     const Bucket& oBucket = m_vBuckets[GetBucketIndex(uiHash)];
     for (const Element& oElement : oBucket)
         if (oElement.iKind == AttributeId::ATTRIBUTE_ID_FEATURE && oElement.uiHash == uiHash)

@@ -56,6 +56,9 @@ public:
     /// `GetAttribute` for a feature id: the bucket its number gives, searched
     /// for an element under a feature id of that number.
     const Attribute* GetFeatureAttribute(const FeatureId& oFeature) const;
+    /// `GetFeatureAttribute` for the feature id of number `uiFeature` (its
+    /// hash), without a feature id at hand.
+    const Attribute* GetFeatureAttribute(std::uint32_t uiFeature) const;
     /// The element reached after `uIndex` steps of iteration, or null.
     Attribute* FindAttributeByIndex(std::uint32_t uIndex) override;
     const Attribute* FindAttributeByIndex(std::uint32_t uIndex) const override;

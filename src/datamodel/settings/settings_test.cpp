@@ -580,6 +580,18 @@ TEST(SettingsTest, ReadsAmongManyTopLevelFeaturesFollowEveryChange)
     SettingsFixture oImported(false);
     oImported.m_oSettings.ImportSettings(oSettings, nullptr);
     fnCheck(oImported.m_oSettings, "imported", 1000);
+
+    // A path read at the top level and then made longer names the nested
+    // setting: what the path kept for its first read does not answer the next.
+    const FeatureIdWithContext oNested = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)});
+    oSettings.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 3);
+    oSettings.SetIntegerValue(oNested, 4);
+    FeatureIdWithContext oPath = Path({Feat(FEAT_COVER_FRONT)});
+    std::uint32_t uValue = 0;
+    EXPECT_EQ(oSettings.GetIntegerValue(oPath, uValue), SETTING_ABSENT);
+    oPath.PushFeature(FeatureId(FEAT_COPIES));
+    EXPECT_EQ(oSettings.GetIntegerValue(oPath, uValue), SETTING_SPECIFIED);
+    EXPECT_EQ(uValue, 4u);
 }
 
 TEST(SettingsTest, ClearingEmptiesListsAndUnspecifiesScalars)
