@@ -22,7 +22,10 @@ private:
 }  // namespace
 
 Attribute::Attribute(std::unique_ptr<AttributeId> poId, std::unique_ptr<AttributeValue> poValue)
-    : Transactor(nullptr, nullptr, nullptr), m_poId(poId.release()), m_poValue(poValue.release())
+    : Transactor(nullptr, nullptr, nullptr),
+      m_poId(poId.release()),
+      m_poValue(poValue.release()),
+      m_poValueObject(m_poValue.Get())
 {
     DetachArrivingValue();
 }
@@ -30,7 +33,8 @@ Attribute::Attribute(std::unique_ptr<AttributeId> poId, std::unique_ptr<Attribut
 Attribute::Attribute(const AttributeId& oId, std::unique_ptr<AttributeValue> poValue)
     : Transactor(nullptr, nullptr, nullptr),
       m_poId(oId.Clone().release()),
-      m_poValue(poValue.release())
+      m_poValue(poValue.release()),
+      m_poValueObject(m_poValue.Get())
 {
     DetachArrivingValue();
 }
@@ -38,14 +42,16 @@ Attribute::Attribute(const AttributeId& oId, std::unique_ptr<AttributeValue> poV
 Attribute::Attribute(const AttributeId& oId, const AttributeValue& oValue)
     : Transactor(nullptr, nullptr, nullptr),
       m_poId(oId.Clone().release()),
-      m_poValue(oValue.Clone().release())
+      m_poValue(oValue.Clone().release()),
+      m_poValueObject(m_poValue.Get())
 {
 }
 
 Attribute::Attribute(const Attribute& oOther)
     : Transactor(oOther),
       m_poId(oOther.m_poId->Clone().release()),
-      m_poValue(oOther.m_poValue.Get() != nullptr ? oOther.m_poValue->Clone().release() : nullptr)
+      m_poValue(oOther.m_poValue.Get() != nullptr ? oOther.m_poValue->Clone().release() : nullptr),
+      m_poValueObject(m_poValue.Get())
 {
 }
 
@@ -89,6 +95,7 @@ void Attribute::SetAttributeValue(std::unique_ptr<AttributeValue> poValue)
 {
     const TransactorChange oChange(*this);
     m_poValue.Reset(poValue.release());
+    m_poValueObject = m_poValue.Get();
     if (m_poValue.Get() != nullptr)
         m_poValue->ProcessTransactorChange(this);
 }
@@ -99,5 +106,6 @@ SharedPtr<AttributeValue> Attribute::DetachAttributeValue()
     if (poDetached.Get() != nullptr)
         poDetached->ProcessTransactorChange(nullptr);
     m_poValue.Reset();
+    m_poValueObject = nullptr;
     return poDetached;
 }

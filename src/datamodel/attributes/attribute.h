@@ -46,7 +46,7 @@ public:
     const AttributeId& GetAttributeId() const { return *m_poId; }
     const SharedAttributeIdPtr& GetAttributeIdSharedPtr() const { return m_poId; }
     /// Null after `DetachAttributeValue`.
-    AttributeValue* GetAttributeValuePtr() const { return m_poValue.Get(); }
+    AttributeValue* GetAttributeValuePtr() const { return m_poValueObject; }
     const SharedPtr<AttributeValue>& GetAttributeValueSharedPtr() const { return m_poValue; }
 
     // Changes, each inside one change of this attribute.
@@ -63,4 +63,7 @@ private:
 
     SharedAttributeIdPtr m_poId;
     SharedPtr<AttributeValue> m_poValue;
+    /// The object of `m_poValue`, set with it: a read of the value reaches it
+    /// without the count block.
+    AttributeValue* m_poValueObject;
 };

@@ -15,7 +15,21 @@ bool IsIgnored(const AttributeIdIgnoreList& voIgnore, const AttributeId& oId)
                        [&oId](const SharedAttributeIdPtr& po) { return po->IsEqual(oId); });
 }
 
+/// Ids of these kinds order and compare by their number, which is their hash.
+bool IsOrderedByHash(std::int32_t iKind)
+{
+    return iKind == AttributeId::ATTRIBUTE_ID_FEATURE || iKind == AttributeId::ATTRIBUTE_ID_VALUE;
+}
+
 }  // namespace
+
+ListOfAttributes::Element::Element(const SharedPtr<Attribute>& po)
+    : poShared(po),
+      poAttribute(po.Get()),
+      uiHash(po->GetAttributeId().GetValueForChecksum()),
+      iKind(po->GetAttributeId().GetAttributeIdEnum())
+{
+}
 
 ListOfAttributes::ListOfAttributes() : ListValue(AVTE_LISTOFATTRIBUTES, true), m_vBuckets(1) {}
 
@@ -87,12 +101,12 @@ void ListOfAttributes::CopyFrom(const ListOfAttributes& oSource)
     {
         Bucket& oBucket = m_vBuckets[uBucket];
         oBucket.reserve(oSource.m_vBuckets[uBucket].size());
-        for (const SharedPtr<Attribute>& poSourceElement : oSource.m_vBuckets[uBucket])
+        for (const Element& oSourceElement : oSource.m_vBuckets[uBucket])
         {
-            auto poCopy = std::make_unique<Attribute>(*poSourceElement);
+            auto poCopy = std::make_unique<Attribute>(*oSourceElement.Get());
             SharedPtr<Attribute> poElement(poCopy.get());
             poCopy.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
-            oBucket.push_back(poElement);
+            oBucket.emplace_back(poElement);
             ++m_uCount;
             poElement->ProcessParentTransactorChange(GetTransactor());
         }
@@ -110,12 +124,34 @@ std::size_t ListOfAttributes::GetBucketIndex(std::uint32_t uiHash) const
     return uBucket;
 }
 
-std::size_t ListOfAttributes::FindPlace(const Bucket& oBucket, const AttributeId& oId)
+std::size_t ListOfAttributes::FindPlace(const Bucket& oBucket, const AttributeId& oId,
+                                        std::int32_t iKind, std::uint32_t uiHash)
 {
-    const auto it = std::lower_bound(oBucket.begin(), oBucket.end(), &oId,
-                                     [](const SharedPtr<Attribute>& po, const AttributeId* poKey)
-                                     { return po->GetAttributeId().LessThan(*poKey); });
+    // Ids order by kind first; feature and value ids then by their signed
+    // number, the others by their own order.
+    const auto it =
+        std::lower_bound(oBucket.begin(), oBucket.end(), &oId,
+                         [iKind, uiHash](const Element& oElement, const AttributeId* poKey)
+                         {
+                             if (oElement.iKind != iKind)
+                                 return oElement.iKind < iKind;
+                             if (IsOrderedByHash(iKind))
+                                 return static_cast<std::int32_t>(oElement.uiHash) <
+                                        static_cast<std::int32_t>(uiHash);
+                             return oElement->GetAttributeId().LessThan(*poKey);
+                         });
     return static_cast<std::size_t>(it - oBucket.begin());
+}
+
+bool ListOfAttributes::IsAt(const Bucket& oBucket, std::size_t uPlace, const AttributeId& oId,
+                            std::int32_t iKind, std::uint32_t uiHash)
+{
+    if (uPlace >= oBucket.size())
+        return false;
+    const Element& oElement = oBucket[uPlace];
+    if (oElement.iKind != iKind || oElement.uiHash != uiHash)
+        return false;
+    return IsOrderedByHash(iKind) || !oId.LessThan(oElement->GetAttributeId());
 }
 
 void ListOfAttributes::GrowIfNeeded()
@@ -132,10 +168,9 @@ void ListOfAttributes::GrowIfNeeded()
     Bucket& oNew = m_vBuckets[uNew];
     Bucket oKept;
     oKept.reserve(oOld.size());
-    for (SharedPtr<Attribute>& poElement : oOld)
+    for (Element& oElement : oOld)
     {
-        const std::uint32_t uiHash = poElement->GetAttributeId().GetValueForChecksum();
-        ((uiHash & m_uiMask) == uNew ? oNew : oKept).push_back(poElement);
+        ((oElement.uiHash & m_uiMask) == uNew ? oNew : oKept).push_back(oElement);
     }
     oOld.swap(oKept);
 }
@@ -178,8 +213,15 @@ void ListOfAttributes::EndAdditions()
             oInto.insert(oInto.end(), oLast.begin(), oLast.end());
             std::inplace_merge(
                 oInto.begin(), oInto.begin() + static_cast<std::ptrdiff_t>(uMiddle), oInto.end(),
-                [](const SharedPtr<Attribute>& poLeft, const SharedPtr<Attribute>& poRight)
-                { return poLeft->GetAttributeId().LessThan(poRight->GetAttributeId()); });
+                [](const Element& oLeft, const Element& oRight)
+                {
+                    if (oLeft.iKind != oRight.iKind)
+                        return oLeft.iKind < oRight.iKind;
+                    if (IsOrderedByHash(oLeft.iKind))
+                        return static_cast<std::int32_t>(oLeft.uiHash) <
+                               static_cast<std::int32_t>(oRight.uiHash);
+                    return oLeft->GetAttributeId().LessThan(oRight->GetAttributeId());
+                });
         }
         m_vBuckets.pop_back();
         if (m_uiMask > 1 && m_vBuckets.size() == m_uiMask / 2 + 1)
@@ -193,13 +235,15 @@ Attribute* ListOfAttributes::InsertElement(std::unique_ptr<Attribute> poAttribut
     const AttributeId& oId = poAttribute->GetAttributeId();
     if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
         QD_THROW(ExceptionInappropriateAttributeId);
-    Bucket& oBucket = m_vBuckets[GetBucketIndex(oId.GetValueForChecksum())];
-    const std::size_t uPlace = FindPlace(oBucket, oId);
-    if (uPlace < oBucket.size() && !oId.LessThan(oBucket[uPlace]->GetAttributeId()))
+    const std::uint32_t uiHash = oId.GetValueForChecksum();
+    const std::int32_t iKind = oId.GetAttributeIdEnum();
+    Bucket& oBucket = m_vBuckets[GetBucketIndex(uiHash)];
+    const std::size_t uPlace = FindPlace(oBucket, oId, iKind, uiHash);
+    if (IsAt(oBucket, uPlace, oId, iKind, uiHash))
         QD_THROW(ExceptionDuplicateAttributeId);
     SharedPtr<Attribute> poElement(poAttribute.get());
     poAttribute.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
-    oBucket.insert(oBucket.begin() + static_cast<std::ptrdiff_t>(uPlace), poElement);
+    oBucket.insert(oBucket.begin() + static_cast<std::ptrdiff_t>(uPlace), Element(poElement));
     ++m_uCount;
     GrowIfNeeded();
     poElement->ProcessParentTransactorChange(GetTransactor());
@@ -243,27 +287,47 @@ Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId)
 
 const Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId) const
 {
-    const Bucket& oBucket = m_vBuckets[GetBucketIndex(oId.GetValueForChecksum())];
-    const std::size_t uPlace = FindPlace(oBucket, oId);
-    if (uPlace < oBucket.size() && !oId.LessThan(oBucket[uPlace]->GetAttributeId()))
+    return GetAttribute(oId, oId.GetValueForChecksum());
+}
+
+Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId, std::uint32_t uiHash)
+{
+    return const_cast<Attribute*>(
+        static_cast<const ListOfAttributes*>(this)->GetAttribute(oId, uiHash));
+}
+
+const Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId, std::uint32_t uiHash) const
+{
+    const std::int32_t iKind = oId.GetAttributeIdEnum();
+    const Bucket& oBucket = m_vBuckets[GetBucketIndex(uiHash)];
+    if (IsOrderedByHash(iKind))
+    {
+        // The kind and hash decide: the bucket's few elements in turn.
+        for (const Element& oElement : oBucket)
+            if (oElement.uiHash == uiHash && oElement.iKind == iKind)
+                return oElement.Get();
+        return nullptr;
+    }
+    const std::size_t uPlace = FindPlace(oBucket, oId, iKind, uiHash);
+    if (IsAt(oBucket, uPlace, oId, iKind, uiHash))
         return oBucket[uPlace].Get();
     return nullptr;
 }
 
 const Attribute* ListOfAttributes::GetFeatureAttribute(const FeatureId& oFeature) const
 {
+    return GetFeatureAttribute(static_cast<std::uint32_t>(oFeature.GetFeatureEnum()));
+}
+
+const Attribute* ListOfAttributes::GetFeatureAttribute(std::uint32_t uiHash) const
+{
     // A feature id's hash is its number. Ids are unique in the set, so the
     // one element under a feature id of that number is the answer; the
-    // bucket's few elements are compared without their virtual order.
-    const DataModelIds::tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
-    const Bucket& oBucket = m_vBuckets[GetBucketIndex(oFeature.GetValueForChecksum())];
-    for (const SharedPtr<Attribute>& poElement : oBucket)
-    {
-        const AttributeId& oId = poElement->GetAttributeId();
-        if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
-            static_cast<const FeatureId&>(oId).GetFeatureEnum() == eFeature)
-            return poElement.Get();
-    }
+    // bucket's few elements are compared by their kinds and hashes alone.
+    const Bucket& oBucket = m_vBuckets[GetBucketIndex(uiHash)];
+    for (const Element& oElement : oBucket)
+        if (oElement.iKind == AttributeId::ATTRIBUTE_ID_FEATURE && oElement.uiHash == uiHash)
+            return oElement.Get();
     return nullptr;
 }
 
@@ -306,8 +370,8 @@ void ListOfAttributes::AppendElements(std::vector<const Attribute*>& vpoElements
 {
     vpoElements.reserve(vpoElements.size() + m_uCount);
     for (const Bucket& oBucket : m_vBuckets)
-        for (const SharedPtr<Attribute>& po : oBucket)
-            vpoElements.push_back(po.Get());
+        for (const Element& oElement : oBucket)
+            vpoElements.push_back(oElement.Get());
 }
 
 bool ListOfAttributes::IsValid(const ListValueIterator& oIterator) const
@@ -374,13 +438,14 @@ void ListOfAttributes::DeleteAttribute(const Attribute* poAttribute)
     if (poAttribute == nullptr)
         return;
     const AttributeId& oId = poAttribute->GetAttributeId();
-    Bucket& oBucket = m_vBuckets[GetBucketIndex(oId.GetValueForChecksum())];
-    const std::size_t uPlace = FindPlace(oBucket, oId);
+    const std::uint32_t uiHash = oId.GetValueForChecksum();
+    Bucket& oBucket = m_vBuckets[GetBucketIndex(uiHash)];
+    const std::size_t uPlace = FindPlace(oBucket, oId, oId.GetAttributeIdEnum(), uiHash);
     if (uPlace >= oBucket.size() || oBucket[uPlace].Get() != poAttribute)
         return;
     const ChangeScope oChange(*this);
     // The element may hold the last reference to the id looked up with.
-    const SharedPtr<Attribute> poKeep = oBucket[uPlace];
+    const SharedPtr<Attribute> poKeep = oBucket[uPlace].poShared;
     oBucket.erase(oBucket.begin() + static_cast<std::ptrdiff_t>(uPlace));
     --m_uCount;
 }
@@ -414,15 +479,15 @@ bool ListOfAttributes::IsEqualOneWay(const ListOfAttributes& oOther,
 {
     for (const Bucket& oBucket : m_vBuckets)
     {
-        for (const SharedPtr<Attribute>& poElement : oBucket)
+        for (const Element& oElement : oBucket)
         {
-            const AttributeId& oId = poElement->GetAttributeId();
+            const AttributeId& oId = oElement->GetAttributeId();
             if (IsIgnored(voIgnore, oId))
                 continue;
             // The way back passes over the ids that the way there compared.
             if (poComparedBefore != nullptr && poComparedBefore->GetAttribute(oId) != nullptr)
                 continue;
-            const AttributeValue* poMine = poElement->GetAttributeValuePtr();
+            const AttributeValue* poMine = oElement->GetAttributeValuePtr();
             const Attribute* poTheirElement = oOther.GetAttribute(oId);
             const AttributeValue* poTheirs =
                 poTheirElement != nullptr ? poTheirElement->GetAttributeValuePtr() : nullptr;

@@ -49,9 +49,16 @@ public:
     const Attribute* GetAttribute(const ListValueIterator& oIterator) const override;
     Attribute* GetAttribute(const AttributeId& oId) override;
     const Attribute* GetAttribute(const AttributeId& oId) const override;
+    /// `GetAttribute` with the id's hash (its checksum value) known, as a
+    /// path keeps it: the bucket is found before the id itself is read.
+    Attribute* GetAttribute(const AttributeId& oId, std::uint32_t uiHash);
+    const Attribute* GetAttribute(const AttributeId& oId, std::uint32_t uiHash) const;
     /// `GetAttribute` for a feature id: the bucket its number gives, searched
     /// for an element under a feature id of that number.
     const Attribute* GetFeatureAttribute(const FeatureId& oFeature) const;
+    /// `GetFeatureAttribute` for the feature id of number `uiFeature` (its
+    /// hash), without a feature id at hand.
+    const Attribute* GetFeatureAttribute(std::uint32_t uiFeature) const;
     /// The element reached after `uIndex` steps of iteration, or null.
     Attribute* FindAttributeByIndex(std::uint32_t uIndex) override;
     const Attribute* FindAttributeByIndex(std::uint32_t uIndex) const override;
@@ -89,12 +96,34 @@ public:
     void EndAdditions();
 
 private:
-    using Bucket = std::vector<SharedPtr<Attribute>>;
+    /// An element as its bucket holds it: the shared attribute and, beside
+    /// it, the attribute's address and its id's kind and hash (the id never
+    /// changes while the attribute is in the set). A look-up compares the
+    /// kinds and hashes where they decide (a feature id or a value id is
+    /// its kind and number) and reaches the attribute in one step, without
+    /// the count blocks of the attribute and its id.
+    struct Element
+    {
+        explicit Element(const SharedPtr<Attribute>& po);
+        Attribute* Get() const { return poAttribute; }
+        Attribute* operator->() const { return poAttribute; }
+
+        SharedPtr<Attribute> poShared;
+        Attribute* poAttribute;  ///< the object of `poShared`
+        std::uint32_t uiHash;    ///< the id's checksum value
+        std::int32_t iKind;      ///< the id's kind
+    };
+    using Bucket = std::vector<Element>;
 
     /// The bucket of an id's hash under linear hashing.
     std::size_t GetBucketIndex(std::uint32_t uiHash) const;
-    /// The place in `oBucket` where `oId` is or belongs.
-    static std::size_t FindPlace(const Bucket& oBucket, const AttributeId& oId);
+    /// The place in `oBucket` where `oId` (of kind `iKind` and hash
+    /// `uiHash`) is or belongs.
+    static std::size_t FindPlace(const Bucket& oBucket, const AttributeId& oId, std::int32_t iKind,
+                                 std::uint32_t uiHash);
+    /// The element at `uPlace` (from `FindPlace`) holds `oId`.
+    static bool IsAt(const Bucket& oBucket, std::size_t uPlace, const AttributeId& oId,
+                     std::int32_t iKind, std::uint32_t uiHash);
     /// Splits one bucket while the set holds more than two elements a bucket.
     void GrowIfNeeded();
     /// Moves `oIterator` forward to an element, or to the end.

@@ -4,6 +4,8 @@
 #include "datamodel/attributes/optionvalue.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <algorithm>
+
 ListOfValuesSettingsReference::ListOfValuesSettingsReference() : m_poList(&m_oOwnEmptyList) {}
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(const ListOfValues* poList, bool fFlag)
@@ -20,11 +22,25 @@ ListOfValuesSettingsReference::ListOfValuesSettingsReference(const SharedPtr<Lis
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(
+    const ListOfValues* poList, bool fFlag, const DataModelIds::tagValueEnum* peValues,
+    std::uint32_t uCount)
+    : ListOfValuesSettingsReference(poList, fFlag)
+{
+    if (uCount > MAX_CARRIED_VALUES)
+        return;
+    std::copy_n(peValues, uCount, m_aeCarried);
+    m_uCarried = uCount;
+}
+
+ListOfValuesSettingsReference::ListOfValuesSettingsReference(
     const ListOfValuesSettingsReference& oOther)
     : m_poSharedList(oOther.m_poSharedList),
       m_poList(oOther.m_poList == &oOther.m_oOwnEmptyList ? &m_oOwnEmptyList : oOther.m_poList),
-      m_fFlag(oOther.m_fFlag)
+      m_fFlag(oOther.m_fFlag),
+      m_uCarried(oOther.m_uCarried)
 {
+    if (m_uCarried != NOT_CARRIED)
+        std::copy_n(oOther.m_aeCarried, m_uCarried, m_aeCarried);
 }
 
 ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(
@@ -35,6 +51,9 @@ ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(
     m_poSharedList = oOther.m_poSharedList;
     m_poList = oOther.m_poList == &oOther.m_oOwnEmptyList ? &m_oOwnEmptyList : oOther.m_poList;
     m_fFlag = oOther.m_fFlag;
+    m_uCarried = oOther.m_uCarried;
+    if (m_uCarried != NOT_CARRIED)
+        std::copy_n(oOther.m_aeCarried, m_uCarried, m_aeCarried);
     return *this;
 }
 
@@ -78,6 +97,11 @@ const ValueId& ListOfValuesSettingsReference::GetValue(
 
 bool ListOfValuesSettingsReference::IsValueIdInList(const ValueId& oValue) const
 {
+    if (m_uCarried != NOT_CARRIED)
+    {
+        const DataModelIds::tagValueEnum eValue = oValue.GetValueEnum();
+        return std::find(m_aeCarried, m_aeCarried + m_uCarried, eValue) != m_aeCarried + m_uCarried;
+    }
     for (std::uint32_t i = 0; i < m_poList->GetNumberOfAttributes(); ++i)
     {
         const ValueId* poValue = GetValueIdOf(*m_poList->FindAttributeByIndex(i));
@@ -85,6 +109,23 @@ bool ListOfValuesSettingsReference::IsValueIdInList(const ValueId& oValue) const
             return true;
     }
     return false;
+}
+
+bool ListOfValuesSettingsReference::GetValueEnums(DataModelIds::tagValueEnum* peValues,
+                                                  std::uint32_t uMax, std::uint32_t& uCount) const
+{
+    uCount = 0;
+    const std::uint32_t uSize = m_poList->GetNumberOfAttributes();
+    if (uSize > uMax)
+        return false;
+    for (std::uint32_t i = 0; i < uSize; ++i)
+    {
+        const ValueId* poValue = GetValueIdOf(*m_poList->FindAttributeByIndex(i));
+        if (poValue == nullptr)
+            return false;
+        peValues[uCount++] = poValue->GetValueEnum();
+    }
+    return true;
 }
 
 void ListOfValuesSettingsReference::GetVectorOfValues(std::vector<ValueId>& voValues) const

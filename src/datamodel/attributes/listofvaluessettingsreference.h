@@ -30,15 +30,29 @@ private:
 /// owned; it must outlive the view), a shared list, or the view's own empty
 /// list. Belongs to one thread. `GetValue` raises
 /// `ExceptionAttributeValueTypeMismatch` for an element that holds no value id.
+///
+/// A view made with the list's value ids (at most `MAX_CARRIED_VALUES`)
+/// carries a copy of them and answers `IsValueIdInList` from it, without
+/// reaching the list's elements: the capabilities manager makes its kept
+/// answers so, and drops them whenever the list could change. Such a view
+/// answers membership as the list stood when the view was made.
 class QDENGINE_API ListOfValuesSettingsReference
 {
 public:
+    /// The most value ids a view carries.
+    static constexpr std::uint32_t MAX_CARRIED_VALUES = 12;
+
     /// The view's own empty list.
     ListOfValuesSettingsReference();
     /// `poList` (null: the own empty list).
     ListOfValuesSettingsReference(const ListOfValues* poList, bool fFlag);
     /// A shared list (empty: the own empty list).
     ListOfValuesSettingsReference(const SharedPtr<ListOfValues>& poList, bool fFlag);
+    /// `poList` (null: the own empty list), carrying the `uCount` value ids
+    /// of `peValues` (at most `MAX_CARRIED_VALUES`), which are the value ids
+    /// of the list's elements.
+    ListOfValuesSettingsReference(const ListOfValues* poList, bool fFlag,
+                                  const DataModelIds::tagValueEnum* peValues, std::uint32_t uCount);
     ListOfValuesSettingsReference(const ListOfValuesSettingsReference& oOther);
     ListOfValuesSettingsReference& operator=(const ListOfValuesSettingsReference& oOther);
     ~ListOfValuesSettingsReference() = default;
@@ -62,6 +76,19 @@ public:
 
     const ListOfValues& GetListOfValues() const { return *m_poList; }
     bool GetFlag() const { return m_fFlag; }
+    /// The list in the settings tree that the view shows, or null for a
+    /// shared list or the view's own empty list.
+    const ListOfValues* GetListInTree() const
+    {
+        return m_poSharedList.Get() != nullptr || m_poList == &m_oOwnEmptyList ? nullptr : m_poList;
+    }
+    /// Whether the view shows a shared list.
+    bool HoldsSharedList() const { return m_poSharedList.Get() != nullptr; }
+    /// Writes the value ids of the list's elements in list order to
+    /// `peValues` (room for `uMax`) and their number to `uCount`; false when
+    /// the list holds more than `uMax` elements or one without a value id.
+    bool GetValueEnums(DataModelIds::tagValueEnum* peValues, std::uint32_t uMax,
+                       std::uint32_t& uCount) const;
 
 private:
     /// The value id of an element, or null for one that holds none.
@@ -73,4 +100,8 @@ private:
     SharedPtr<ListOfValues> m_poSharedList;  ///< set by the constructor that takes one
     const ListOfValues* m_poList;            ///< the list in use
     bool m_fFlag = false;
+    /// The number of carried value ids, or `NOT_CARRIED`.
+    static constexpr std::uint32_t NOT_CARRIED = 0xffffffffu;
+    std::uint32_t m_uCarried = NOT_CARRIED;
+    DataModelIds::tagValueEnum m_aeCarried[MAX_CARRIED_VALUES] = {};
 };

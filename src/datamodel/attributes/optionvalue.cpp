@@ -17,13 +17,19 @@ std::unique_ptr<AttributeId> OrUnsetValue(std::unique_ptr<AttributeId> poId)
 }  // namespace
 
 OptionValue::OptionValue()
-    : AttributeValue(AVTE_OPTION, false), m_poId(new ValueId(DataModelIds::VAL_UNSPECIFIED))
+    : AttributeValue(AVTE_OPTION, false),
+      m_poId(new ValueId(DataModelIds::VAL_UNSPECIFIED)),
+      m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
 }
 
 OptionValue::OptionValue(std::unique_ptr<AttributeId> poId)
-    : AttributeValue(AVTE_OPTION, false), m_poId(OrUnsetValue(std::move(poId)).release())
+    : AttributeValue(AVTE_OPTION, false),
+      m_poId(OrUnsetValue(std::move(poId)).release()),
+      m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
@@ -32,18 +38,22 @@ OptionValue::OptionValue(const SharedAttributeIdPtr& poId)
 {
     if (m_poId.Get() == nullptr)
         m_poId.Reset(new ValueId(DataModelIds::VAL_UNSPECIFIED));
+    m_poIdObject = m_poId.Get();
+    KeepIdFacts();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
 OptionValue::OptionValue(const AttributeId& oId)
-    : AttributeValue(AVTE_OPTION, false), m_poId(oId.Clone().release())
+    : AttributeValue(AVTE_OPTION, false), m_poId(oId.Clone().release()), m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
     StoreIsSpecified(!IsValUnspecified(*m_poId));
 }
 
 OptionValue::OptionValue(const OptionValue& oOther)
-    : AttributeValue(oOther), m_poId(oOther.m_poId->Clone().release())
+    : AttributeValue(oOther), m_poId(oOther.m_poId->Clone().release()), m_poIdObject(m_poId.Get())
 {
+    KeepIdFacts();
 }
 
 OptionValue& OptionValue::operator=(const OptionValue& oOther)
@@ -54,7 +64,17 @@ OptionValue& OptionValue::operator=(const OptionValue& oOther)
     std::unique_ptr<AttributeId> poClone = oOther.m_poId->Clone();
     StoreIsSpecified(oOther.IsSpecified());
     m_poId.Reset(poClone.release());
+    m_poIdObject = m_poId.Get();
+    KeepIdFacts();
     return *this;
+}
+
+void OptionValue::KeepIdFacts()
+{
+    m_eIdKind = m_poIdObject->GetAttributeIdEnum();
+    m_eIdValue = m_eIdKind == AttributeId::ATTRIBUTE_ID_VALUE
+                     ? static_cast<const ValueId&>(*m_poIdObject).GetValueEnum()
+                     : DataModelIds::VAL_UNSPECIFIED;
 }
 
 bool OptionValue::IsValUnspecified(const AttributeId& oId)
@@ -118,12 +138,12 @@ bool OptionValue::operator<(const OptionValue& oOther) const
 
 const ValueId& OptionValue::GetValueIdValueStaticCast() const
 {
-    return static_cast<const ValueId&>(*m_poId);
+    return static_cast<const ValueId&>(*m_poIdObject);
 }
 
 const FeatureId& OptionValue::GetFeatureIdValueStaticCast() const
 {
-    return static_cast<const FeatureId&>(*m_poId);
+    return static_cast<const FeatureId&>(*m_poIdObject);
 }
 
 const ValueId& OptionValue::GetValueIdValue() const
@@ -179,5 +199,7 @@ void OptionValue::SetValue(std::unique_ptr<AttributeId> poId)
     const ChangeScope oChange(*this);
     const bool fSpecified = !IsValUnspecified(*poId);
     m_poId.Reset(poId.release());
+    m_poIdObject = m_poId.Get();
+    KeepIdFacts();
     SetIsSpecified(fSpecified);
 }

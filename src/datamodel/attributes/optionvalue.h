@@ -57,7 +57,12 @@ public:
     bool operator<(const OptionValue& oOther) const;
 
     // Unchecked getters.
-    const AttributeId& GetValue() const { return *m_poId; }
+    const AttributeId& GetValue() const { return *m_poIdObject; }
+    /// The kind of the held identifier, read without reaching it.
+    AttributeId::AttributeIdEnum GetValueKind() const { return m_eIdKind; }
+    /// The number of the held value id, read without reaching it; 5001
+    /// while the identifier is not a value id.
+    DataModelIds::tagValueEnum GetValueIdEnum() const { return m_eIdValue; }
     const ValueId& GetValueIdValueStaticCast() const;
     const FeatureId& GetFeatureIdValueStaticCast() const;
     /// A shared copy of the identifier pointer.
@@ -82,6 +87,16 @@ public:
 private:
     /// A value id 5001.
     static bool IsValUnspecified(const AttributeId& oId);
+    /// Reads the kind and number of the identifier just held.
+    void KeepIdFacts();
 
+    /// The identifier's kind and, for a value id, its number, kept with it;
+    /// first, so that they share a cache line with the value's kind and flag
+    /// more often.
+    AttributeId::AttributeIdEnum m_eIdKind = AttributeId::ATTRIBUTE_ID_VALUE;
+    DataModelIds::tagValueEnum m_eIdValue = DataModelIds::VAL_UNSPECIFIED;
     SharedAttributeIdPtr m_poId;
+    /// The object of `m_poId`, set with it: a read of the identifier reaches
+    /// it without the count block.
+    const AttributeId* m_poIdObject;
 };

@@ -96,7 +96,7 @@ bool MatchWithRuns(const Sequence& voLeft, const Sequence& voRight, OpensRun fnO
 // Construction
 
 SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum eKind)
-    : m_eKind(eKind), m_eWildcardState(WILDCARD_STATE_NONE), m_fChecksumValid(1), m_uiChecksum(0)
+    : m_eKind(eKind), m_eWildcardState(WILDCARD_STATE_NONE), m_iChecksumState(1), m_uiChecksum(0)
 {
 }
 
@@ -107,7 +107,7 @@ SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext
     if (&oOther == this)
         return *this;
     m_eWildcardState = oOther.m_eWildcardState;
-    m_fChecksumValid = oOther.m_fChecksumValid;
+    m_iChecksumState = oOther.m_iChecksumState;
     m_uiChecksum = oOther.m_uiChecksum;
     m_vuiLevelValues = oOther.m_vuiLevelValues;
     m_vpoPath = oOther.m_vpoPath;
@@ -137,20 +137,28 @@ void SettingIdWithContext::ComputeChecksum() const
     if (iChecksum < 0)
         iChecksum += 2147483647;
     m_uiChecksum = static_cast<std::uint32_t>(iChecksum);
-    m_fChecksumValid = 1;
+    m_iChecksumState =
+        1 + (m_vpoPath.empty() ? 0 : static_cast<std::int32_t>(m_vpoPath[0]->GetAttributeIdEnum()));
 }
 
 std::uint32_t SettingIdWithContext::GetSettingIdWithContextChecksum() const
 {
-    if (m_fChecksumValid == 0)
+    if (m_iChecksumState == 0)
         ComputeChecksum();
     return m_uiChecksum;
+}
+
+std::int32_t SettingIdWithContext::GetFirstElementKind() const
+{
+    if (m_iChecksumState == 0)
+        ComputeChecksum();
+    return m_iChecksumState - 1;
 }
 
 const SettingIdWithContext::LevelValues&
 SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const
 {
-    if (m_fChecksumValid == 0)
+    if (m_iChecksumState == 0)
         ComputeChecksum();
     return m_vuiLevelValues;
 }
@@ -162,7 +170,7 @@ bool SettingIdWithContext::ContainsWildcards() const
     const bool fWildcard =
         std::any_of(m_vpoPath.begin(), m_vpoPath.end(),
                     [](const SharedAttributeIdPtr& po) { return po->ContainsWildcard(); });
-    if (!fWildcard && m_fChecksumValid == 0)
+    if (!fWildcard && m_iChecksumState == 0)
         ComputeChecksum();
     m_eWildcardState = fWildcard ? WILDCARD_STATE_PRESENT : WILDCARD_STATE_NONE;
     return fWildcard;
@@ -347,7 +355,7 @@ void SettingIdWithContext::PushSharedSetting(const SharedAttributeIdPtr& poSetti
 void SettingIdWithContext::PushListOfValuesItemId(const ListOfValuesItemId& oItem)
 {
     AppendElement(oItem.Clone());
-    m_fChecksumValid = 0;  // a list item is never a wildcard
+    m_iChecksumState = 0;  // a list item is never a wildcard
 }
 
 void SettingIdWithContext::PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem)
@@ -470,7 +478,7 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& oOther)
     if (m_eKind != oOther.m_eKind)
         return false;
     std::swap(m_eWildcardState, oOther.m_eWildcardState);
-    std::swap(m_fChecksumValid, oOther.m_fChecksumValid);
+    std::swap(m_iChecksumState, oOther.m_iChecksumState);
     std::swap(m_uiChecksum, oOther.m_uiChecksum);
     m_vuiLevelValues.swap(oOther.m_vuiLevelValues);
     m_vpoPath.swap(oOther.m_vpoPath);

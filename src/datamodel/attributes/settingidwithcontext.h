@@ -75,6 +75,10 @@ public:
     std::uint32_t GetSettingIdWithContextChecksum() const;
     /// One `GetValueForChecksum` value per element.
     const LevelValues& GetSettingIdWithContextVectorChecksum() const;
+    /// The kind of the first element as the checksum's computation read it
+    /// (0 for the empty path), so that a reader of the level values need not
+    /// reach the element.
+    std::int32_t GetFirstElementKind() const;
     bool ContainsWildcards() const;
 
     // Comparisons.
@@ -181,7 +185,7 @@ protected:
     void Invalidate()
     {
         m_eWildcardState = WILDCARD_STATE_UNKNOWN;
-        m_fChecksumValid = false;
+        m_iChecksumState = 0;
     }
     void AppendElement(std::unique_ptr<AttributeId> poElement);
     /// The position of the leaf setting, or -1.
@@ -192,7 +196,9 @@ private:
 
     AttributeId::AttributeIdEnum m_eKind;
     mutable WildcardStateEnum m_eWildcardState;
-    mutable std::int32_t m_fChecksumValid;
+    /// 0 while the checksum is to be computed; once computed, 1 plus the
+    /// kind of the first element (1 alone for the empty path).
+    mutable std::int32_t m_iChecksumState;
     mutable std::uint32_t m_uiChecksum;
     mutable LevelValues m_vuiLevelValues;
     Elements m_vpoPath;

@@ -105,6 +105,11 @@ void CapabilitiesManager::DropOptionsCache() const
     ++m_uCapabilityChanges;
     if (!m_oOptionsCache.empty())
         m_oOptionsCache.clear();
+    if (m_uTopLevelOptionsCount != 0)
+    {
+        m_voTopLevelOptions.clear();
+        m_uTopLevelOptionsCount = 0;
+    }
     if (!m_oSupportedFeaturesCache.empty())
         m_oSupportedFeaturesCache.clear();
     if (!m_oRequiredFeaturesCache.empty())

@@ -73,6 +73,22 @@ struct OptionsCacheEntry
     bool fFound;
 };
 
+/// One answer of `CapabilitiesManager::GetOptionsReference` for a path of
+/// one element, as a slot of the manager's open-addressed table: the
+/// element's checksum value (the key), whether the values were found, the
+/// view's list and flag, and the list's value ids, 64 bytes in all.
+struct TopLevelOptionsEntry
+{
+    std::uint32_t uiKey;
+    bool fUsed;
+    bool fFound;
+    bool fFlag;
+    std::uint8_t uCount;         ///< the value ids in `aeValues`
+    const ListOfValues* poList;  ///< into the capabilities store; null: an empty view
+    DataModelIds::tagValueEnum aeValues[ListOfValuesSettingsReference::MAX_CARRIED_VALUES];
+};
+static_assert(sizeof(TopLevelOptionsEntry) == 64, "a kept top-level answer fills one cache line");
+
 /// One answer of `CapabilitiesManager::GetIntegerRange` for a top-level
 /// feature; the bounds hold only when it was found.
 struct IntegerRangeCacheEntry
@@ -471,7 +487,10 @@ public:
     /// The number of entries in the is-supported cache.
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
     /// The number of cached answers of `GetOptionsReference`.
-    std::size_t GetOptionsCacheSize() const { return m_oOptionsCache.size(); }
+    std::size_t GetOptionsCacheSize() const
+    {
+        return m_oOptionsCache.size() + m_uTopLevelOptionsCount;
+    }
     /// The number of kept answers of `GetRequiredFeaturesOfCollection` and
     /// `GetSortedSupportedFeatureEnums`.
     std::size_t GetCollectionAnswersCacheSize() const
@@ -517,6 +536,15 @@ private:
     /// capabilities may have changed since it was last emptied, so that no
     /// answer made before such a change outlives the read.
     void OnInheritedSupportedListRead() const;
+    /// The kept answer of `GetOptionsReference` for the one-element path
+    /// whose element has the checksum value `uiKey`, or null.
+    const TopLevelOptionsEntry* FindTopLevelOptions(std::uint32_t uiKey) const;
+    /// Keeps `oValues` as the answer for that path when the view shows a list
+    /// of the store (or none) of at most `MAX_CARRIED_VALUES` value ids; null
+    /// when it does not fit.
+    const TopLevelOptionsEntry* KeepTopLevelOptions(std::uint32_t uiKey,
+                                                    const ListOfValuesSettingsReference& oValues,
+                                                    bool fFound) const;
     /// The required list of a collection through its contexts (its sets, and
     /// whether it is present), kept as the membership questions of
     /// `IsFeatureInListOfFeaturesCapability` keep it, so that one resolution
@@ -545,6 +573,13 @@ private:
     /// The answers of `GetOptionsReference` by asked path (see the class).
     mutable std::unordered_map<IsSupportedCacheKey, OptionsCacheEntry, IsSupportedCacheKeyHash>
         m_oOptionsCache;
+    /// The answers of `GetOptionsReference` for paths of one element (the
+    /// top-level features) that fit a slot, open-addressed by the element's
+    /// checksum value with linear probing: one cache line an answer, so that
+    /// the check of every option stays in the cache as the printer grows.
+    /// Empty, or a power of two in size and at most three quarters full.
+    mutable std::vector<TopLevelOptionsEntry> m_voTopLevelOptions;
+    mutable std::size_t m_uTopLevelOptionsCount = 0;
     /// The supported-features and required-features lists by collection
     /// (see the class).
     using ListsOfFeaturesCache =

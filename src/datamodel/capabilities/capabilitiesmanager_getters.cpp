@@ -246,14 +246,102 @@ bool CapabilitiesManager::GetListOfRanges(const SettingIdWithContext& oPath,
     return iState != SETTING_ABSENT;
 }
 
+namespace
+{
+
+/// The slot where a key's probe starts in a table of `uSize` slots (a power of two).
+std::size_t TopLevelOptionsSlot(std::uint32_t uiKey, std::size_t uSize)
+{
+    return static_cast<std::size_t>(uiKey * 0x9e3779b1u) & (uSize - 1);
+}
+
+ListOfValuesSettingsReference ViewOf(const TopLevelOptionsEntry& oEntry)
+{
+    return ListOfValuesSettingsReference(oEntry.poList, oEntry.fFlag, oEntry.aeValues,
+                                         oEntry.uCount);
+}
+
+}  // namespace
+
+const TopLevelOptionsEntry* CapabilitiesManager::FindTopLevelOptions(std::uint32_t uiKey) const
+{
+    if (m_uTopLevelOptionsCount == 0)
+        return nullptr;
+    const std::size_t uSize = m_voTopLevelOptions.size();
+    for (std::size_t u = TopLevelOptionsSlot(uiKey, uSize);; u = (u + 1) & (uSize - 1))
+    {
+        const TopLevelOptionsEntry& oEntry = m_voTopLevelOptions[u];
+        if (!oEntry.fUsed)
+            return nullptr;
+        if (oEntry.uiKey == uiKey)
+            return &oEntry;
+    }
+}
+
+const TopLevelOptionsEntry* CapabilitiesManager::KeepTopLevelOptions(
+    std::uint32_t uiKey, const ListOfValuesSettingsReference& oValues, bool fFound) const
+{
+    TopLevelOptionsEntry oNew{};
+    std::uint32_t uCount = 0;
+    if (oValues.HoldsSharedList() ||
+        !oValues.GetValueEnums(oNew.aeValues, ListOfValuesSettingsReference::MAX_CARRIED_VALUES,
+                               uCount))
+        return nullptr;
+    oNew.uiKey = uiKey;
+    oNew.fUsed = true;
+    oNew.fFound = fFound;
+    oNew.fFlag = oValues.GetFlag();
+    oNew.uCount = static_cast<std::uint8_t>(uCount);
+    oNew.poList = oValues.GetListInTree();
+    // Grown to twice its size (16 slots at first) before it would be more
+    // than three quarters full, every kept answer filed again.
+    auto fnFile = [this](const TopLevelOptionsEntry& oEntry)
+    {
+        const std::size_t uSize = m_voTopLevelOptions.size();
+        std::size_t u = TopLevelOptionsSlot(oEntry.uiKey, uSize);
+        while (m_voTopLevelOptions[u].fUsed)
+            u = (u + 1) & (uSize - 1);
+        m_voTopLevelOptions[u] = oEntry;
+        ++m_uTopLevelOptionsCount;
+        return &m_voTopLevelOptions[u];
+    };
+    if ((m_uTopLevelOptionsCount + 1) * 4 > m_voTopLevelOptions.size() * 3)
+    {
+        std::vector<TopLevelOptionsEntry> voOld;
+        voOld.swap(m_voTopLevelOptions);
+        m_voTopLevelOptions.assign(std::max<std::size_t>(16, voOld.size() * 2),
+                                   TopLevelOptionsEntry{});
+        m_uTopLevelOptionsCount = 0;
+        for (const TopLevelOptionsEntry& oEntry : voOld)
+            if (oEntry.fUsed)
+                fnFile(oEntry);
+    }
+    return fnFile(oNew);
+}
+
 ListOfValuesSettingsReference CapabilitiesManager::GetOptionsReference(
     const SettingIdWithContext& oPath, bool* pfFound) const
 {
     // A path is kept only once it passed the status and capability-type
     // tests below, whose answers change only with a run-time feature (which
     // drops what was kept). A look-up that copies back writes the store: it
-    // is never kept.
+    // is never kept. Paths are told apart by their elements' checksum values
+    // (as `SettingIdWithContext::IsEqual` does); a path of one element is
+    // kept in the open-addressed table when its answer fits a slot, any
+    // other in the map.
     const bool fCache = !m_fCopyBack;
+    const SettingIdWithContext::LevelValues& vuiLevels =
+        oPath.GetSettingIdWithContextVectorChecksum();
+    const bool fTopLevel = vuiLevels.size() == 1;
+    if (fCache && fTopLevel)
+    {
+        if (const TopLevelOptionsEntry* poEntry = FindTopLevelOptions(vuiLevels[0]))
+        {
+            if (pfFound != nullptr)
+                *pfFound = poEntry->fFound;
+            return ViewOf(*poEntry);
+        }
+    }
     if (fCache && !m_oOptionsCache.empty())
     {
         auto it = m_oOptionsCache.find(IsSupportedCacheKey(oPath));
@@ -283,11 +371,17 @@ ListOfValuesSettingsReference CapabilitiesManager::GetOptionsReference(
                                               DataModelIds::CAPTYPE_SUPPORTED_VALUES);
     const int iState =
         ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
+    const bool fFound = iState != SETTING_ABSENT;
     if (pfFound != nullptr)
-        *pfFound = iState != SETTING_ABSENT;
-    if (fCache)
-        m_oOptionsCache.emplace(IsSupportedCacheKey::MakeStored(oPath),
-                                OptionsCacheEntry{oValues, iState != SETTING_ABSENT});
+        *pfFound = fFound;
+    if (!fCache)
+        return oValues;
+    if (fTopLevel)
+        if (const TopLevelOptionsEntry* poEntry =
+                KeepTopLevelOptions(vuiLevels[0], oValues, fFound))
+            return ViewOf(*poEntry);
+    m_oOptionsCache.emplace(IsSupportedCacheKey::MakeStored(oPath),
+                            OptionsCacheEntry{oValues, fFound});
     return oValues;
 }
 

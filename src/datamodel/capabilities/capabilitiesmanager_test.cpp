@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace
 {
@@ -427,6 +428,115 @@ TEST_F(CapabilitiesManagerTest, KeptOptionAnswersFollowEveryChangeOfTheCapabilit
             EXPECT_EQ(fFound, oCase.fFound);
             EXPECT_EQ(voSeen, voExpected);
         }
+    }
+}
+
+TEST_F(CapabilitiesManagerTest, KeptTopLevelOptionAnswersFollowEveryChangeOfTheCapabilities)
+{
+    // Forty run-time option features at the top level (more than the first
+    // table of kept answers holds, so that it grows while answers are kept),
+    // the i-th with 2 + i % 4 values, and one with twenty values (more than
+    // a kept answer carries). Every answer asked twice (the second time from
+    // what was kept): the values in order and each value's membership.
+    std::vector<FeatureIdWithContext> voPaths;
+    std::vector<std::vector<ValueId>> vvoValues;
+    FeatureIdList oAll;
+    for (int i = 0; i < 41; ++i)
+    {
+        const FeatureId oFeature = m_oManager.CreateDeviceFeature(
+            CVString(("test-kept-option-" + std::to_string(i)).c_str()), AVTE_OPTION,
+            CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DM_MODE_DOCUMENT, false);
+        oAll.AddFeature(oFeature);
+        voPaths.emplace_back(oFeature);
+        vvoValues.emplace_back();
+        for (int c = 0; c < (i == 40 ? 20 : 2 + i % 4); ++c)
+            vvoValues.back().push_back(m_oManager.GetOrCreateValue(
+                oFeature, CVString(("v" + std::to_string(c)).c_str()), VAL_UNSPECIFIED, nullptr));
+    }
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oAll, false);
+    std::vector<std::vector<ValueId>> vvoSupported(voPaths.size());
+    auto fnCheckAll = [&](const char* pszAfter)
+    {
+        SCOPED_TRACE(pszAfter);
+        for (int iTime = 0; iTime < 2; ++iTime)
+            for (std::size_t i = 0; i < voPaths.size(); ++i)
+            {
+                SCOPED_TRACE(i);
+                bool fFound = false;
+                const ListOfValuesSettingsReference oView =
+                    m_oManager.GetOptionsReference(voPaths[i], &fFound);
+                EXPECT_TRUE(fFound);
+                std::vector<ValueId> voSeen;
+                oView.GetVectorOfValues(voSeen);
+                EXPECT_EQ(voSeen, vvoSupported[i]);
+                const ListOfValuesSettingsReference oCopy(oView);
+                for (const ValueId& oValue : vvoValues[i])
+                {
+                    const bool fListed = std::find(vvoSupported[i].begin(), vvoSupported[i].end(),
+                                                   oValue) != vvoSupported[i].end();
+                    EXPECT_EQ(oView.IsValueIdInList(oValue), fListed);
+                    EXPECT_EQ(oCopy.IsValueIdInList(oValue), fListed);
+                }
+            }
+        EXPECT_EQ(m_oManager.GetOptionsCacheSize(), voPaths.size());
+    };
+    for (std::size_t i = 0; i < voPaths.size(); ++i)
+    {
+        vvoSupported[i].assign(vvoValues[i].begin(), vvoValues[i].end() - 1);
+        m_oManager.AddOptionsCapability(voPaths[i], vvoSupported[i], false);
+    }
+    fnCheckAll("every feature's values but its last");
+
+    // Each change of one feature's values after its answer was kept.
+    static const struct
+    {
+        const char* pszChange;
+        std::size_t uFeature;
+        void (*pfnChange)(CapabilitiesManager&, const FeatureIdWithContext&,
+                          const std::vector<ValueId>&, std::vector<ValueId>&);
+    } s_aCases[] = {
+        {"the last value merged", 7,
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath,
+            const std::vector<ValueId>& voAll, std::vector<ValueId>& voSupported)
+         {
+             o.AddOptionsCapability(oPath, {voAll.back()}, true);
+             voSupported.push_back(voAll.back());
+         }},
+        {"the first value removed", 7,
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath, const std::vector<ValueId>&,
+            std::vector<ValueId>& voSupported)
+         {
+             o.RemoveOptionsCapability(oPath, {voSupported.front()});
+             voSupported.erase(voSupported.begin());
+         }},
+        {"the store written directly", 3,
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath,
+            const std::vector<ValueId>& voAll, std::vector<ValueId>& voSupported)
+         {
+             voSupported = {voAll.back()};
+             o.GetCapabilitiesStore().SetListOfOptionValues(
+                 CapabilityIdWithContext(oPath, CAPTYPE_SUPPORTED_VALUES), voSupported);
+         }},
+        {"every value of the long list stated", 40,
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath,
+            const std::vector<ValueId>& voAll, std::vector<ValueId>& voSupported)
+         {
+             o.AddOptionsCapability(oPath, voAll, false);
+             voSupported = voAll;
+         }},
+        {"no value left", 0,
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath, const std::vector<ValueId>&,
+            std::vector<ValueId>& voSupported)
+         {
+             o.RemoveOptionsCapability(oPath, voSupported);
+             voSupported.clear();
+         }},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        oCase.pfnChange(m_oManager, voPaths[oCase.uFeature], vvoValues[oCase.uFeature],
+                        vvoSupported[oCase.uFeature]);
+        fnCheckAll(oCase.pszChange);
     }
 }
 

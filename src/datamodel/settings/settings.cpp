@@ -160,6 +160,16 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
     }
 
     const auto& vpoPath = oId.GetPath();
+    // The path keeps each element's hash: a collection's bucket is found
+    // from it while the element itself is still being read.
+    const SettingIdWithContext::LevelValues& vuiHashes =
+        oId.GetSettingIdWithContextVectorChecksum();
+    auto fnFindIn = [&vuiHashes](ListValue& oList, const AttributeId& oElement, std::size_t i)
+    {
+        if (oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES)
+            return static_cast<ListOfAttributes&>(oList).GetAttribute(oElement, vuiHashes[i]);
+        return oList.GetAttribute(oElement);
+    };
     auto* poCurrent = static_cast<ListValue*>(m_poRoot->GetAttributeValuePtr());
     auto fnEnter = [&](AttributeValue* poValue) -> bool
     {
@@ -209,7 +219,7 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
         {
             if (poCurrent->GetAttributeValueType() == AVTE_LISTOFVALUES)
                 return fnNormalise();
-            poAttribute = poCurrent->GetAttribute(oElement);
+            poAttribute = fnFindIn(*poCurrent, oElement, i);
             if (poAttribute == nullptr)
             {
                 if (!fCreate)
@@ -229,7 +239,7 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
     if (oOut.oLeaf.poItem != nullptr)
     {
         // The items of a list-valued leaf lie in its own list of values.
-        Attribute* poList = poCurrent->GetAttribute(oLeaf);
+        Attribute* poList = fnFindIn(*poCurrent, oLeaf, oOut.oLeaf.uLeaf);
         if (poList == nullptr)
         {
             if (!fCreate)
@@ -246,7 +256,7 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
         return true;
     }
     oOut.poContainer = poCurrent;
-    oOut.poAttribute = poCurrent->GetAttribute(oLeaf);
+    oOut.poAttribute = fnFindIn(*poCurrent, oLeaf, oOut.oLeaf.uLeaf);
     return true;
 }
 

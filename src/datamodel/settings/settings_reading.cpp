@@ -39,15 +39,32 @@ template <class ValueClass, AttributeValueEnum eKind>
 const ValueClass* Settings::FindTyped(const SettingIdWithContext& oId,
                                       SettingStateEnum& eState) const
 {
-    Resolved oResolved;
-    const AttributeValue* poValue = Resolve(oId, false, oResolved) ? oResolved.GetValue() : nullptr;
+    // A top-level feature other than the job-level one is an element of the
+    // root, which is never unspecified on the way: found from the level
+    // value and the element kind the path keeps, as the walk would find it,
+    // without reaching the path's element.
+    const AttributeValue* poValue = nullptr;
+    bool fPathUnspecified = false;
+    const SettingIdWithContext::LevelValues& vuiLevels =
+        oId.GetSettingIdWithContextVectorChecksum();
+    if (vuiLevels.size() == 1 && oId.GetFirstElementKind() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        vuiLevels[0] != static_cast<std::uint32_t>(DataModelIds::FEAT_JOB))
+    {
+        const Attribute* poAttribute = GetRootListOfAttributes().GetFeatureAttribute(vuiLevels[0]);
+        poValue = poAttribute != nullptr ? poAttribute->GetAttributeValuePtr() : nullptr;
+    }
+    else
+    {
+        Resolved oResolved;
+        poValue = Resolve(oId, false, oResolved) ? oResolved.GetValue() : nullptr;
+        fPathUnspecified = oResolved.fPathUnspecified;
+    }
     if (poValue == nullptr || poValue->GetAttributeValueType() != eKind)
     {
         eState = SETTING_ABSENT;
         return nullptr;
     }
-    eState = poValue->IsSpecified() && !oResolved.fPathUnspecified ? SETTING_SPECIFIED
-                                                                   : SETTING_UNSPECIFIED;
+    eState = poValue->IsSpecified() && !fPathUnspecified ? SETTING_SPECIFIED : SETTING_UNSPECIFIED;
     return static_cast<const ValueClass*>(poValue);
 }
 
@@ -118,10 +135,9 @@ SettingStateEnum Settings::GetOptionValue(const SettingIdWithContext& oId, Value
 {
     SettingStateEnum eState = SETTING_ABSENT;
     const OptionValue* poOption = FindTyped<OptionValue, AVTE_OPTION>(oId, eState);
-    if (poOption == nullptr ||
-        poOption->GetValue().GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_VALUE)
+    if (poOption == nullptr || poOption->GetValueKind() != AttributeId::ATTRIBUTE_ID_VALUE)
         return SETTING_ABSENT;
-    oValue = poOption->GetValueIdValueStaticCast();
+    oValue = ValueId(poOption->GetValueIdEnum());
     return eState;
 }
 

@@ -536,6 +536,64 @@ TEST(SettingsTest, CopiesAreDeepAndSelfAssignmentChangesNothing)
     EXPECT_EQ(oFixture.Delivered().Count(oPath), 1u);
 }
 
+TEST(SettingsTest, ReadsAmongManyTopLevelFeaturesFollowEveryChange)
+{
+    // Every top-level integer of the vocabulary (the root's buckets split as they come),
+    // each read after every kind of change: a replaced value, a cleared one,
+    // and the stores that a copy, an assignment and an import make.
+    SettingsFixture oFixture(false);
+    Settings& oSettings = oFixture.m_oSettings;
+    std::vector<FeatureIdWithContext> voPaths;
+    for (std::int32_t i = 3; i < 1096; ++i)
+    {
+        const auto e = static_cast<DataModelIds::tagFeatureEnum>(i);
+        if (FeatureId::DoesFeatureIdExist(e) && FeatureId(e).GetUniqueSyntax() == AVTE_INTEGER)
+            voPaths.push_back(Path({Feat(e)}));
+    }
+    ASSERT_GT(voPaths.size(), 50u);
+    auto fnCheck = [&voPaths](const Settings& o, const char* pszStore, std::uint32_t uOffset)
+    {
+        SCOPED_TRACE(pszStore);
+        for (std::uint32_t u = 0; u < voPaths.size(); ++u)
+        {
+            SCOPED_TRACE(u);
+            std::uint32_t uValue = 0;
+            const SettingStateEnum eState = o.GetIntegerValue(voPaths[u], uValue);
+            EXPECT_EQ(uValue, u % 3 == 0 ? u : u + uOffset);
+            EXPECT_EQ(eState, u % 5 == 0 && uOffset != 0 ? SETTING_UNSPECIFIED : SETTING_SPECIFIED);
+        }
+    };
+    for (std::uint32_t u = 0; u < voPaths.size(); ++u)
+        oSettings.SetIntegerValue(voPaths[u], u);
+    fnCheck(oSettings, "written", 0);
+    for (std::uint32_t u = 0; u < voPaths.size(); ++u)
+        if (u % 3 != 0)
+            oSettings.SetIntegerValue(voPaths[u], u + 1000);
+    for (std::uint32_t u = 0; u < voPaths.size(); u += 5)
+        oSettings.SetOrClearValue(nullptr, voPaths[u]);
+    fnCheck(oSettings, "replaced and cleared", 1000);
+    const Settings oCopy(oSettings);
+    fnCheck(oCopy, "a copy", 1000);
+    SettingsFixture oOther(false);
+    oOther.m_oSettings = oSettings;
+    fnCheck(oOther.m_oSettings, "assigned", 1000);
+    SettingsFixture oImported(false);
+    oImported.m_oSettings.ImportSettings(oSettings, nullptr);
+    fnCheck(oImported.m_oSettings, "imported", 1000);
+
+    // A path read at the top level and then made longer names the nested
+    // setting: what the path kept for its first read does not answer the next.
+    const FeatureIdWithContext oNested = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)});
+    oSettings.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 3);
+    oSettings.SetIntegerValue(oNested, 4);
+    FeatureIdWithContext oPath = Path({Feat(FEAT_COVER_FRONT)});
+    std::uint32_t uValue = 0;
+    EXPECT_EQ(oSettings.GetIntegerValue(oPath, uValue), SETTING_ABSENT);
+    oPath.PushFeature(FeatureId(FEAT_COPIES));
+    EXPECT_EQ(oSettings.GetIntegerValue(oPath, uValue), SETTING_SPECIFIED);
+    EXPECT_EQ(uValue, 4u);
+}
+
 TEST(SettingsTest, ClearingEmptiesListsAndUnspecifiesScalars)
 {
     SettingsFixture oFixture(false);
