@@ -7,8 +7,6 @@
 #include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/notifications/observerpriority.h"
 
-#include <algorithm>
-#include <array>
 #include <vector>
 
 using namespace handlerpaths;
@@ -77,23 +75,15 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
     // Before the current settings were handed over there is nothing to set.
     if (m_poFeatureServices == nullptr)
         return;
-    // The features the changes are matched against are looked up once for
-    // the whole delivery; the leaf, the cheaper test, comes first.
-    const FeatureId oDatabase = Feature(u"media-col-database");
-    const FeatureId oEffective = Feature(u"vdrv-effective-col");
-    std::array<DataModelIds::tagFeatureEnum, kapszCoating.size()> aeCoating{};
-    std::transform(kapszCoating.begin(), kapszCoating.end(), aeCoating.begin(),
-                   [](const char16_t* psz) { return Feature(psz).GetFeatureEnum(); });
+    // The leaf, the cheaper test, comes first: most changes are of other
+    // features.
     PathSet oChanged;
     ForEachFeatureChange(
         oNotification,
-        [&](const FeatureChangeNotification&, const FeatureIdWithContext& oPath)
+        [&oChanged](const FeatureChangeNotification&, const FeatureIdWithContext& oPath)
         {
-            const FeatureId* poLeaf = LeafFeature(oPath);
-            if (poLeaf == nullptr || std::find(aeCoating.begin(), aeCoating.end(),
-                                               poLeaf->GetFeatureEnum()) == aeCoating.end())
-                return;
-            if (!oPath.Contains(oDatabase) && !oPath.Contains(oEffective))
+            if (LeafIsOneOf(oPath, kapszCoating) && !Contains(oPath, u"media-col-database") &&
+                !Contains(oPath, u"vdrv-effective-col"))
                 oChanged.insert(oPath);
         });
     if (oChanged.empty())
