@@ -1,5 +1,6 @@
 #include "datamodel/handlers/coatingcapabilitieshandler.h"
 
+#include "datamodel/attributes/featureidlist.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/handlers/handlerpaths_internal.h"
@@ -68,11 +69,14 @@ void CoatingCapabilitiesHandler::AddCoatingSupport(const FeatureIdWithContext& o
     // coating synchronisation and the installed options look for them.
     ICapabilitiesIntegrator& oCaps = *m_poCapabilitiesIntegrator;
     const FeatureIdWithContext oMediaCol = Below(oContext, {u"media-col"});
-    oCaps.AddListOfFeaturesSupportedCapability(oMediaCol, Feature(u"vdrv-media-sides-coated"),
-                                               true);
+    // Both members join the collection's supported list in one add: each
+    // add writes the store, drops the kept answers and notifies once.
+    FeatureIdList oMembers;
+    oMembers.AddFeature(Feature(u"vdrv-media-sides-coated"));
+    oMembers.AddFeature(Feature(u"vdrv-media-coating"));
+    oCaps.AddListOfFeaturesSupportedCapability(oMediaCol, oMembers, true);
     oCaps.AddOptionsCapability(Below(oMediaCol, {u"vdrv-media-sides-coated"}),
                                {Sides(u"uncoated"), Sides(u"one-sided")}, true);
-    oCaps.AddListOfFeaturesSupportedCapability(oMediaCol, Feature(u"vdrv-media-coating"), true);
     std::vector<ValueId> voFront;
     oCaps.GetOptions(Below(oMediaCol, {u"media-front-coating"}), voFront);
     oCaps.AddOptionsCapability(Below(oMediaCol, {u"vdrv-media-coating"}), voFront, true);

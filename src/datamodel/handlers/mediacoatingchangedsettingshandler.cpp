@@ -75,13 +75,15 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
     // Before the current settings were handed over there is nothing to set.
     if (m_poFeatureServices == nullptr)
         return;
+    // The leaf, the cheaper test, comes first: most changes are of other
+    // features.
     PathSet oChanged;
     ForEachFeatureChange(
         oNotification,
         [&oChanged](const FeatureChangeNotification&, const FeatureIdWithContext& oPath)
         {
-            if (!Contains(oPath, u"media-col-database") &&
-                !Contains(oPath, u"vdrv-effective-col") && LeafIsOneOf(oPath, kapszCoating))
+            if (LeafIsOneOf(oPath, kapszCoating) && !Contains(oPath, u"media-col-database") &&
+                !Contains(oPath, u"vdrv-effective-col"))
                 oChanged.insert(oPath);
         });
     if (oChanged.empty())

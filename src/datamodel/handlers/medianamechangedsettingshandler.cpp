@@ -77,7 +77,7 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& o
         [&](const FeatureChangeNotification& oChange, const FeatureIdWithContext& oPath)
         {
             if (oChange.GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
-                !PassesEffectiveCollectionFilter(oPath) || !LeafIsOneOf(oPath, kapszName))
+                !LeafIsOneOf(oPath, kapszName) || !PassesEffectiveCollectionFilter(oPath))
                 return;
             if (oServices.IsFeatureSupported(Below(ContextOf(oPath), {u"vdrv-use-media-by-name"}),
                                              true))
