@@ -639,10 +639,88 @@ public:
             m_oServices.GetImportedDriverVersionAttributes();
         m_veKinds.push_back(po.Get() == nullptr ? KIND_OF_DRIVER_DATA_ANY
                                                 : po->GetKindOfDriverData());
+        if (po.Get() != nullptr)
+            m_voSeen.push_back(*po);
     }
     UpgradeServices& m_oServices;
     std::vector<KindOfDriverDataEnum> m_veKinds;
+    std::vector<DriverVersionAttributes> m_voSeen;
 };
+
+TEST_F(DataModelManagerTest, TheJobTicketsVersionInformationIsReadWhereverItStands)
+{
+    // The version information stands at the top, inside a category, or in
+    // the printer's report of unsupported attributes; the settings beside it
+    // are read all the same.
+    struct Case
+    {
+        const char* pszName;
+        const char* pszTicket;
+        const char16_t* pszSender;
+        const char16_t* pszOriginator;
+        bool fCreationTime;
+        std::vector<CVString> vsUnsupported;
+    };
+    const Case aoCases[] = {
+        {"top level and category",
+         "<vpif version=\"1.0\"><requesting-user-name syntax=\"name\">bob</requesting-user-name>"
+         "<date-time-at-creation syntax=\"dateTime\">2026-05-06T07:08:09Z</date-time-at-creation>"
+         "<job-template-attributes><copies syntax=\"integer\">3</copies>"
+         "<job-originating-user-name syntax=\"name\">alice</job-originating-user-name>"
+         "</job-template-attributes></vpif>",
+         u"bob",
+         u"alice",
+         true,
+         {}},
+        {"no creation time",
+         "<vpif version=\"1.0\"><job-template-attributes><copies syntax=\"integer\">3</copies>"
+         "</job-template-attributes><unsupported-attributes><requested-attributes "
+         "syntax=\"1setOf\"><value syntax=\"keyword\">copies</value></requested-attributes>"
+         "</unsupported-attributes></vpif>",
+         u"",
+         u"",
+         false,
+         {CVString(u"copies")}},
+    };
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr, false,
+                            false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    for (const Case& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(1);
+        // The version information is kept while upgrade observers listen.
+        settingstest::RecordingObserver oUpgrades;
+        VersionWitness oWitness(oModel.GetUpgradeServicesRef());
+        oModel.RegisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                       OBSERVER_PRIORITY_FEATURE_SYNC);
+        oModel.RegisterForUpgradeEvent(oWitness, OBSERVER_PRIORITY_EVENT_DEFAULT);
+        const std::string sTicket(oCase.pszTicket);
+        oModel.GetVpifTranslator(FPE_VPIF_FILE_FEATURES)
+            ->ImportFromBuffer(ByteBuffer(reinterpret_cast<const BYTE*>(sTicket.data()),
+                                          static_cast<DWORD>(sTicket.size())),
+                               E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        oModel.UnregisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                         OBSERVER_PRIORITY_FEATURE_SYNC);
+        oModel.UnregisterForUpgradeEvent(oWitness, OBSERVER_PRIORITY_EVENT_DEFAULT);
+
+        EXPECT_EQ(Copies(oModel.GetCurrentSettingsRef()), 3);
+        ASSERT_EQ(oWitness.m_voSeen.size(), 1U);
+        const DriverVersionAttributes& oSeen = oWitness.m_voSeen.front();
+        EXPECT_EQ(oSeen.GetSenderName(), CVString(oCase.pszSender));
+        EXPECT_EQ(oSeen.GetJobOriginatingUserName(), CVString(oCase.pszOriginator));
+        bool fExists = false;
+        const UtcTime oCreated = oSeen.GetDateTimeAtCreation(fExists);
+        EXPECT_EQ(fExists, oCase.fCreationTime);
+        if (oCase.fCreationTime)
+        {
+            EXPECT_EQ(oCreated, UtcTime(CVString(u"2026-05-06T07:08:09Z")));
+        }
+        EXPECT_EQ(oSeen.GetUnsupportedRequestedAttributesAsStrings(), oCase.vsUnsupported);
+    }
+}
 
 TEST_F(DataModelManagerTest, TheJobTicketCarriesTheCurrentSettingsIntoAnotherModel)
 {

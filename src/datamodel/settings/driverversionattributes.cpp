@@ -9,6 +9,7 @@
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 namespace
@@ -103,6 +104,9 @@ const FeatureKinds s_aoFeatureKinds[] = {
       F_LIMIT, F_MY_JOBS, F_REQUESTED_ATTRIBUTES, F_UNSUPPORTED_REQUESTED_ATTRIBUTES, F_WHICH_JOBS},
      Bit(KIND_OF_DRIVER_DATA_VSDF)},
 };
+
+/// One past the highest feature number of the groups.
+constexpr std::size_t c_cKindFeatures = F_UNSUPPORTED_REQUESTED_ATTRIBUTES + 1;
 
 FeatureIdWithContext Top(std::int32_t iFeature)
 {
@@ -237,9 +241,14 @@ DriverVersionAttributes::DriverVersionAttributes(const Settings& oSettings,
         m_vsUnsupportedAttributes = vs;
     m_vpoRequestedAttributes = ProcessRequestedAttributeStringsToGetIds(m_vsRequestedAttributes,
                                                                         m_vsUnsupportedAttributes);
-    UtcTime oTime;
-    if (oSettings.GetDateTimeValue(Top(F_DATE_TIME_AT_CREATION), oTime) == SETTING_SPECIFIED)
-        m_ooCreationTime = oTime;
+    // A `UtcTime` starts as the current time: the clock is read only when
+    // the creation time is there to be read over it.
+    if (oSettings.IsSettingSpecified(Top(F_DATE_TIME_AT_CREATION)))
+    {
+        UtcTime oTime;
+        if (oSettings.GetDateTimeValue(Top(F_DATE_TIME_AT_CREATION), oTime) == SETTING_SPECIFIED)
+            m_ooCreationTime = oTime;
+    }
     ReadInteger(oSettings, Top(F_TIME_ZONE_OFFSET), m_oiTimeZoneOffset);
     ReadInteger(oSettings, Top(F_MODEL_VERSION), m_oiModelVersion);
     ReadInteger(oSettings, Top(F_DEVICE_PRINT_RATE), m_oiPrintRatePpm);
@@ -364,16 +373,23 @@ bool DriverVersionAttributes::IsDriverVersionAttributeFeature(const SettingId& o
 {
     if (oSetting.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
         return false;
-    const auto iFeature = static_cast<std::int32_t>(oSetting.GetFeatureEnum());
-    for (const FeatureKinds& oGroup : s_aoFeatureKinds)
+    // The kinds of every feature number, gathered once from the groups: the
+    // filters ask for every path they judge.
+    static const std::array<std::uint32_t, c_cKindFeatures> s_auKinds = []
     {
-        if (std::find(oGroup.aiFeatures.begin(), oGroup.aiFeatures.end(), iFeature) ==
-            oGroup.aiFeatures.end())
-            continue;
-        if (eKind == KIND_OF_DRIVER_DATA_ANY || (oGroup.uKindBits & Bit(eKind)) != 0)
-            return true;
-    }
-    return false;
+        std::array<std::uint32_t, c_cKindFeatures> au{};
+        for (const FeatureKinds& oGroup : s_aoFeatureKinds)
+            for (const std::int32_t i : oGroup.aiFeatures)
+                au[static_cast<std::size_t>(i)] |= oGroup.uKindBits;
+        return au;
+    }();
+    const auto iFeature = static_cast<std::int32_t>(oSetting.GetFeatureEnum());
+    if (iFeature < 0 || static_cast<std::size_t>(iFeature) >= s_auKinds.size())
+        return false;
+    const std::uint32_t uKinds = s_auKinds[static_cast<std::size_t>(iFeature)];
+    // A group names kinds 2 to 6 only: any kind asked beyond them finds none.
+    return uKinds != 0 && (eKind == KIND_OF_DRIVER_DATA_ANY ||
+                           (static_cast<std::uint32_t>(eKind) < 32 && (uKinds & Bit(eKind)) != 0));
 }
 
 bool DriverVersionAttributes::IsDriverVersionAttributeFeatureOrChildOfOne(

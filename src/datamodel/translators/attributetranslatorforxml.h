@@ -253,6 +253,10 @@ private:
     std::unique_ptr<AttributeId> ConvertToAttributeId(
         const ListValue& oList, std::string_view sName,
         CpssContextConversionBehaviorEnum eBehaviour) const;
+    /// Whether a top-level element of this name, read into `oList`, can hold
+    /// version information: it names a version feature, or a context
+    /// feature (filed under its parent, which may be one).
+    bool MayHoldVersionInformation(const ListValue& oList, std::string_view sName) const;
     static std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const SettingId& oSetting,
                                                                    const CVString& sText);
     static std::unique_ptr<AttributeValue> ConvertToAttributeValue(const SettingId& oSetting,
@@ -264,4 +268,8 @@ private:
     UpgradeServices* m_poUpgradeServices;    ///< may be null
     SpecialPagesServices* m_poSpecialPages;  ///< may be null: no expansion
     bool m_fFeaturesBeforeCapabilities;
+    /// Set while the version pass reads the tree with the filter of the
+    /// version features: the top-level elements that cannot hold version
+    /// information are passed over by their names, before a path is made.
+    bool m_fVersionElementsOnly = false;
 };

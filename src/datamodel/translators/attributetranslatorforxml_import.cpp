@@ -56,6 +56,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 using namespace DataModelIds;
@@ -118,6 +119,8 @@ public:
     struct Entries
     {
         const FeatureDictionaryEntry* poFeature = nullptr;
+        /// Whether `poFeature` names a deprecated feature.
+        bool fFeatureDeprecated = false;
         const CapabilityDictionaryEntry* poCapability = nullptr;
     };
 
@@ -158,6 +161,51 @@ private:
         Entries oEntries;
     };
     std::array<Slot, 512> m_aSlots;
+};
+
+/// The vocabulary's entries for one element name, looked up at most once per
+/// document through `ElementNameEntries` and widened only when asked.
+class KeptNameLookup
+{
+public:
+    explicit KeptNameLookup(std::string_view sName)
+        : m_sName(sName), m_oKept(ElementNameEntries::ForThread().Find(sName))
+    {
+    }
+
+    /// The feature the name gives, null when none or when it is deprecated.
+    const FeatureDictionaryEntry* Feature()
+    {
+        if (m_oKept.poFeature == nullptr)
+        {
+            m_oKept.poFeature = FeatureDictionary::FindCallingThreadEntryByName(Wide());
+            m_oKept.fFeatureDeprecated =
+                m_oKept.poFeature != nullptr &&
+                FeatureId::IsDeprecatedFeature(m_oKept.poFeature->GetFeatureEnum());
+        }
+        return m_oKept.fFeatureDeprecated ? nullptr : m_oKept.poFeature;
+    }
+
+    const CapabilityDictionaryEntry* Capability()
+    {
+        if (m_oKept.poCapability == nullptr)
+            m_oKept.poCapability = CapabilityDictionary::FindCallingThreadEntryByName(Wide());
+        return m_oKept.poCapability;
+    }
+
+private:
+    std::u16string_view Wide()
+    {
+        if (m_sWide.empty())
+            m_sWide = WidenName(m_sName, m_achShort, m_sLong);
+        return m_sWide;
+    }
+
+    std::string_view m_sName;
+    ElementNameEntries::Entries& m_oKept;
+    char16_t m_achShort[64];
+    CVString m_sLong;
+    std::u16string_view m_sWide;
 };
 
 /// Decimal reading of bounds and resolutions: leading white space and one
@@ -360,6 +408,18 @@ AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslat
             oRoot.appendChild(*poNew);
         }
     }
+    // The built-in filter of the version features, inclusive, refuses every
+    // top-level element whose path holds no version feature: such elements
+    // are known by their names alone. Any other filter judges each path.
+    const AttributeFilter& oVersionFilter = oState.GetFilter();
+    struct VersionElementsOnly
+    {
+        bool& f;
+        ~VersionElementsOnly() { f = false; }
+    } oOnly{m_fVersionElementsOnly};
+    m_fVersionElementsOnly = typeid(oVersionFilter) == typeid(DriverVersionAttributeFilter) &&
+                             !oVersionFilter.IsPassAll() &&
+                             oVersionFilter.GetFeaturesFilter() == IOEFE_INCLUSIVE;
     ImportDomTree(oState.GetFilter(), eSource, E_ACTION_REPLACE,
                   E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS, oState, FeatureIdWithContext(), oDocument,
                   oRoot, oTemporary.GetRootListOfAttributes(), true, false, false);
@@ -400,6 +460,8 @@ void AttributeTranslatorForXml::ImportDomTree(
                                    fIsUnspecified);
     const std::uint32_t uElements = oList.GetNumberOfAttributes();
     const bool fOneChild = oNode.getNumberOfChildNodes() == 1;
+    const bool fVersionElementsOnly = m_fVersionElementsOnly && oContext.GetPath().empty();
+    std::string sScratch;
     for (std::unique_ptr<XmlDomNode> po = oNode.getFirstChild(); po->isValid();
          XmlDomNode::StepToNextSibling(po))
     {
@@ -411,8 +473,10 @@ void AttributeTranslatorForXml::ImportDomTree(
                           oList, fImportedSpecified, fParentWasUnspecified, fParentIsUnspecified);
             continue;
         }
+        if (fVersionElementsOnly &&
+            !MayHoldVersionInformation(oList, Trimmed(po->GetNodeNameUtf8(sScratch))))
+            continue;
         std::string_view sSyntax;
-        std::string sScratch;
         if (!po->GetAsciiNamedAttributeUtf8("syntax", sSyntax, sScratch))
             continue;
         // The element's syntax is read once, here, for the element's import
@@ -729,28 +793,15 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
             return nullptr;
         return std::make_unique<ListOfValuesItemId>(oList.GetNumberOfAttributes());
     }
-    ElementNameEntries::Entries& oKept = ElementNameEntries::ForThread().Find(sName);
-    char16_t achShort[64];
-    CVString sLong;
-    std::u16string_view sWide;
-    const auto Wide = [&]
-    {
-        if (sWide.empty())
-            sWide = WidenName(sName, achShort, sLong);
-        return sWide;
-    };
+    KeptNameLookup oLookup(sName);
     const auto Feature = [&]() -> std::unique_ptr<AttributeId>
     {
         // One look-up gives the feature (a name may also be that of the
         // feature's default).
-        if (oKept.poFeature == nullptr)
-            oKept.poFeature = FeatureDictionary::FindCallingThreadEntryByName(Wide());
-        const FeatureDictionaryEntry* poEntry = oKept.poFeature;
+        const FeatureDictionaryEntry* poEntry = oLookup.Feature();
         if (poEntry == nullptr)
             return nullptr;
         FeatureId oFeature(poEntry->GetFeatureEnum());
-        if (FeatureId::IsDeprecatedFeature(oFeature.GetFeatureEnum()))
-            return nullptr;
         if (eBehaviour == E_CONVERT_XXX_CONTEXT_ON_IMPORT ||
             eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT)
         {
@@ -762,9 +813,7 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
     };
     const auto Capability = [&]() -> std::unique_ptr<AttributeId>
     {
-        if (oKept.poCapability == nullptr)
-            oKept.poCapability = CapabilityDictionary::FindCallingThreadEntryByName(Wide());
-        const CapabilityDictionaryEntry* poEntry = oKept.poCapability;
+        const CapabilityDictionaryEntry* poEntry = oLookup.Capability();
         if (poEntry == nullptr)
             return nullptr;
         return std::make_unique<CapabilityId>(poEntry->GetFeatureEnum(),
@@ -779,6 +828,27 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
     if (std::unique_ptr<AttributeId> po = Capability())
         return po;
     return Feature();
+}
+
+bool AttributeTranslatorForXml::MayHoldVersionInformation(const ListValue& oList,
+                                                          std::string_view sName) const
+{
+    // The feature that `ConvertToAttributeId` would name (the version pass
+    // converts no context features), from the same kept look-ups, which the
+    // settings pass then finds. A capability at the top level, or an item of
+    // a list of values, has no feature in its path.
+    if (sName == "value")
+        return oList.GetAttributeValueType() == AVTE_LISTOFVALUES;
+    KeptNameLookup oLookup(sName);
+    if (!m_fFeaturesBeforeCapabilities && oLookup.Capability() != nullptr)
+        return false;
+    const FeatureDictionaryEntry* poEntry = oLookup.Feature();
+    if (poEntry == nullptr)
+        return false;
+    const FeatureId oFeature(poEntry->GetFeatureEnum());
+    return DriverVersionAttributes::IsDriverVersionAttributeFeature(oFeature,
+                                                                    KIND_OF_DRIVER_DATA_ANY) ||
+           oFeature.IsCpssContextFeature();
 }
 
 std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToOptionAttributeId(
