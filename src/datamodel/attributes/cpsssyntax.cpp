@@ -1,5 +1,7 @@
 #include "datamodel/attributes/cpsssyntax.h"
 
+#include "utilities/utilitiesdll/asciitext.h"
+
 #include <array>
 
 namespace
@@ -143,17 +145,10 @@ CVString CpssSyntax::GetSyntaxString(CpssSyntaxEnum eSyntax)
 
 CpssSyntax::CpssSyntaxEnum CpssSyntax::ParseUtf8SyntaxString(std::string_view sText)
 {
-    // The table's strings are ASCII: each unit matches one byte, and a text
-    // with any other byte (or an embedded 0) matches nothing.
+    // The table's strings are ASCII.
     for (const auto& [pszString, eSyntax] : s_aParseOrder)
-    {
-        std::size_t k = 0;
-        while (k < sText.size() && pszString[k] != 0 &&
-               pszString[k] == static_cast<unsigned char>(sText[k]))
-            ++k;
-        if (k == sText.size() && pszString[k] == 0)
+        if (IsAsciiText(sText, pszString))
             return eSyntax;
-    }
     return ECPSS_UNDEFINED;
 }
 

@@ -40,6 +40,7 @@
 #include "datamodel/translators/xmloutputescapedvcptbuffercallback.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/asciitext.h"
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utctime.h"
@@ -582,18 +583,10 @@ bool AttributeTranslatorForXml::HasTrimmedNameIn(const XmlDomNode& oNode,
 {
     std::string sScratch;
     const std::string_view sName = Trimmed(oNode.GetNodeNameUtf8(sScratch));
+    // The names asked for are ASCII.
     for (std::size_t i = 0; i < cNames; ++i)
-    {
-        // The names asked for are ASCII, so a unit of the name is one byte;
-        // compared up to the first difference, without measuring the name.
-        const char16_t* pchAsked = ppszNames[i];
-        std::size_t k = 0;
-        while (k < sName.size() && pchAsked[k] != 0 &&
-               pchAsked[k] == static_cast<unsigned char>(sName[k]))
-            ++k;
-        if (k == sName.size() && pchAsked[k] == 0)
+        if (IsAsciiText(sName, ppszNames[i]))
             return true;
-    }
     return false;
 }
 
