@@ -111,11 +111,9 @@ public:
     /// be ordered.
     static bool LessThan(const Attribute& oA, const Attribute& oB);
 
-    /// The value kind that a syntax text gives for `oSetting`: the table of
-    /// the XML form; AVTE_UNSPECIFIED for an unknown text.
-    static AttributeValueEnum ConvertToAttributeValueSyntax(const SettingId& oSetting,
-                                                            const CVString& sSyntax);
-    /// The same for a syntax text read from the document (UTF-8).
+    /// The value kind that a syntax text read from the document (UTF-8)
+    /// gives for `oSetting`: the table of the XML form; AVTE_UNSPECIFIED for
+    /// an unknown text.
     static AttributeValueEnum ConvertToAttributeValueSyntax(const SettingId& oSetting,
                                                             std::string_view sSyntax);
 

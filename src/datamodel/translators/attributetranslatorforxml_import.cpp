@@ -864,22 +864,6 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToOptionAttribute
 }
 
 AttributeValueEnum AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
-    const SettingId& oSetting, const CVString& sSyntax)
-{
-    // The names are ASCII: a text with any other unit names no syntax.
-    const std::u16string_view sWide = sSyntax.GetView();
-    std::string sName;
-    sName.reserve(sWide.size());
-    for (const char16_t ch : sWide)
-    {
-        if (ch >= 0x80 || ch == 0)
-            return AVTE_UNSPECIFIED;
-        sName.push_back(static_cast<char>(ch));
-    }
-    return ConvertToAttributeValueSyntax(oSetting, std::string_view(sName));
-}
-
-AttributeValueEnum AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
     const SettingId& oSetting, std::string_view sName)
 {
     const AttributeValueEnum eOwn = oSetting.GetSyntax();

@@ -418,35 +418,35 @@ TEST_F(AttributeTranslatorForXmlTest, KindsAndSyntaxTextsFollowTheTable)
 {
     const struct
     {
-        const char16_t* pszSyntax;
+        const char* pszSyntax;
         tagFeatureEnum eSetting;
         AttributeValueEnum eKind;
     } aCases[] = {
-        {u"integer", FEAT_COPIES, AVTE_INTEGER},
-        {u"integer", FEAT_SIDES, AVTE_OPTION},
-        {u"integer", FEAT_X_DIMENSION, AVTE_DIMENSION},
-        {u"keyword", FEAT_SIDES, AVTE_OPTION},
-        {u"name", FEAT_JOB_NAME, AVTE_STRING},
-        {u"uri", FEAT_JOB_NAME, AVTE_STRING},
-        {u"enum", FEAT_COPIES, AVTE_OPTION},
-        {u"mimeMediaType", FEAT_JOB_NAME, AVTE_OPTION},
-        {u"text", FEAT_SIDES, AVTE_STRING},
-        {u"rangeOfInteger", FEAT_PAGE_RANGES, AVTE_RANGEOFINTEGER},
-        {u"rangeOfInteger", FEAT_SIDES, AVTE_OPTION},
-        {u"rangeOfInteger", FEAT_COPIES, AVTE_RANGEOFDIMENSION},
-        {u"resolution", FEAT_COPIES, AVTE_RESOLUTION},
-        {u"octetString", FEAT_COPIES, AVTE_BYTES},
-        {u"dateTime", FEAT_COPIES, AVTE_DATETIME},
-        {u"collection", FEAT_COPIES, AVTE_LISTOFATTRIBUTES},
-        {u"1setOf", FEAT_COPIES, AVTE_LISTOFVALUES},
-        {u"Integer", FEAT_COPIES, AVTE_UNSPECIFIED},
-        {u"", FEAT_COPIES, AVTE_UNSPECIFIED},
+        {"integer", FEAT_COPIES, AVTE_INTEGER},
+        {"integer", FEAT_SIDES, AVTE_OPTION},
+        {"integer", FEAT_X_DIMENSION, AVTE_DIMENSION},
+        {"keyword", FEAT_SIDES, AVTE_OPTION},
+        {"name", FEAT_JOB_NAME, AVTE_STRING},
+        {"uri", FEAT_JOB_NAME, AVTE_STRING},
+        {"enum", FEAT_COPIES, AVTE_OPTION},
+        {"mimeMediaType", FEAT_JOB_NAME, AVTE_OPTION},
+        {"text", FEAT_SIDES, AVTE_STRING},
+        {"rangeOfInteger", FEAT_PAGE_RANGES, AVTE_RANGEOFINTEGER},
+        {"rangeOfInteger", FEAT_SIDES, AVTE_OPTION},
+        {"rangeOfInteger", FEAT_COPIES, AVTE_RANGEOFDIMENSION},
+        {"resolution", FEAT_COPIES, AVTE_RESOLUTION},
+        {"octetString", FEAT_COPIES, AVTE_BYTES},
+        {"dateTime", FEAT_COPIES, AVTE_DATETIME},
+        {"collection", FEAT_COPIES, AVTE_LISTOFATTRIBUTES},
+        {"1setOf", FEAT_COPIES, AVTE_LISTOFVALUES},
+        {"Integer", FEAT_COPIES, AVTE_UNSPECIFIED},
+        {"", FEAT_COPIES, AVTE_UNSPECIFIED},
     };
     for (const auto& oCase : aCases)
     {
-        SCOPED_TRACE(CVString(oCase.pszSyntax).ToUtf8());
+        SCOPED_TRACE(oCase.pszSyntax);
         EXPECT_EQ(AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
-                      FeatureId(oCase.eSetting), oCase.pszSyntax),
+                      FeatureId(oCase.eSetting), std::string_view(oCase.pszSyntax)),
                   oCase.eKind);
     }
 }
