@@ -4,9 +4,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/listofvalues.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/listvalue.h"
-#include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/stringvalue.h"
 
 CbrSettingsNode::CbrSettingsNode(const Settings& oSettings, const FeatureIdWithContext& oPath)
@@ -116,12 +114,7 @@ SettingStateEnum CbrSettingsNode::GetListOfOptionValues(std::vector<ValueId>& vo
         return m_oSettings.GetListOfOptionValues(GetPath(), voValues);
     SettingStateEnum eState = SETTING_ABSENT;
     const auto* poList = static_cast<const ListOfValues*>(FindOfKind(AVTE_LISTOFVALUES, eState));
-    if (poList == nullptr ||
-        (poList->GetElementKind() != AVTE_OPTION && poList->GetElementKind() != AVTE_UNSPECIFIED))
-        return SETTING_ABSENT;
-    voValues.clear();
-    ListOfValuesSettingsReference(poList, false).GetVectorOfValues(voValues);
-    return eState;
+    return Settings::ReadListOfOptionValues(poList, eState, voValues);
 }
 
 SettingStateEnum CbrSettingsNode::GetListOfIntegerRangesValue(
@@ -131,19 +124,5 @@ SettingStateEnum CbrSettingsNode::GetListOfIntegerRangesValue(
         return m_oSettings.GetListOfIntegerRangesValue(GetPath(), voValues);
     SettingStateEnum eState = SETTING_ABSENT;
     const auto* poList = static_cast<const ListOfValues*>(FindOfKind(AVTE_LISTOFVALUES, eState));
-    if (poList == nullptr || (poList->GetElementKind() != AVTE_RANGEOFINTEGER &&
-                              poList->GetElementKind() != AVTE_UNSPECIFIED))
-        return SETTING_ABSENT;
-    voValues.clear();
-    voValues.reserve(poList->GetNumberOfAttributes());
-    for (std::uint32_t u = 0; u < poList->GetNumberOfAttributes(); ++u)
-    {
-        const AttributeValue* poValue = poList->GetAttributeValueByIndex(u);
-        if (poValue != nullptr && poValue->GetAttributeValueType() == AVTE_RANGEOFINTEGER)
-        {
-            const auto& oRange = static_cast<const RangeOfIntegerValue&>(*poValue);
-            voValues.emplace_back(oRange.GetLowerBound(), oRange.GetUpperBound());
-        }
-    }
-    return eState;
+    return Settings::ReadListOfIntegerRanges(poList, eState, voValues);
 }

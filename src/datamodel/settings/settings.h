@@ -31,6 +31,7 @@ class AttributeFilter;
 class AttributeId;
 class FeatureId;
 class ListOfFeaturesSettingsReference;
+class ListOfValues;
 class SetOfSettingIds;
 class SettingId;
 
@@ -118,6 +119,15 @@ public:
     /// as page 0.
     SettingStateEnum GetListOfRangesValue(const SettingIdWithContext& oId,
                                           std::vector<PageRange>& voValues) const;
+    /// `GetListOfOptionValues` and `GetListOfIntegerRangesValue` of a list
+    /// already found, given with the state its path gives (null: none), for
+    /// readers that walk the tree themselves.
+    static SettingStateEnum ReadListOfOptionValues(const ListOfValues* poList,
+                                                   SettingStateEnum eState,
+                                                   std::vector<ValueId>& voValues);
+    static SettingStateEnum ReadListOfIntegerRanges(const ListOfValues* poList,
+                                                    SettingStateEnum eState,
+                                                    std::vector<RangeOfInteger>& voValues);
     /// An owned copy; null when absent.
     std::unique_ptr<AttributeValue> CloneAttributeValue(const SettingIdWithContext& oId,
                                                         SettingStateEnum& eState) const;

@@ -233,12 +233,19 @@ SettingStateEnum Settings::GetListOfOptionValues(const SettingIdWithContext& oId
                                                  std::vector<ValueId>& voValues) const
 {
     SettingStateEnum eState = SETTING_ABSENT;
-    const ListOfValuesSettingsReference oReference = GetListOfValuesReference(oId, eState);
-    if (eState != SETTING_ABSENT)
-    {
-        voValues.clear();
-        oReference.GetVectorOfValues(voValues);
-    }
+    const ListOfValues* poList = FindTyped<ListOfValues, AVTE_LISTOFVALUES>(oId, eState);
+    return ReadListOfOptionValues(poList, eState, voValues);
+}
+
+SettingStateEnum Settings::ReadListOfOptionValues(const ListOfValues* poList,
+                                                  SettingStateEnum eState,
+                                                  std::vector<ValueId>& voValues)
+{
+    if (poList == nullptr ||
+        (poList->GetElementKind() != AVTE_OPTION && poList->GetElementKind() != AVTE_UNSPECIFIED))
+        return SETTING_ABSENT;
+    voValues.clear();
+    ListOfValuesSettingsReference(poList, false).GetVectorOfValues(voValues);
     return eState;
 }
 
@@ -302,6 +309,13 @@ SettingStateEnum Settings::GetListOfIntegerRangesValue(const SettingIdWithContex
 {
     SettingStateEnum eState = SETTING_ABSENT;
     const ListOfValues* poList = FindTyped<ListOfValues, AVTE_LISTOFVALUES>(oId, eState);
+    return ReadListOfIntegerRanges(poList, eState, voValues);
+}
+
+SettingStateEnum Settings::ReadListOfIntegerRanges(const ListOfValues* poList,
+                                                   SettingStateEnum eState,
+                                                   std::vector<RangeOfInteger>& voValues)
+{
     return ReadList<RangeOfIntegerValue>(
         poList, eState, AVTE_RANGEOFINTEGER, voValues,
         [](const RangeOfIntegerValue& o)
