@@ -77,17 +77,8 @@ void BooleanFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison
                                                    const ConditionOptions& oOptions,
                                                    const ConstraintMkII* poConstraint)
 {
-    if (poConstraint->GetOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-            ConstraintMkIIOptions::CRE_ALLOW_CAPABILITY_REMOVAL ||
-        !poValue.Get())
-        return;
-    if (poValue->GetAttributeValueType() == AVTE_OPTION)
-    {
-        if (IsUnspecifiedValue(poValue.Get()))
-            ApplyUnspecifiedCapability(eComparison);
-        return;
-    }
-    if (poValue->GetAttributeValueType() != AVTE_BOOLEAN)
+    if (!StartCapabilityConstraint(eComparison, poValue, poConstraint) ||
+        poValue->GetAttributeValueType() != AVTE_BOOLEAN)
         return;
     const bool f = FlagOf(*poValue);
     if ((eComparison == EQUAL_TO && !f) || (eComparison == NOT_EQUAL_TO && f))

@@ -34,17 +34,8 @@ public:
                                    const ConditionOptions& /*oOptions*/,
                                    const ConstraintMkII* poConstraint) override
     {
-        if (poConstraint->GetOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-                ConstraintMkIIOptions::CRE_ALLOW_CAPABILITY_REMOVAL ||
-            !poValue.Get())
-            return;
-        if (poValue->GetAttributeValueType() == AVTE_OPTION)
-        {
-            if (IsUnspecifiedValue(poValue.Get()))
-                ApplyUnspecifiedCapability(eComparison);
-            return;
-        }
-        Self().ApplyRangeCapability(eComparison, *poValue);
+        if (StartCapabilityConstraint(eComparison, poValue, poConstraint))
+            Self().ApplyRangeCapability(eComparison, *poValue);
     }
 
     std::int32_t CheckCandidate(const SharedPtr<AttributeValue>& poCandidate,

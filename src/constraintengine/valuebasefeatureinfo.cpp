@@ -554,17 +554,28 @@ void ValueBaseFeatureInfo::ApplyUnspecifiedCapability(tagComparisonEnum eCompari
         GetHost().AddRequiredFeatureToParent(GetFeatureIdWithContext());
 }
 
+bool ValueBaseFeatureInfo::StartCapabilityConstraint(tagComparisonEnum eComparison,
+                                                     const SharedPtr<AttributeValue>& poValue,
+                                                     const ConstraintMkII* poConstraint)
+{
+    if (poConstraint->GetOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
+            ConstraintMkIIOptions::CRE_ALLOW_CAPABILITY_REMOVAL ||
+        !poValue.Get())
+        return false;
+    if (poValue->GetAttributeValueType() != AVTE_OPTION)
+        return true;
+    if (IsUnspecifiedValue(poValue.Get()))
+        ApplyUnspecifiedCapability(eComparison);
+    return false;
+}
+
 void SimpleValueBaseFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison,
                                                            const SharedPtr<AttributeValue>& poValue,
                                                            const ConditionOptions&,
                                                            const ConstraintMkII* poConstraint)
 {
-    if (poConstraint->GetOptions().GetAllowOrPreventCapabilityRemovalEnum() !=
-            ConstraintMkIIOptions::CRE_ALLOW_CAPABILITY_REMOVAL ||
-        !poValue.Get() || poValue->GetAttributeValueType() != AVTE_OPTION ||
-        !IsUnspecifiedValue(poValue.Get()))
-        return;
-    ApplyUnspecifiedCapability(eComparison);
+    // A simple value has no step of its own: only the unspecified option acts.
+    StartCapabilityConstraint(eComparison, poValue, poConstraint);
 }
 
 bool SimpleValueBaseFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum,

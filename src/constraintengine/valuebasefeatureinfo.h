@@ -136,6 +136,13 @@ protected:
     /// The capability steps on the unspecified option: withdraw the feature
     /// or make it required.
     void ApplyUnspecifiedCapability(DataModelIds::tagComparisonEnum eComparison);
+    /// The start that every value kind's capability constraint shares: false
+    /// when the constraint keeps capabilities or names no value, or names an
+    /// option (the unspecified option takes the capability steps here); true
+    /// when the kind's own step follows for the value.
+    bool StartCapabilityConstraint(DataModelIds::tagComparisonEnum eComparison,
+                                   const SharedPtr<AttributeValue>& poValue,
+                                   const ConstraintMkII* poConstraint);
     /// The fallback rule of the ranged kinds (numbers and lengths): a search
     /// that met only the condition is repeated without default restrictions.
     void RecordRangeFallbackCandidate(std::int32_t iCode, const SharedPtr<AttributeValue>& poValue,
