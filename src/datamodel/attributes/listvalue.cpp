@@ -36,6 +36,10 @@ bool ListValue::ContainsSpecifiedValue() const
 
 void ListValue::PassObserverToElements()
 {
+    // A list is most often handed its observer as it is made, still empty:
+    // no iterator is made then.
+    if (IsEmpty())
+        return;
     Transactor* poObserver = GetTransactor();
     for (auto poIterator = GetIterator(); IsValid(*poIterator); Increment(*poIterator))
         GetAttribute(*poIterator)->ProcessParentTransactorChange(poObserver);

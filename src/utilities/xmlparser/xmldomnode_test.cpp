@@ -585,6 +585,47 @@ TEST(XmlDomNodeTest, AdjacentTextNodesStayApartAndValid)
     EXPECT_EQ(oDocument.Serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>aBc</r>");
 }
 
+// The parser keeps a short text inside its node rather than in a string of
+// its own; every change of a parsed text, short or long, into a short, long
+// or empty one, in place, in a copy and after a move, must read and write
+// back what was set (and free nothing that was never allocated).
+TEST(XmlDomNodeTest, ParsedTextsOfEveryLengthTakeEveryChange)
+{
+    const std::string asLengths[] = {"a", std::string(15, 'b'), std::string(16, 'c'),
+                                     std::string(40, 'd')};
+    for (const std::string& sBefore : asLengths)
+    {
+        for (const std::string& sAfter :
+             {std::string(), std::string("x"), std::string(15, 'y'), std::string(40, 'z')})
+        {
+            SCOPED_TRACE(sBefore + " -> " + sAfter);
+            const CVString sNew = CVString::FromUtf8(sAfter);
+            ParsedDocument oDocument("<r k='" + sBefore + "'><a>" + sBefore + "</a><b/></r>");
+            std::unique_ptr<XmlDomNode> poA = oDocument.poRoot->getFirstChild();
+            std::unique_ptr<XmlDomNode> poB = poA->getNextSibling();
+            std::unique_ptr<XmlDomNode> poCopy = poA->cloneNode(true);
+
+            poA->getFirstChild()->setNodeValue(sNew);
+            oDocument.poRoot->getAttributes()->getNamedItem(u"k")->setNodeValue(sNew);
+            EXPECT_EQ(Text(poA->GetTextValue()), sAfter);
+            EXPECT_EQ(AttributeOf(*oDocument.poRoot, u"k"), sAfter);
+            EXPECT_EQ(Text(poCopy->GetTextValue()), sBefore);
+
+            // The copy's text moves beside a text of its own length: the
+            // two stay apart and are written one after the other.
+            std::unique_ptr<XmlDomNode> poText = poCopy->getFirstChild();
+            poB->appendChild(*poText);
+            std::unique_ptr<XmlDomText> poMore =
+                oDocument.poDocument->createTextNode(CVString::FromUtf8(sBefore));
+            oDocument.poDocument->getDocumentElement()->appendText(*poMore);
+            poText->setNodeValue(sNew);
+            EXPECT_EQ(oDocument.Serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r k=\"" +
+                                                 sAfter + "\"><a>" + sAfter + "</a><b>" + sAfter +
+                                                 "</b>" + sBefore + "</r>");
+        }
+    }
+}
+
 TEST(XmlDomNodeTest, ClonesAreOutsideTheTree)
 {
     ParsedDocument oDocument("<r xmlns:p='urn:p'><p:a k='1'><b/>t</p:a></r>");
