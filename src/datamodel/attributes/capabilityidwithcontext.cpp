@@ -61,6 +61,9 @@ void CapabilityIdWithContext::ZeroListOfValuesItemIds()
 
 CapabilityIdWithContext::CapabilityIdWithContext(const CapabilityIdWithContext& oOther) = default;
 
+CapabilityIdWithContext::CapabilityIdWithContext(CapabilityIdWithContext&& oOther) noexcept =
+    default;
+
 CapabilityIdWithContext& CapabilityIdWithContext::operator=(const CapabilityIdWithContext& oOther)
 {
     SettingIdWithContext::operator=(oOther);

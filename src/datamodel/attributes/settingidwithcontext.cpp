@@ -102,6 +102,8 @@ SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum eKind)
 
 SettingIdWithContext::SettingIdWithContext(const SettingIdWithContext& oOther) = default;
 
+SettingIdWithContext::SettingIdWithContext(SettingIdWithContext&& oOther) noexcept = default;
+
 SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext& oOther)
 {
     if (&oOther == this)
@@ -365,8 +367,10 @@ void SettingIdWithContext::PushListOfValuesItemId(const SharedListOfValuesItemId
 
 void SettingIdWithContext::PushSettingIdWithContext(const SettingIdWithContext& oPath)
 {
+    // The elements are shared, as a copy of the path shares them: a path
+    // never changes an element in place.
     for (const SharedAttributeIdPtr& poElement : oPath.m_vpoPath)
-        AppendElement(poElement->Clone());
+        m_vpoPath.push_back(poElement);
     Invalidate();
 }
 

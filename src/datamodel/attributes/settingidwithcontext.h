@@ -108,6 +108,7 @@ public:
     void PushSharedSetting(const SharedAttributeIdPtr& poSetting);
     void PushListOfValuesItemId(const ListOfValuesItemId& oItem);
     void PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem);
+    /// Appends every element of `oPath`, shared like `PushSharedSetting`.
     void PushSettingIdWithContext(const SettingIdWithContext& oPath);
     /// Removes the last element; nothing for an empty path.
     void PopElement();
@@ -177,6 +178,9 @@ protected:
     /// An empty path (no wildcard, checksum 0).
     explicit SettingIdWithContext(AttributeId::AttributeIdEnum eKind);
     SettingIdWithContext(const SettingIdWithContext& oOther);
+    /// Takes the other's elements and level values (a path made to be
+    /// handed on, as a factory's result is).
+    SettingIdWithContext(SettingIdWithContext&& oOther) noexcept;
     /// Copies the contents; the kind stays this object's.
     SettingIdWithContext& operator=(const SettingIdWithContext& oOther);
     /// A new default object of the concrete class.
