@@ -76,6 +76,7 @@ CapabilityIdWithContext CapabilityIdWithContext::CreateCapabilityIdWithContextWi
     const SettingIdWithContext& oPath, const CapabilityId& oCapability)
 {
     CapabilityIdWithContext oResult;
+    oResult.ReserveElements(oPath.GetNumberOfElements() + 1);
     oResult.PushSettingIdWithContext(oPath);
     oResult.PushSetting(oCapability);
     return oResult;

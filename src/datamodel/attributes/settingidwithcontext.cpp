@@ -118,6 +118,14 @@ SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext
 
 SettingIdWithContext::~SettingIdWithContext() = default;
 
+std::unique_ptr<SettingIdWithContext> SettingIdWithContext::CloneWithRoom(std::size_t uMore) const
+{
+    std::unique_ptr<SettingIdWithContext> poCopy = CreateDefaultObject();
+    poCopy->ReserveElements(m_vpoPath.size() + uMore);
+    poCopy->PushSettingIdWithContext(*this);
+    return poCopy;
+}
+
 // ----------------------------------------------------------------------------
 // Checksum
 

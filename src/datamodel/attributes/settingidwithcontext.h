@@ -55,6 +55,9 @@ public:
     virtual ~SettingIdWithContext();
     /// A sole-owner copy of the concrete class.
     virtual std::unique_ptr<SettingIdWithContext> Clone() const = 0;
+    /// `Clone` with room for `uMore` further elements, which the copy takes
+    /// without a new block; the elements are shared.
+    std::unique_ptr<SettingIdWithContext> CloneWithRoom(std::size_t uMore) const;
     /// Does nothing.
     virtual void Dump() const {}
 
@@ -108,6 +111,9 @@ public:
     void PushSharedSetting(const SharedAttributeIdPtr& poSetting);
     void PushListOfValuesItemId(const ListOfValuesItemId& oItem);
     void PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem);
+    /// Makes room for `uElements` elements, so that a path built to a known
+    /// length takes one block at most.
+    void ReserveElements(std::size_t uElements) { m_vpoPath.reserve(uElements); }
     /// Appends every element of `oPath`, shared like `PushSharedSetting`.
     void PushSettingIdWithContext(const SettingIdWithContext& oPath);
     /// Removes the last element; nothing for an empty path.

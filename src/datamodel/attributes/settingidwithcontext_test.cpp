@@ -295,6 +295,22 @@ TEST(SettingIdWithContextTest, AnAppendedPathSharesItsElementsAndItsEditsLeaveTh
     EXPECT_TRUE(oSource.IsEqual(FeaturePath(aoSource)));
     EXPECT_EQ(oSource.GetSettingIdWithContextChecksum(), uiChecksum);
     EXPECT_EQ(Levels(oSource), Levels(FeaturePath(aoSource)));
+
+    // A copy with room keeps the kind and the elements, and takes the
+    // further element in the block it has.
+    for (const SettingIdWithContext* po : {static_cast<const SettingIdWithContext*>(&oSource),
+                                           static_cast<const SettingIdWithContext*>(&oCapability)})
+    {
+        const std::unique_ptr<SettingIdWithContext> poCopy = po->CloneWithRoom(1);
+        EXPECT_EQ(poCopy->GetSettingIdWithContextKind(), po->GetSettingIdWithContextKind());
+        EXPECT_TRUE(poCopy->IsEqual(*po));
+        EXPECT_EQ(poCopy->GetSettingIdWithContextChecksum(), po->GetSettingIdWithContextChecksum());
+        EXPECT_EQ(poCopy->GetPath().front().Get(), po->GetPath().front().Get());
+        const SharedAttributeIdPtr* poBlock = poCopy->GetPath().data();
+        poCopy->PushListOfValuesItemId(ListOfValuesItemId(3));
+        EXPECT_EQ(poCopy->GetPath().data(), poBlock);
+        EXPECT_EQ(poCopy->GetNumberOfElements(), po->GetNumberOfElements() + 1);
+    }
 }
 
 TEST(SettingIdWithContextTest, ListsGetItemZero)
