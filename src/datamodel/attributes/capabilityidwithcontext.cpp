@@ -61,6 +61,9 @@ void CapabilityIdWithContext::ZeroListOfValuesItemIds()
 
 CapabilityIdWithContext::CapabilityIdWithContext(const CapabilityIdWithContext& oOther) = default;
 
+CapabilityIdWithContext::CapabilityIdWithContext(CapabilityIdWithContext&& oOther) noexcept =
+    default;
+
 CapabilityIdWithContext& CapabilityIdWithContext::operator=(const CapabilityIdWithContext& oOther)
 {
     SettingIdWithContext::operator=(oOther);
@@ -73,6 +76,7 @@ CapabilityIdWithContext CapabilityIdWithContext::CreateCapabilityIdWithContextWi
     const SettingIdWithContext& oPath, const CapabilityId& oCapability)
 {
     CapabilityIdWithContext oResult;
+    oResult.ReserveElements(oPath.GetNumberOfElements() + 1);
     oResult.PushSettingIdWithContext(oPath);
     oResult.PushSetting(oCapability);
     return oResult;

@@ -26,6 +26,7 @@ public:
     /// ensured.
     CapabilityIdWithContext(const SettingIdWithContext& oPath, const CapabilityId& oCapability);
     CapabilityIdWithContext(const CapabilityIdWithContext& oOther);
+    CapabilityIdWithContext(CapabilityIdWithContext&& oOther) noexcept;
     CapabilityIdWithContext& operator=(const CapabilityIdWithContext& oOther);
     ~CapabilityIdWithContext() override;
 

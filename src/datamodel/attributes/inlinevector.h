@@ -34,7 +34,15 @@ public:
 
     InlineVector() noexcept {}
     InlineVector(std::initializer_list<T> aoValues) { assign(aoValues.begin(), aoValues.end()); }
-    InlineVector(const InlineVector& oOther) { assign(oOther.begin(), oOther.end()); }
+    /// A copy of a sequence beyond the inline room takes room for one more
+    /// element: a copy made to be extended (the path of a child element)
+    /// then takes it without a second block. A shorter copy is inline.
+    InlineVector(const InlineVector& oOther)
+    {
+        if (oOther.m_uSize > N)
+            reserve(size_type{oOther.m_uSize} + 1);
+        assign(oOther.begin(), oOther.end());
+    }
     InlineVector(InlineVector&& oOther) noexcept(std::is_nothrow_move_constructible_v<T>)
     {
         TakeFrom(oOther);

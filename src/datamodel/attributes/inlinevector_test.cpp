@@ -172,6 +172,15 @@ TEST(InlineVectorTest, GrowsToTheHeapOnlyBeyondItsRoom)
     o.push_back(4);
     EXPECT_NE(o.data(), piInline);
     EXPECT_GE(o.capacity(), 5u);
+    // A copy of a long sequence has room for one more element, which it
+    // takes in place.
+    const InlineVector<int, 4> oLong(o);
+    EXPECT_EQ(oLong.capacity(), 6u);
+    InlineVector<int, 4> oExtended(o);
+    const int* piBlock = oExtended.data();
+    oExtended.push_back(5);
+    EXPECT_EQ(oExtended.data(), piBlock);
+    EXPECT_EQ((InlineVector<int, 4>{0, 1, 2, 3, 4, 5}), oExtended);
     // A copy of a short sequence is inline again.
     o.erase(o.begin() + 2, o.end());
     const InlineVector<int, 4> oCopy(o);

@@ -81,6 +81,16 @@ void ListOfAttributes::ProcessTransactorChange(Transactor* poTransactor)
     PassObserverToElements();
 }
 
+void ListOfAttributes::PassObserverToElements()
+{
+    if (m_uCount == 0)
+        return;
+    Transactor* poObserver = GetTransactor();
+    for (const Bucket& oBucket : m_vBuckets)
+        for (const Element& oElement : oBucket)
+            oElement->ProcessParentTransactorChange(poObserver);
+}
+
 CVString ListOfAttributes::GetDumpDisplayString(bool fVerbose) const
 {
     return CVString::Format(
@@ -372,6 +382,13 @@ void ListOfAttributes::AppendElements(std::vector<const Attribute*>& vpoElements
     for (const Bucket& oBucket : m_vBuckets)
         for (const Element& oElement : oBucket)
             vpoElements.push_back(oElement.Get());
+}
+
+void ListOfAttributes::VisitAttributes(AttributeVisitor pfnVisit, void* pvContext) const
+{
+    for (const Bucket& oBucket : m_vBuckets)
+        for (const Element& oElement : oBucket)
+            pfnVisit(pvContext, *oElement.Get());
 }
 
 bool ListOfAttributes::IsValid(const ListValueIterator& oIterator) const

@@ -74,6 +74,7 @@ public:
     void Increment(ListValueIterator& oIterator) const override;
     bool IsValid(const ListValueIterator& oIterator) const override;
     void AppendElements(std::vector<const Attribute*>& vpoElements) const override;
+    void VisitAttributes(AttributeVisitor pfnVisit, void* pvContext) const override;
     void DeleteAttribute(ListValueIterator& oIterator) override;
     /// Both lists hold the same specified values under the same ids, ids of
     /// `voIgnore` aside; an attribute that only one list has counts when it
@@ -96,6 +97,7 @@ public:
     void EndAdditions();
 
 private:
+    void PassObserverToElements() override;
     /// An element as its bucket holds it: the shared attribute and, beside
     /// it, the attribute's address and its id's kind and hash (the id never
     /// changes while the attribute is in the set). A look-up compares the

@@ -371,9 +371,10 @@ TEST(ListValueTest, AddListAttributeGivesTheCallersItemIdItsPlace)
 
 }  // namespace
 
-// Readers of a whole list take its elements in one pass: the same elements
-// in the same order as the iterator visits, after deletions too.
-TEST(ListValueTest, AppendedElementsFollowTheIteratorsOrder)
+// Readers of a whole list take its elements in one pass, appended or
+// visited: the same elements in the same order as the iterator visits, after
+// deletions too.
+TEST(ListValueTest, AppendedAndVisitedElementsFollowTheIteratorsOrder)
 {
     ListOfAttributes oAttributes;
     for (std::int32_t i = 2; i < 300; i += 7)
@@ -396,5 +397,8 @@ TEST(ListValueTest, AppendedElementsFollowTheIteratorsOrder)
         std::vector<const Attribute*> vpoAppended{nullptr};
         poList->AppendElements(vpoAppended);
         EXPECT_EQ(vpoAppended, vpoIterated);
+        std::vector<const Attribute*> vpoVisited{nullptr};
+        poList->ForEachAttribute([&vpoVisited](const Attribute& o) { vpoVisited.push_back(&o); });
+        EXPECT_EQ(vpoVisited, vpoIterated);
     }
 }

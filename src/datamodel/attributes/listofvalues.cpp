@@ -102,6 +102,13 @@ void ListOfValues::ProcessTransactorChange(Transactor* poTransactor)
     PassObserverToElements();
 }
 
+void ListOfValues::PassObserverToElements()
+{
+    Transactor* poObserver = GetTransactor();
+    for (const SharedPtr<Attribute>& po : m_vpoElements)
+        po->ProcessParentTransactorChange(poObserver);
+}
+
 CVString ListOfValues::GetDumpDisplayString(bool fVerbose) const
 {
     return CVString::Format(
@@ -203,6 +210,12 @@ void ListOfValues::AppendElements(std::vector<const Attribute*>& vpoElements) co
     vpoElements.reserve(vpoElements.size() + m_vpoElements.size());
     for (const SharedPtr<Attribute>& po : m_vpoElements)
         vpoElements.push_back(po.Get());
+}
+
+void ListOfValues::VisitAttributes(AttributeVisitor pfnVisit, void* pvContext) const
+{
+    for (const SharedPtr<Attribute>& po : m_vpoElements)
+        pfnVisit(pvContext, *po);
 }
 
 bool ListOfValues::IsValid(const ListValueIterator& oIterator) const

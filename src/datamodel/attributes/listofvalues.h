@@ -71,6 +71,7 @@ public:
     void Increment(ListValueIterator& oIterator) const override;
     bool IsValid(const ListValueIterator& oIterator) const override;
     void AppendElements(std::vector<const Attribute*>& vpoElements) const override;
+    void VisitAttributes(AttributeVisitor pfnVisit, void* pvContext) const override;
     void DeleteAttribute(ListValueIterator& oIterator) override;
     /// Same flag, count and element kind, and the same values in any order
     /// (lists of lists: position by position).
@@ -116,6 +117,7 @@ public:
     void CopyElementsFrom(const ListOfValues& oSource);
 
 private:
+    void PassObserverToElements() override;
     /// The common add: checks the element kind, numbers and appends the
     /// element and hangs it below the list's observer.
     Attribute* AppendElement(std::unique_ptr<Attribute> poAttribute);

@@ -34,17 +34,6 @@ bool ListValue::ContainsSpecifiedValue() const
     return false;
 }
 
-void ListValue::PassObserverToElements()
-{
-    // A list is most often handed its observer as it is made, still empty:
-    // no iterator is made then.
-    if (IsEmpty())
-        return;
-    Transactor* poObserver = GetTransactor();
-    for (auto poIterator = GetIterator(); IsValid(*poIterator); Increment(*poIterator))
-        GetAttribute(*poIterator)->ProcessParentTransactorChange(poObserver);
-}
-
 ListValue& ListValue::AddListAttribute(AttributeId& oId, AttributeValueEnum eKind)
 {
     std::unique_ptr<AttributeValue> poValue = AttributeValueFactory::CreateAttributeValue(eKind);

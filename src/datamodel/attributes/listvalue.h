@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class Attribute;
@@ -66,6 +67,20 @@ public:
     /// Appends the elements to `vpoElements` in the iterator's order, in one
     /// pass without iterator objects, for readers of the whole list.
     virtual void AppendElements(std::vector<const Attribute*>& vpoElements) const = 0;
+    /// The reader called by `VisitAttributes` with its context and an element.
+    using AttributeVisitor = void (*)(void* pvContext, const Attribute& oElement);
+    /// Calls `pfnVisit` for every element in the iterator's order, in one pass
+    /// without an iterator object or a copy of the elements.
+    virtual void VisitAttributes(AttributeVisitor pfnVisit, void* pvContext) const = 0;
+    /// `VisitAttributes` with a callable taking `const Attribute&`.
+    template <class Visit>
+    void ForEachAttribute(Visit&& fnVisit) const
+    {
+        using VisitType = std::remove_reference_t<Visit>;
+        VisitAttributes([](void* pvContext, const Attribute& oElement)
+                        { (*static_cast<VisitType*>(pvContext))(oElement); },
+                        const_cast<void*>(static_cast<const void*>(std::addressof(fnVisit))));
+    }
     /// Removes the element at the iterator, which then stands at the
     /// following one; no change is reported and nothing is renumbered.
     virtual void DeleteAttribute(ListValueIterator& oIterator) = 0;
@@ -85,6 +100,8 @@ public:
 protected:
     using AttributeValue::AttributeValue;
     ListValue(const ListValue& oOther) = default;
-    /// Tells every element that its parent is the list's observer.
-    void PassObserverToElements();
+    /// Tells every element that its parent is the list's observer, in the
+    /// iterator's order, walking the list's own storage (no iterator object
+    /// is made: every list hands its observer on as it joins a tree).
+    virtual void PassObserverToElements() = 0;
 };

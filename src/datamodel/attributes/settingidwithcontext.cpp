@@ -102,6 +102,8 @@ SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum eKind)
 
 SettingIdWithContext::SettingIdWithContext(const SettingIdWithContext& oOther) = default;
 
+SettingIdWithContext::SettingIdWithContext(SettingIdWithContext&& oOther) noexcept = default;
+
 SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext& oOther)
 {
     if (&oOther == this)
@@ -115,6 +117,14 @@ SettingIdWithContext& SettingIdWithContext::operator=(const SettingIdWithContext
 }
 
 SettingIdWithContext::~SettingIdWithContext() = default;
+
+std::unique_ptr<SettingIdWithContext> SettingIdWithContext::CloneWithRoom(std::size_t uMore) const
+{
+    std::unique_ptr<SettingIdWithContext> poCopy = CreateDefaultObject();
+    poCopy->ReserveElements(m_vpoPath.size() + uMore);
+    poCopy->PushSettingIdWithContext(*this);
+    return poCopy;
+}
 
 // ----------------------------------------------------------------------------
 // Checksum
@@ -365,8 +375,10 @@ void SettingIdWithContext::PushListOfValuesItemId(const SharedListOfValuesItemId
 
 void SettingIdWithContext::PushSettingIdWithContext(const SettingIdWithContext& oPath)
 {
+    // The elements are shared, as a copy of the path shares them: a path
+    // never changes an element in place.
     for (const SharedAttributeIdPtr& poElement : oPath.m_vpoPath)
-        AppendElement(poElement->Clone());
+        m_vpoPath.push_back(poElement);
     Invalidate();
 }
 

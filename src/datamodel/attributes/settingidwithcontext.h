@@ -55,6 +55,9 @@ public:
     virtual ~SettingIdWithContext();
     /// A sole-owner copy of the concrete class.
     virtual std::unique_ptr<SettingIdWithContext> Clone() const = 0;
+    /// `Clone` with room for `uMore` further elements, which the copy takes
+    /// without a new block; the elements are shared.
+    std::unique_ptr<SettingIdWithContext> CloneWithRoom(std::size_t uMore) const;
     /// Does nothing.
     virtual void Dump() const {}
 
@@ -108,6 +111,10 @@ public:
     void PushSharedSetting(const SharedAttributeIdPtr& poSetting);
     void PushListOfValuesItemId(const ListOfValuesItemId& oItem);
     void PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem);
+    /// Makes room for `uElements` elements, so that a path built to a known
+    /// length takes one block at most.
+    void ReserveElements(std::size_t uElements) { m_vpoPath.reserve(uElements); }
+    /// Appends every element of `oPath`, shared like `PushSharedSetting`.
     void PushSettingIdWithContext(const SettingIdWithContext& oPath);
     /// Removes the last element; nothing for an empty path.
     void PopElement();
@@ -177,6 +184,9 @@ protected:
     /// An empty path (no wildcard, checksum 0).
     explicit SettingIdWithContext(AttributeId::AttributeIdEnum eKind);
     SettingIdWithContext(const SettingIdWithContext& oOther);
+    /// Takes the other's elements and level values (a path made to be
+    /// handed on, as a factory's result is).
+    SettingIdWithContext(SettingIdWithContext&& oOther) noexcept;
     /// Copies the contents; the kind stays this object's.
     SettingIdWithContext& operator=(const SettingIdWithContext& oOther);
     /// A new default object of the concrete class.

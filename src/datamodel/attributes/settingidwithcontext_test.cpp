@@ -267,6 +267,52 @@ TEST(SettingIdWithContextTest, EditsAndQueries)
     EXPECT_EQ(oPath.GetDumpDisplayStringMultiLine(true).GetView(), u"Feature= FEAT_JOB");
 }
 
+// A path appended to another shares its elements, as a copy does; the
+// edits of the longer path (and the item 0 of a capability path made from
+// it) replace elements and leave the source as it was.
+TEST(SettingIdWithContextTest, AnAppendedPathSharesItsElementsAndItsEditsLeaveTheSource)
+{
+    const std::initializer_list<Step> aoSource = {{'f', 199}, {'i', 2}, {'f', 210}, {'i', 5}};
+    const FeatureIdWithContext oSource = FeaturePath(aoSource);
+    const std::uint32_t uiChecksum = oSource.GetSettingIdWithContextChecksum();
+    FeatureIdWithContext oPath = FeaturePath({{'f', 203}});
+    oPath.PushSettingIdWithContext(oSource);
+    ASSERT_EQ(oPath.GetNumberOfElements(), 5u);
+    for (std::size_t i = 0; i < oSource.GetNumberOfElements(); ++i)
+        EXPECT_EQ(oPath.GetPath()[i + 1].Get(), oSource.GetPath()[i].Get());
+    EXPECT_TRUE(
+        oPath.IsEqual(FeaturePath({{'f', 203}, {'f', 199}, {'i', 2}, {'f', 210}, {'i', 5}})));
+
+    EXPECT_TRUE(oPath.ChangeLastListOfValuesItemId(ListOfValuesItemId(7)));
+    EXPECT_TRUE(oPath.ChangeListOfValuesItemIdAt(2, ListOfValuesItemId(8)));
+    oPath.SetSettingId(FeatureId(F(FEAT_MEDIA_TYPE)));
+    EXPECT_TRUE(oPath.IsEqual(FeaturePath({{'f', 203}, {'f', 199}, {'i', 8}, {'f', 175}})));
+    const CapabilityIdWithContext oCapability(oSource,
+                                              CapabilityId(F(175), CAPTYPE_SUPPORTED_VALUES));
+    EXPECT_TRUE(oCapability.IsEqual(
+        FeaturePath({{'f', 199}, {'i', 0}, {'f', 210}, {'i', 0}, {'c', 175, 24005}})));
+
+    EXPECT_TRUE(oSource.IsEqual(FeaturePath(aoSource)));
+    EXPECT_EQ(oSource.GetSettingIdWithContextChecksum(), uiChecksum);
+    EXPECT_EQ(Levels(oSource), Levels(FeaturePath(aoSource)));
+
+    // A copy with room keeps the kind and the elements, and takes the
+    // further element in the block it has.
+    for (const SettingIdWithContext* po : {static_cast<const SettingIdWithContext*>(&oSource),
+                                           static_cast<const SettingIdWithContext*>(&oCapability)})
+    {
+        const std::unique_ptr<SettingIdWithContext> poCopy = po->CloneWithRoom(1);
+        EXPECT_EQ(poCopy->GetSettingIdWithContextKind(), po->GetSettingIdWithContextKind());
+        EXPECT_TRUE(poCopy->IsEqual(*po));
+        EXPECT_EQ(poCopy->GetSettingIdWithContextChecksum(), po->GetSettingIdWithContextChecksum());
+        EXPECT_EQ(poCopy->GetPath().front().Get(), po->GetPath().front().Get());
+        const SharedAttributeIdPtr* poBlock = poCopy->GetPath().data();
+        poCopy->PushListOfValuesItemId(ListOfValuesItemId(3));
+        EXPECT_EQ(poCopy->GetPath().data(), poBlock);
+        EXPECT_EQ(poCopy->GetNumberOfElements(), po->GetNumberOfElements() + 1);
+    }
+}
+
 TEST(SettingIdWithContextTest, ListsGetItemZero)
 {
     // "page-overrides" (199) is a list of collections; "media-col" (210) is not a list.

@@ -6,6 +6,7 @@
 #include "constraintengine/constrainablefeature.h"
 #include "constraintengine/valset.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/cbrs/cbrconstraintservices.h"
 #include "datamodel/cbrs/cbrsettingsnode.h"
 
 #include <algorithm>
@@ -135,25 +136,29 @@ bool CbrContext::operator==(const CbrContext& oOther) const
     return true;
 }
 
-void CbrContext::AddContextConditions(CbrConstraintServices& /*oServices*/,
-                                      Condition& oTrigger) const
+void CbrContext::AddContextConditions(CbrConstraintServices& oServices, Condition& oTrigger) const
 {
     if (!m_fApplies)
         return;
     const auto Join = [&oTrigger](const Condition& oNew) {
         oTrigger = oTrigger.IsEmpty() ? oNew : Condition(oTrigger, oNew, ComplexConditionOptions());
     };
-    const ConditionOptions oOptions;
+    // The features are tested in the job context, whose set the batch's
+    // conditions share.
+    const auto Job = [&oServices](DataModelIds::tagFeatureEnum eFeature)
+    {
+        return ConstrainableFeature(FeatureId(eFeature), oServices.GetJobContexts(),
+                                    DataModelIds::SET_INCLUDE);
+    };
+    const ConditionOptions& oOptions = oServices.GetNoConditionOptions();
     if (m_fUserRestricted)
-        Join(Condition(ConstrainableFeature(kFeatUserRestricted), DataModelIds::EQUAL_TO, true,
-                       oOptions));
+        Join(Condition(Job(kFeatUserRestricted), DataModelIds::EQUAL_TO, true, oOptions));
     if (m_fApplicationsPresent)
-        Join(Condition(ConstrainableFeature(kFeatCreatorName), DataModelIds::EQUAL_TO,
-                       ValSet(m_voApplications), oOptions));
-    if (m_fAllButPresent)
-        Join(Condition(ConstrainableFeature(kFeatCreatorName), DataModelIds::NOT_EQUAL_TO,
-                       ValSet(m_voAllBut), oOptions));
-    if (m_fTimeRestricted && m_fTimeInForce)
-        Join(Condition(ConstrainableFeature(kFeatTimeRestricted), DataModelIds::EQUAL_TO, true,
+        Join(Condition(Job(kFeatCreatorName), DataModelIds::EQUAL_TO, ValSet(m_voApplications),
                        oOptions));
+    if (m_fAllButPresent)
+        Join(Condition(Job(kFeatCreatorName), DataModelIds::NOT_EQUAL_TO, ValSet(m_voAllBut),
+                       oOptions));
+    if (m_fTimeRestricted && m_fTimeInForce)
+        Join(Condition(Job(kFeatTimeRestricted), DataModelIds::EQUAL_TO, true, oOptions));
 }

@@ -77,6 +77,21 @@ struct Capability
     std::vector<FeatureId> voFeatures;
 };
 
+// An item of a capability's list: a specified option adds its value or
+// feature to the capability's identifiers.
+void ReadListedId(const Attribute& oItem, Capability& oCap)
+{
+    const AttributeValue* poElement = oItem.GetAttributeValuePtr();
+    if (poElement == nullptr || poElement->GetAttributeValueType() != AVTE_OPTION ||
+        !poElement->IsSpecified())
+        return;
+    const AttributeId& oValue = static_cast<const OptionValue&>(*poElement).GetValue();
+    if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_VALUE)
+        oCap.voValues.push_back(static_cast<const ValueId&>(oValue));
+    else if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+        oCap.voFeatures.push_back(static_cast<const FeatureId&>(oValue));
+}
+
 }  // namespace
 
 // A child of the item other than its context and groups: a replacement value
@@ -128,20 +143,20 @@ bool CbrInstance::ReadRestrictions(const CbrSettingsNode& oItem)
     std::vector<Other> voOthers;
     if (const ListValue* poItem = AsList(oItem.GetValue()))
     {
-        for (auto it = poItem->GetIterator(); poItem->IsValid(*it); poItem->Increment(*it))
-        {
-            const Attribute* poChild = poItem->GetAttribute(*it);
-            const AttributeId& oId = poChild->GetAttributeId();
-            if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
-                continue;
-            const tagFeatureEnum e = static_cast<const FeatureId&>(oId).GetFeatureEnum();
-            if (e == kFeatContext || e == kFeatRestricted || e == kFeatRestrictedAllBut)
-                continue;
-            const AttributeValue* poValue = poChild->GetAttributeValuePtr();
-            voOthers.push_back({FeatureId(e), poValue != nullptr && poValue->IsSpecified()
-                                                  ? poValue->Clone()
-                                                  : nullptr});
-        }
+        poItem->ForEachAttribute(
+            [&voOthers](const Attribute& oChild)
+            {
+                const AttributeId& oId = oChild.GetAttributeId();
+                if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+                    return;
+                const tagFeatureEnum e = static_cast<const FeatureId&>(oId).GetFeatureEnum();
+                if (e == kFeatContext || e == kFeatRestricted || e == kFeatRestrictedAllBut)
+                    return;
+                const AttributeValue* poValue = oChild.GetAttributeValuePtr();
+                voOthers.push_back({FeatureId(e), poValue != nullptr && poValue->IsSpecified()
+                                                      ? poValue->Clone()
+                                                      : nullptr});
+            });
     }
     if (!ReadGroup(oItem.Child(kFeatRestricted), true, voOthers) ||
         !ReadGroup(oItem.Child(kFeatRestrictedAllBut), false, voOthers))
@@ -161,31 +176,19 @@ bool CbrInstance::ReadGroup(const CbrSettingsNode& oGroup, bool fRestricted,
 
     std::vector<Capability> voCapabilities;
     voCapabilities.reserve(poGroup->GetNumberOfAttributes());
-    for (auto it = poGroup->GetIterator(); poGroup->IsValid(*it); poGroup->Increment(*it))
-    {
-        const Attribute* poChild = poGroup->GetAttribute(*it);
-        const AttributeId& oChildId = poChild->GetAttributeId();
-        if (oChildId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
-            continue;
-        const auto& oId = static_cast<const CapabilityId&>(oChildId);
-        Capability oCap{oId.GetFeatureEnum(), oId.GetCapabilityTypeEnum(), {}, {}};
-        if (const ListValue* poList = AsList(poChild->GetAttributeValuePtr()))
-            for (auto itValue = poList->GetIterator(); poList->IsValid(*itValue);
-                 poList->Increment(*itValue))
-            {
-                const AttributeValue* poElement =
-                    poList->GetAttribute(*itValue)->GetAttributeValuePtr();
-                if (poElement == nullptr || poElement->GetAttributeValueType() != AVTE_OPTION ||
-                    !poElement->IsSpecified())
-                    continue;
-                const AttributeId& oValue = static_cast<const OptionValue&>(*poElement).GetValue();
-                if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_VALUE)
-                    oCap.voValues.push_back(static_cast<const ValueId&>(oValue));
-                else if (oValue.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
-                    oCap.voFeatures.push_back(static_cast<const FeatureId&>(oValue));
-            }
-        voCapabilities.push_back(std::move(oCap));
-    }
+    poGroup->ForEachAttribute(
+        [&voCapabilities](const Attribute& oChild)
+        {
+            const AttributeId& oChildId = oChild.GetAttributeId();
+            if (oChildId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
+                return;
+            const auto& oId = static_cast<const CapabilityId&>(oChildId);
+            Capability oCap{oId.GetFeatureEnum(), oId.GetCapabilityTypeEnum(), {}, {}};
+            if (const ListValue* poList = AsList(oChild.GetAttributeValuePtr()))
+                poList->ForEachAttribute([&oCap](const Attribute& oItem)
+                                         { ReadListedId(oItem, oCap); });
+            voCapabilities.push_back(std::move(oCap));
+        });
     // Capabilities in the order of their identifiers: feature, then type.
     if (voCapabilities.size() > 1)
         std::stable_sort(voCapabilities.begin(), voCapabilities.end(),
@@ -354,11 +357,14 @@ void CbrInstance::AddConstraints(const SharedPtr<CbrInstance>& poSelf,
             }
         if (!oTrigger.IsEmpty() && !oTarget.IsEmpty())
         {
-            const ConstraintMkIIOptions oOptions =
-                ConstraintMkIIOptions(poSelf.StaticCast<IConstraintMsgRequest>()) |
-                ConstraintMkIIOptions(
-                    ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) |
-                ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+            // The instance's request, a default restriction that prevents
+            // the removal of capabilities: set in one object, as the join of
+            // the three single options gives it.
+            ConstraintMkIIOptions oOptions(poSelf.StaticCast<IConstraintMsgRequest>());
+            oOptions.SetConstraintType(
+                ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION);
+            oOptions.SetAllowOrPreventCapabilityRemovalEnum(
+                ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
             oServices.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
                 new ConstraintMkIIDefinition(oTrigger, oTarget, oOptions)));
         }

@@ -148,7 +148,7 @@ std::vector<ValueId> CbrRestriction::MapTrayValues(const std::vector<ValueId>& v
     return vo;
 }
 
-bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureServices& oEvents,
+bool CbrRestriction::AddCondition(CbrConstraintServices& oServices, FeatureServices& oEvents,
                                   std::uint32_t uPass, Condition& oHandle,
                                   tagComparisonEnum eComparison) const
 {
@@ -241,15 +241,20 @@ bool CbrRestriction::AddCondition(CbrConstraintServices& /*oServices*/, FeatureS
         eComparison = eComparison == EQUAL_TO ? NOT_EQUAL_TO : EQUAL_TO;
 
     const ConstrainableFeature oConstrainable =
-        fPath ? ConstrainableFeature(FeatureIdWithContext(oPath, oFeature))
-              : ConstrainableFeature(oFeature, ContextSet::AnyJobOrSpecialPage(), SET_INCLUDE);
+        fPath
+            ? ConstrainableFeature(FeatureIdWithContext(oPath, oFeature))
+            : ConstrainableFeature(oFeature, oServices.GetJobOrSpecialPageContexts(), SET_INCLUDE);
     const bool fSides = eFeature == kFeatSides;
-    const ConditionOptions oOptions =
-        ooValueOption
-            ? (fSides ? *ooValueOption | ConditionOptions(ConditionOptions::USE_UNSPECIFIED)
-                      : *ooValueOption)
-        : fSides ? ConditionOptions(ConditionOptions::USE_UNSPECIFIED)
-                 : ConditionOptions();
+    // Without a value option the batch's shared options serve.
+    if (ooValueOption && fSides)
+    {
+        const ConditionOptions oJoined =
+            *ooValueOption | oServices.GetUnspecifiedInSpecialPagesOptions();
+        ooValueOption.emplace(oJoined);
+    }
+    const ConditionOptions& oOptions = ooValueOption ? *ooValueOption
+                                       : fSides ? oServices.GetUnspecifiedInSpecialPagesOptions()
+                                                : oServices.GetNoConditionOptions();
     Join(oHandle, Condition(oConstrainable, eComparison, ValSet(*pvoValues), oOptions));
     return fDone;
 }

@@ -2,6 +2,7 @@
 
 #include "constraintengine/interpretedstate.h"
 #include "constraintengine/istateinfomanager.h"
+#include "datamodel/cbrs/cbrconstraintservices.h"
 #include "datamodel/cbrs/cbrs_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/eventid.h"
@@ -212,8 +213,46 @@ TEST_F(CbrModelTest, DefinitionsPerPassAndEvents)
         EXPECT_EQ(oColour.m_uCount, o.uColourEvents);
         EXPECT_EQ(oSides.m_uCount, o.uSidesEvents);
         for (const auto& po : Services().GetAddedDefinitions())
-            EXPECT_NE(po->GetConstraintOptions().GetConstraintMsgRequest().Get(), nullptr);
+        {
+            // The instance's request in a default restriction that keeps
+            // the capabilities, as the join of the three single options.
+            const ConstraintMkIIOptions& oOptions = po->GetConstraintOptions();
+            EXPECT_NE(oOptions.GetConstraintMsgRequest().Get(), nullptr);
+            EXPECT_TRUE(
+                oOptions ==
+                (ConstraintMkIIOptions(oOptions.GetConstraintMsgRequest()) |
+                 ConstraintMkIIOptions(
+                     ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) |
+                 ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL)));
+        }
     }
+}
+
+// The conditions of one batch of definitions share their context sets (the
+// job alone, and any job or special page) and their two plain options. The
+// batch ends with its definitions taken; the next one makes its own.
+TEST_F(CbrModelTest, ABatchsConditionsShareTheirContextSetsUntilItsDefinitionsAreTaken)
+{
+    CbrConstraintServices& oServices = Services().GetCbrConstraintServices();
+    const SharedPtr<ContextSet> poJob = oServices.GetJobContexts();
+    const SharedPtr<ContextSet> poAny = oServices.GetJobOrSpecialPageContexts();
+    EXPECT_EQ(oServices.GetJobContexts().Get(), poJob.Get());
+    EXPECT_EQ(oServices.GetJobOrSpecialPageContexts().Get(), poAny.Get());
+    ASSERT_EQ(poJob->GetSize(), 1u);
+    EXPECT_TRUE(poJob->Contains(FeatureIdWithContext()));
+    EXPECT_TRUE(*poAny == ContextSet::AnyJobOrSpecialPage());
+    const ConditionOptions& oNone = oServices.GetNoConditionOptions();
+    const ConditionOptions& oUnspecified = oServices.GetUnspecifiedInSpecialPagesOptions();
+    EXPECT_EQ(&oServices.GetNoConditionOptions(), &oNone);
+    EXPECT_TRUE(oNone == ConditionOptions());
+    EXPECT_TRUE(oUnspecified == ConditionOptions(ConditionOptions::USE_UNSPECIFIED));
+
+    oServices.TakeAddedDefinitions();
+    EXPECT_NE(oServices.GetJobContexts().Get(), poJob.Get());
+    EXPECT_NE(oServices.GetJobOrSpecialPageContexts().Get(), poAny.Get());
+    EXPECT_TRUE(*oServices.GetJobContexts() == *poJob);
+    EXPECT_TRUE(*oServices.GetJobOrSpecialPageContexts() == *poAny);
+    oServices.TakeAddedDefinitions();
 }
 
 TEST_F(CbrModelTest, MessagesAndReportWithTheirSeparators)

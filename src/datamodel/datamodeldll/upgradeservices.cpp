@@ -13,6 +13,8 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
+#include <optional>
+
 TranslatorUpgradeServices::TranslatorUpgradeServices(EventObserverManager& oEvents)
     : m_poEvents(&oEvents),
       m_oAttributes(KIND_OF_DRIVER_DATA_ANY),
@@ -101,8 +103,10 @@ bool TranslatorUpgradeServices::CouldBeHeard(const SettingsInstanceId& oInstance
     if (!m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange))
         return false;
     // A capability's notification is heard at the feature path its subject
-    // holds in its place; the registrations are asked about that path.
-    SharedPtr<FeatureIdWithContext, SettingIdWithContextCompare> poFeaturePath;
+    // holds in its place; the registrations are asked about that path. The
+    // holder of that path is made only when the path is (an empty holder
+    // takes a count block too, and every imported element comes here).
+    std::optional<SharedPtr<FeatureIdWithContext, SettingIdWithContextCompare>> oopoFeaturePath;
     const SettingIdWithContext* poAsked = &oSetting;
     if (oSetting.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_CAPABILITY)
     {
@@ -121,8 +125,7 @@ bool TranslatorUpgradeServices::CouldBeHeard(const SettingsInstanceId& oInstance
             return m_oUpgradeObservers.CouldAnyRegistrationMatchPath(
                 oInstance, oChange, poFirst->GetValueForChecksum(), oLast.GetValueForChecksum());
         }
-        poFeaturePath = poCapability->GetFeatureIdWithContext();
-        poAsked = poFeaturePath.Get();
+        poAsked = oopoFeaturePath.emplace(poCapability->GetFeatureIdWithContext()).Get();
     }
     const std::size_t uElements = poAsked->GetNumberOfElements();
     if (poAsked->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||

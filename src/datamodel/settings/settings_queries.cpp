@@ -190,7 +190,6 @@ std::unique_ptr<SettingIdWithContext> Settings::GetSettingIdWithContextForChild(
     {
         case AttributeId::ATTRIBUTE_ID_FEATURE:
         {
-            auto poPath = std::make_unique<FeatureIdWithContext>(oParent);
             std::unique_ptr<FeatureId> poMapped;
             const FeatureId* poFeature = &static_cast<const FeatureId&>(oChild);
             if (fMapContextFeatures && poFeature->IsCpssContextFeature())
@@ -199,10 +198,20 @@ std::unique_ptr<SettingIdWithContext> Settings::GetSettingIdWithContextForChild(
                 if (poMapped != nullptr)
                     poFeature = poMapped.get();
             }
-            const bool fEndsInMediaCol = EndsInMediaCol(*poPath);
-            if (IsMediaFeature(poFeature->GetFeatureEnum()) && !fEndsInMediaCol)
+            const bool fEndsInMediaCol = EndsInMediaCol(oParent);
+            const bool fPushMediaCol =
+                IsMediaFeature(poFeature->GetFeatureEnum()) && !fEndsInMediaCol;
+            const bool fPushFeature =
+                !(poFeature->GetFeatureEnum() == DataModelIds::FEAT_MEDIA_COL && fEndsInMediaCol);
+            // The parent's elements, shared, in a path with room for what the
+            // child adds.
+            auto poPath = std::make_unique<FeatureIdWithContext>();
+            poPath->ReserveElements(oParent.GetNumberOfElements() + (fPushMediaCol ? 1 : 0) +
+                                    (fPushFeature ? 1 : 0));
+            poPath->PushSettingIdWithContext(oParent);
+            if (fPushMediaCol)
                 poPath->PushSetting(FeatureId(DataModelIds::FEAT_MEDIA_COL));
-            if (!(poFeature->GetFeatureEnum() == DataModelIds::FEAT_MEDIA_COL && fEndsInMediaCol))
+            if (fPushFeature)
                 poPath->PushSetting(*poFeature);
             return poPath;
         }
@@ -221,7 +230,7 @@ std::unique_ptr<SettingIdWithContext> Settings::GetSettingIdWithContextForChild(
         }
         case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
         {
-            std::unique_ptr<SettingIdWithContext> poPath = oParent.Clone();
+            std::unique_ptr<SettingIdWithContext> poPath = oParent.CloneWithRoom(1);
             poPath->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(oChild));
             return poPath;
         }

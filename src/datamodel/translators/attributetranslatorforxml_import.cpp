@@ -211,19 +211,20 @@ private:
 
 /// Decimal reading of bounds and resolutions: leading white space and one
 /// sign, up to the first other character; 0 without digits; held to 32 bits.
-std::int32_t ReadDecimal(const CVString& sText)
+/// Read from the document's UTF-8, where the digits, signs and white space
+/// are the same single units as in the converted text.
+std::int32_t ReadDecimal(std::string_view s)
 {
-    const std::u16string_view s = sText.GetView();
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\r' || s[i] == u'\n'))
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'))
         ++i;
     bool fNegative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-        fNegative = s[i++] == u'-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        fNegative = s[i++] == '-';
     std::int64_t ll = 0;
-    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
     {
-        ll = ll * 10 + (s[i] - u'0');
+        ll = ll * 10 + (s[i] - '0');
         if (ll > 0x80000000LL)
             ll = 0x80000000LL;
     }
@@ -493,11 +494,13 @@ void AttributeTranslatorForXml::ImportDomTree(
 namespace
 {
 
-/// The texts of the named children of a range or resolution element.
-void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char* const* ppszNames,
-                              CVString* psTexts, std::size_t cNames)
+/// The texts, trimmed, of the named children of a range or resolution
+/// element as UTF-8 views, one scratch string per name (a view lasts while
+/// the tree and its scratch string do); a name given twice keeps its last text.
+void GetIntegerNameValueViews(const XmlDomNode& oElement, const char* const* ppszNames,
+                              std::string_view* psTexts, std::string* psScratch, std::size_t cNames)
 {
-    std::string sScratch;
+    std::string sNameScratch;
     for (std::unique_ptr<XmlDomNode> po = oElement.getFirstChild(); po->isValid();
          po = po->getNextSibling())
     {
@@ -506,11 +509,24 @@ void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char* const* pps
         const std::unique_ptr<XmlDomNode> poFirst = po->getFirstChild();
         if (!poFirst->isValid())
             continue;
-        const std::string sName(Trimmed(po->GetNodeNameUtf8(sScratch)));
+        const std::string_view sName = Trimmed(po->GetNodeNameUtf8(sNameScratch));
         for (std::size_t i = 0; i < cNames; ++i)
             if (sName == ppszNames[i])
-                psTexts[i] = CVString::FromUtf8(Trimmed(poFirst->GetNodeValueUtf8(sScratch)));
+                psTexts[i] = Trimmed(poFirst->GetNodeValueUtf8(psScratch[i]));
     }
+}
+
+/// The same texts converted, for the readers that take text.
+template <std::size_t cNames>
+void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char* const (&apszNames)[cNames],
+                              CVString (&asTexts)[cNames])
+{
+    std::string_view asViews[cNames];
+    std::string asScratch[cNames];
+    GetIntegerNameValueViews(oElement, apszNames, asViews, asScratch, cNames);
+    for (std::size_t i = 0; i < cNames; ++i)
+        if (asViews[i].data() != nullptr)
+            asTexts[i] = CVString::FromUtf8(asViews[i]);
 }
 
 }  // namespace
@@ -592,15 +608,21 @@ bool AttributeTranslatorForXml::HasTrimmedNameIn(const XmlDomNode& oNode,
 
 CVString AttributeTranslatorForXml::ReadElementText(const XmlDomNode& oElement)
 {
-    std::string sScratch;
-    std::string_view sSpace;
-    const bool fPreserve =
-        oElement.GetAsciiNamedAttributeUtf8("xml:space", sSpace, sScratch) && sSpace == "preserve";
     const std::unique_ptr<XmlDomNode> poFirst = oElement.getFirstChild();
     if (!poFirst->isValid())
         return CVString();
+    std::string sScratch;
     const std::string_view sText = poFirst->GetNodeValueUtf8(sScratch);
-    return CVString::FromUtf8(fPreserve ? sText : Trimmed(sText));
+    const std::string_view sTrimmed = Trimmed(sText);
+    // "xml:space" decides only for a text with white space at an end.
+    if (sTrimmed.size() == sText.size())
+        return CVString::FromUtf8(sText);
+    std::string sSpaceScratch;
+    std::string_view sSpace;
+    const bool fPreserve =
+        oElement.GetAsciiNamedAttributeUtf8("xml:space", sSpace, sSpaceScratch) &&
+        sSpace == "preserve";
+    return CVString::FromUtf8(fPreserve ? sText : sTrimmed);
 }
 
 std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue(
@@ -612,8 +634,9 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
         case AVTE_RANGEOFINTEGER:
         {
             static const char* const s_apszNames[] = {"lower-bound", "upper-bound"};
-            CVString asTexts[2];
-            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 2);
+            std::string_view asTexts[2];
+            std::string asScratch[2];
+            GetIntegerNameValueViews(oElement, s_apszNames, asTexts, asScratch, 2);
             std::int32_t iLower = ReadDecimal(asTexts[0]);
             std::int32_t iUpper = ReadDecimal(asTexts[1]);
             if (iUpper < iLower)
@@ -624,7 +647,7 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
         {
             static const char* const s_apszNames[] = {"lower-bound", "upper-bound"};
             CVString asTexts[2];
-            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 2);
+            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts);
             // The value orders its bounds when made.
             return std::make_unique<RangeOfDimensionValue>(
                 Dimension(asTexts[0], Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS),
@@ -633,8 +656,9 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
         case AVTE_RESOLUTION:
         {
             static const char* const s_apszNames[] = {"cross-feed", "feed-direction", "units"};
-            CVString asTexts[3];
-            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 3);
+            std::string_view asTexts[3];
+            std::string asScratch[3];
+            GetIntegerNameValueViews(oElement, s_apszNames, asTexts, asScratch, 3);
             const std::int32_t iUnits = ReadDecimal(asTexts[2]) == 4 ? 4 : 3;
             return std::make_unique<ResolutionValue>(ReadDecimal(asTexts[0]),
                                                      ReadDecimal(asTexts[1]), iUnits);
@@ -647,7 +671,7 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue
     {
         static const char* const s_apszNames[] = {"lower-bound"};
         CVString asTexts[1];
-        GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 1);
+        GetIntegerNameValuePairs(oElement, s_apszNames, asTexts);
         sText = asTexts[0];
     }
     const CpssSyntax::CpssSyntaxEnum eSimple =

@@ -618,6 +618,29 @@ TEST_F(VpifTranslatorTest, ImportConvertsAndSkipsByTheFormsTable)
              "syntax=\"integer\">5</lower-bound><upper-bound "
              "syntax=\"integer\">9</upper-bound></value></page-ranges>" +
              sTe},
+        {"bounds read from their digits: white space and a sign before, anything after",
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\"> \t-3 </lower-bound><upper-bound "
+             "syntax=\"integer\">\n12\xC3\xA9</upper-bound></value></page-ranges>" +
+             sTe,
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">-3</lower-bound><upper-bound "
+             "syntax=\"integer\">12</upper-bound></value></page-ranges>" +
+             sTe},
+        {"bounds held to 32 bits; a bound given twice keeps its last text",
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">7</lower-bound><lower-bound "
+             "syntax=\"integer\">-99999999999</lower-bound><upper-bound "
+             "syntax=\"integer\">99999999999</upper-bound></value></page-ranges>" +
+             sTe,
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">-2147483648</lower-bound><upper-bound "
+             "syntax=\"integer\">2147483647</upper-bound></value></page-ranges>" +
+             sTe},
         {"units 4 kept",
          sT +
              "<printer-resolution syntax=\"resolution\"><cross-feed "
