@@ -1,0 +1,834 @@
+// The DOM binding that keeps its tree in blocks: the store, the changes of
+// the tree, and the wrappers. Every answer and every change is the libxml2
+// binding's (microsoftdombinding.cpp and its wrappers), down to the
+// namespace declarations that libxml2 adds to a subtree that moves.
+#include "utilities/xmlparser/blockdom_internal.h"
+#include "utilities/xmlparser/microsoftdombinding_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <typeinfo>
+#include <vector>
+
+namespace blockdom
+{
+
+// ---- The store
+
+Store::Store()
+{
+    m_oDocument.eKind = KindEnum::DOCUMENT;
+}
+
+Store::~Store()
+{
+    if (m_pDict != nullptr)
+        xmlDictFree(m_pDict);
+}
+
+Node* Store::GetRoot() const noexcept
+{
+    for (Node* po = m_oDocument.poFirstChild; po != nullptr; po = po->poNext)
+    {
+        if (po->eKind == KindEnum::ELEMENT)
+            return po;
+    }
+    return nullptr;
+}
+
+void Store::KeepDictionary(xmlDictPtr pDict) noexcept
+{
+    if (pDict == nullptr || pDict == m_pDict)
+        return;
+    xmlDictReference(pDict);
+    if (m_pDict != nullptr)
+        xmlDictFree(m_pDict);
+    m_pDict = pDict;
+}
+
+Node* Store::NewNode(KindEnum eKind, const char* pszName, const char* pszValue)
+{
+    auto* po = new (m_oArena.Allocate(sizeof(Node), alignof(Node))) Node();
+    po->eKind = eKind;
+    po->pszName = pszName;
+    po->pszValue = pszValue;
+    return po;
+}
+
+namespace
+{
+
+bool IsLinkableChild(const Node& oNode)
+{
+    switch (oNode.eKind)
+    {
+        case KindEnum::ELEMENT:
+        case KindEnum::TEXT:
+        case KindEnum::CDATA_SECTION:
+        case KindEnum::COMMENT:
+        case KindEnum::PROCESSING_INSTRUCTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Unlink(Node& oNode)
+{
+    Node* const poParent = oNode.poParent;
+    if (poParent == nullptr)
+        return;
+    (oNode.poPrevious != nullptr ? oNode.poPrevious->poNext : poParent->poFirstChild) =
+        oNode.poNext;
+    (oNode.poNext != nullptr ? oNode.poNext->poPrevious : poParent->poLastChild) = oNode.poPrevious;
+    oNode.poParent = oNode.poPrevious = oNode.poNext = nullptr;
+}
+
+void LinkLast(Node& oParent, Node& oChild)
+{
+    oChild.poParent = &oParent;
+    oChild.poNext = nullptr;
+    oChild.poPrevious = oParent.poLastChild;
+    (oParent.poLastChild != nullptr ? oParent.poLastChild->poNext : oParent.poFirstChild) = &oChild;
+    oParent.poLastChild = &oChild;
+}
+
+// The prefix of a name in a namespace ("p" of "p:x"); empty for none.
+std::string_view PrefixOf(const char* pszName)
+{
+    const char* pchColon = std::strchr(pszName, ':');
+    return pchColon != nullptr ? std::string_view(pszName, pchColon - pszName) : std::string_view();
+}
+
+bool IsDeclarationOf(const Node& oDeclaration, std::string_view sPrefix)
+{
+    const std::string_view sName(oDeclaration.pszName);
+    if (sPrefix.empty())
+        return sName == "xmlns";
+    return sName.size() == sPrefix.size() + 6 && sName.starts_with("xmlns:") &&
+           sName.substr(6) == sPrefix;
+}
+
+// The declaration of `sPrefix` in scope at `poFrom`, searched up to
+// `poLast` (inclusive; null: to the top).
+const Node* FindDeclaration(const Node* poFrom, const Node* poLast, std::string_view sPrefix)
+{
+    for (const Node* po = poFrom; po != nullptr && po->eKind == KindEnum::ELEMENT;
+         po = po->poParent)
+    {
+        for (const Node* poDeclaration = po->poFirstAttribute;
+             poDeclaration != nullptr && poDeclaration->eKind == KindEnum::NAMESPACE_DECLARATION;
+             poDeclaration = poDeclaration->poNext)
+        {
+            if (IsDeclarationOf(*poDeclaration, sPrefix))
+                return poDeclaration;
+        }
+        if (po == poLast)
+            break;
+    }
+    return nullptr;
+}
+
+// A namespace that a subtree uses and does not declare itself.
+struct Needed
+{
+    std::string sPrefix;
+    std::string sUri;
+};
+
+void NoteNeeded(std::vector<Needed>& vNeeded, std::string_view sPrefix, const char* pszUri)
+{
+    for (const Needed& o : vNeeded)
+    {
+        if (o.sPrefix == sPrefix)
+            return;
+    }
+    vNeeded.push_back({std::string(sPrefix), pszUri != nullptr ? pszUri : ""});
+}
+
+// The namespaces that the subtree of `oTop` (with `fDeep`, else the element
+// and its attributes) uses and does not declare, in the order libxml2 meets
+// them: each element, then its attributes, then its children.
+void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
+{
+    if (oTop.eKind != KindEnum::ELEMENT)
+        return;
+    const Node* po = &oTop;
+    for (;;)
+    {
+        if (po->eKind == KindEnum::ELEMENT)
+        {
+            if (po->fInNamespace)
+            {
+                const std::string_view sPrefix = PrefixOf(po->pszName);
+                if (sPrefix != "xml" && FindDeclaration(po, &oTop, sPrefix) == nullptr)
+                    NoteNeeded(vNeeded, sPrefix, po->pszValue);
+            }
+            for (const Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
+                 poAttribute = poAttribute->poNext)
+            {
+                if (poAttribute->eKind != KindEnum::ATTRIBUTE || !poAttribute->fInNamespace)
+                    continue;
+                const std::string_view sPrefix = PrefixOf(poAttribute->pszName);
+                if (sPrefix.empty() || sPrefix == "xml" ||
+                    FindDeclaration(po, &oTop, sPrefix) != nullptr)
+                    continue;
+                if (const Node* poOuter = FindDeclaration(oTop.poParent, nullptr, sPrefix))
+                    NoteNeeded(vNeeded, sPrefix, poOuter->pszValue);
+            }
+            if (fDeep && po->poFirstChild != nullptr)
+            {
+                po = po->poFirstChild;
+                continue;
+            }
+        }
+        while (po != &oTop && po->poNext == nullptr)
+            po = po->poParent;
+        if (po == &oTop)
+            return;
+        po = po->poNext;
+    }
+}
+
+// Declares on `oTop` what it needs and its new place does not give, as
+// libxml2 reconciles the namespaces of a subtree that moved.
+void DeclareNeeded(Store& oStore, Node& oTop, const std::vector<Needed>& vNeeded)
+{
+    for (const Needed& o : vNeeded)
+    {
+        const Node* poInScope = FindDeclaration(oTop.poParent, nullptr, o.sPrefix);
+        if (poInScope != nullptr && o.sUri == poInScope->pszValue)
+            continue;
+        const std::string sName = o.sPrefix.empty() ? "xmlns" : "xmlns:" + o.sPrefix;
+        Node* const poDeclaration = oStore.NewNode(KindEnum::NAMESPACE_DECLARATION,
+                                                   oStore.Keep(sName), oStore.Keep(o.sUri));
+        poDeclaration->poParent = &oTop;
+        Node** ppo = &oTop.poFirstAttribute;
+        while (*ppo != nullptr && (*ppo)->eKind == KindEnum::NAMESPACE_DECLARATION)
+            ppo = &(*ppo)->poNext;
+        poDeclaration->poNext = *ppo;
+        *ppo = poDeclaration;
+    }
+}
+
+[[noreturn]] void RaiseNoValue()
+{
+    microsoftdom::Raise(E_FAIL, u"This operation cannot be performed on a node of this type.");
+}
+
+Node* CopyOne(Store& oStore, const Node& oNode)
+{
+    Node* const poCopy = oStore.NewNode(oNode.eKind, oNode.pszName, oNode.pszValue);
+    poCopy->fInNamespace = oNode.fInNamespace;
+    if (oNode.eKind == KindEnum::ATTRIBUTE)
+    {
+        std::string sScratch;
+        poCopy->pszValue = oStore.Keep(GetValue(oNode, sScratch));
+        return poCopy;
+    }
+    if (oNode.eKind != KindEnum::ELEMENT)
+        return poCopy;
+    Node* poLast = nullptr;
+    for (const Node* poAttribute = oNode.poFirstAttribute; poAttribute != nullptr;
+         poAttribute = poAttribute->poNext)
+    {
+        Node* const poAttributeCopy = CopyOne(oStore, *poAttribute);
+        poAttributeCopy->poParent = poCopy;
+        (poLast != nullptr ? poLast->poNext : poCopy->poFirstAttribute) = poAttributeCopy;
+        poLast = poAttributeCopy;
+    }
+    return poCopy;
+}
+
+Node* CopyTree(Store& oStore, const Node& oNode, bool fDeep)
+{
+    Node* const poCopy = CopyOne(oStore, oNode);
+    if (!fDeep || oNode.eKind != KindEnum::ELEMENT)
+        return poCopy;
+    // Depth-first without recursion: a tree built through the DOM may be
+    // deeper than the stack allows.
+    const Node* poFrom = oNode.poFirstChild;
+    Node* poInto = poCopy;
+    while (poFrom != nullptr)
+    {
+        Node* const poChild = CopyOne(oStore, *poFrom);
+        LinkLast(*poInto, *poChild);
+        if (poFrom->eKind == KindEnum::ELEMENT && poFrom->poFirstChild != nullptr)
+        {
+            poFrom = poFrom->poFirstChild;
+            poInto = poChild;
+            continue;
+        }
+        while (poFrom != &oNode && poFrom->poNext == nullptr)
+        {
+            poFrom = poFrom->poParent;
+            poInto = poInto->poParent;
+        }
+        if (poFrom == &oNode)
+            break;
+        poFrom = poFrom->poNext;
+    }
+    return poCopy;
+}
+
+}  // namespace
+
+void RequireNode(const Node* poNode)
+{
+    if (poNode == nullptr)
+        microsoftdom::Raise(E_POINTER);
+}
+
+bool ShowsChildren(const Node& oNode)
+{
+    return oNode.eKind == KindEnum::DOCUMENT || oNode.eKind == KindEnum::ELEMENT ||
+           oNode.eKind == KindEnum::ATTRIBUTE;
+}
+
+void MakeAttributeText(Store& oStore, Node& oAttribute)
+{
+    if (oAttribute.eKind != KindEnum::ATTRIBUTE || oAttribute.fValueInChildren)
+        return;
+    Node* const poText = oStore.NewNode(KindEnum::TEXT, nullptr,
+                                        oAttribute.pszValue != nullptr ? oAttribute.pszValue : "");
+    LinkLast(oAttribute, *poText);
+    oAttribute.fValueInChildren = true;
+}
+
+Node* GetFirstChild(Store& oStore, Node& oNode)
+{
+    if (!ShowsChildren(oNode))
+        return nullptr;
+    MakeAttributeText(oStore, oNode);
+    return oNode.poFirstChild;
+}
+
+std::string_view GetValue(const Node& oNode, std::string& sScratch)
+{
+    switch (oNode.eKind)
+    {
+        case KindEnum::TEXT:
+        case KindEnum::CDATA_SECTION:
+        case KindEnum::COMMENT:
+        case KindEnum::PROCESSING_INSTRUCTION:
+        case KindEnum::NAMESPACE_DECLARATION:
+            return oNode.pszValue != nullptr ? oNode.pszValue : "";
+        case KindEnum::ATTRIBUTE:
+        {
+            if (!oNode.fValueInChildren)
+                return oNode.pszValue != nullptr ? oNode.pszValue : "";
+            const Node* poChild = oNode.poFirstChild;
+            if (poChild == nullptr)
+                return "";
+            if (poChild->poNext == nullptr && poChild->eKind == KindEnum::TEXT)
+                return poChild->pszValue;
+            sScratch.clear();
+            for (; poChild != nullptr; poChild = poChild->poNext)
+                sScratch += poChild->pszValue;
+            return sScratch;
+        }
+        default:
+            return "";
+    }
+}
+
+void SetValue(Store& oStore, Node& oNode, std::string_view sValue)
+{
+    switch (oNode.eKind)
+    {
+        case KindEnum::TEXT:
+        case KindEnum::CDATA_SECTION:
+        case KindEnum::COMMENT:
+        case KindEnum::PROCESSING_INSTRUCTION:
+        case KindEnum::NAMESPACE_DECLARATION:
+            oNode.pszValue = oStore.Keep(sValue);
+            return;
+        case KindEnum::ATTRIBUTE:
+        {
+            if (!oNode.fValueInChildren)
+            {
+                oNode.pszValue = oStore.Keep(sValue);
+                return;
+            }
+            Node* const poText = oNode.poFirstChild;
+            if (poText != nullptr && poText->poNext == nullptr && poText->eKind == KindEnum::TEXT)
+            {
+                poText->pszValue = oStore.Keep(sValue);
+                return;
+            }
+            // The old children leave; wrappers on them keep them.
+            while (oNode.poFirstChild != nullptr)
+                Unlink(*oNode.poFirstChild);
+            LinkLast(oNode, *oStore.NewNode(KindEnum::TEXT, nullptr, oStore.Keep(sValue)));
+            return;
+        }
+        default:
+            RaiseNoValue();
+    }
+}
+
+Node* FindAttribute(const Node& oElement, std::string_view sName)
+{
+    if (oElement.eKind != KindEnum::ELEMENT)
+        return nullptr;
+    // Declarations come first, so that a declaration answers before an
+    // attribute of the same name, as in the libxml2 binding.
+    for (Node* po = oElement.poFirstAttribute; po != nullptr; po = po->poNext)
+    {
+        if (sName == po->pszName)
+            return po;
+    }
+    return nullptr;
+}
+
+void SetAttribute(Store& oStore, Node& oElement, const std::string& sName, std::string_view sValue)
+{
+    if (oElement.eKind != KindEnum::ELEMENT)
+        RaiseNoValue();
+    microsoftdom::RequireQualifiedName(sName);
+    // The value is taken up to its first 0, as libxml2 takes it.
+    sValue = sValue.substr(0, std::min(sValue.size(), std::strlen(sValue.data())));
+    if (Node* po = FindAttribute(oElement, sName))
+    {
+        SetValue(oStore, *po, sValue);
+        return;
+    }
+    // A prefix declared in scope (or "xml") puts the attribute in its namespace.
+    const std::string_view sPrefix = PrefixOf(sName.c_str());
+    Node* const poAttribute =
+        oStore.NewNode(KindEnum::ATTRIBUTE, oStore.Keep(sName), oStore.Keep(sValue));
+    poAttribute->fInNamespace =
+        !sPrefix.empty() &&
+        (sPrefix == "xml" ||
+         (sPrefix != "xmlns" && FindDeclaration(&oElement, nullptr, sPrefix) != nullptr));
+    poAttribute->poParent = &oElement;
+    Node** ppo = &oElement.poFirstAttribute;
+    while (*ppo != nullptr)
+        ppo = &(*ppo)->poNext;
+    *ppo = poAttribute;
+}
+
+void AppendChild(Store& oStore, Node& oParent, Node& oChild, bool fSameDocument)
+{
+    if (oParent.eKind != KindEnum::ELEMENT || oChild.eKind == KindEnum::NAMESPACE_DECLARATION)
+        microsoftdom::Raise(E_FAIL, u"This node cannot hold children of this kind.");
+    if (!IsLinkableChild(oChild))
+        microsoftdom::Raise(E_FAIL, u"A node of this kind cannot be inserted as a child.");
+    if (!fSameDocument)
+        microsoftdom::Raise(E_FAIL, u"The node belongs to another document.");
+    for (const Node* po = &oParent; po != nullptr; po = po->poParent)
+    {
+        if (po == &oChild)
+            microsoftdom::Raise(E_FAIL,
+                                u"A node cannot be inserted into itself or its own descendant.");
+    }
+    std::vector<Needed> vNeeded;
+    CollectNeeded(oChild, true, vNeeded);
+    Unlink(oChild);
+    LinkLast(oParent, oChild);
+    DeclareNeeded(oStore, oChild, vNeeded);
+}
+
+void RemoveChild(Store& oStore, Node& oParent, Node& oChild)
+{
+    if (oParent.eKind == KindEnum::NAMESPACE_DECLARATION ||
+        oChild.eKind == KindEnum::NAMESPACE_DECLARATION || oChild.eKind == KindEnum::ATTRIBUTE ||
+        oChild.poParent != &oParent)
+        microsoftdom::Raise(E_INVALIDARG, u"The node is not a child of this node.");
+    std::vector<Needed> vNeeded;
+    CollectNeeded(oChild, true, vNeeded);
+    Unlink(oChild);
+    DeclareNeeded(oStore, oChild, vNeeded);
+}
+
+Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
+{
+    if (oNode.eKind == KindEnum::NAMESPACE_DECLARATION)
+    {
+        // A declaration copied on its own is an attribute of that name.
+        return oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
+    }
+    if (oNode.eKind == KindEnum::ATTRIBUTE)
+    {
+        // libxml2 copies an attribute alone without its namespace: the copy
+        // is named by its local name.
+        Node* const poCopy = CopyOne(oStore, oNode);
+        if (oNode.fInNamespace)
+        {
+            const std::string_view sPrefix = PrefixOf(oNode.pszName);
+            poCopy->pszName = oNode.pszName + sPrefix.size() + (sPrefix.empty() ? 0 : 1);
+        }
+        poCopy->fInNamespace = false;
+        return poCopy;
+    }
+    if (oNode.eKind == KindEnum::DOCUMENT)
+        microsoftdom::Raise(E_FAIL, u"A node of this kind cannot be copied.");
+    std::vector<Needed> vNeeded;
+    CollectNeeded(oNode, fDeep, vNeeded);
+    Node* const poCopy = CopyTree(oStore, oNode, fDeep);
+    DeclareNeeded(oStore, *poCopy, vNeeded);
+    return poCopy;
+}
+
+}  // namespace blockdom
+
+using namespace blockdom;
+
+namespace
+{
+
+// The text as libxml2 keeps it: UTF-8 up to the first 0.
+std::string ToStored(const CVString& s)
+{
+    std::string sUtf8 = microsoftdom::ToEngine(s);
+    sUtf8.resize(std::strlen(sUtf8.c_str()));
+    return sUtf8;
+}
+
+}  // namespace
+
+// ---- The document
+
+BlockDomDocument::~BlockDomDocument() = default;
+
+std::unique_ptr<XmlDomElement> BlockDomDocument::getDocumentElement() const
+{
+    const StoreRef& oStore = m_poSlot->oStore;
+    if (oStore.Get() == nullptr)
+        microsoftdom::Raise(E_POINTER);
+    return std::make_unique<BlockDomElement>(oStore, oStore.Get()->GetRoot());
+}
+
+std::unique_ptr<XmlDomElement> BlockDomDocument::createElement(const CVString& sTagName)
+{
+    const std::string sName = microsoftdom::ToEngine(sTagName);
+    microsoftdom::RequireQualifiedName(sName);
+    return createElementUtf8(sName.c_str());
+}
+
+std::unique_ptr<XmlDomText> BlockDomDocument::createTextNode(const CVString& sText)
+{
+    return createTextNodeUtf8(ToStored(sText).c_str());
+}
+
+std::unique_ptr<XmlDomElement> BlockDomDocument::createElementUtf8(const char* pszTagName)
+{
+    const StoreRef& oStore = m_poSlot->oStore;
+    if (oStore.Get() == nullptr)
+        microsoftdom::Raise(E_POINTER);
+    microsoftdom::RequireQualifiedName(pszTagName);
+    return std::make_unique<BlockDomElement>(
+        oStore, oStore.Get()->NewNode(KindEnum::ELEMENT, oStore.Get()->Keep(pszTagName), nullptr));
+}
+
+std::unique_ptr<XmlDomText> BlockDomDocument::createTextNodeUtf8(const char* pszText)
+{
+    const StoreRef& oStore = m_poSlot->oStore;
+    if (oStore.Get() == nullptr)
+        microsoftdom::Raise(E_POINTER);
+    return std::make_unique<BlockDomText>(
+        oStore, oStore.Get()->NewNode(KindEnum::TEXT, nullptr, oStore.Get()->Keep(pszText)));
+}
+
+// ---- The element
+
+BlockDomElement::~BlockDomElement() = default;
+
+std::unique_ptr<XmlDomNode> BlockDomElement::getAsNode() const
+{
+    return std::make_unique<BlockDomNode>(m_oStore, m_poNode);
+}
+
+void BlockDomElement::setAttribute(const CVString& sName, const CVString& sValue)
+{
+    RequireNode(m_poNode);
+    SetAttribute(*m_oStore.Get(), *m_poNode, microsoftdom::ToEngine(sName),
+                 microsoftdom::ToEngine(sValue));
+}
+
+void BlockDomElement::setAttributeUtf8(const char* pszName, const char* pszValue)
+{
+    RequireNode(m_poNode);
+    SetAttribute(*m_oStore.Get(), *m_poNode, pszName, pszValue);
+}
+
+void BlockDomElement::appendText(XmlDomText& oText)
+{
+    if (typeid(oText) != typeid(BlockDomText))
+        return;
+    const auto& oBlockText = static_cast<BlockDomText&>(oText);
+    RequireNode(m_poNode);
+    RequireNode(oBlockText.GetNode());
+    AppendChild(*m_oStore.Get(), *m_poNode, *oBlockText.GetNode(),
+                oBlockText.GetStore().Get() == m_oStore.Get());
+}
+
+std::unique_ptr<XmlDomElement> BlockDomElement::appendElement(XmlDomElement& oChild)
+{
+    if (typeid(oChild) != typeid(BlockDomElement))
+        return std::make_unique<BlockDomElement>();
+    const auto& oBlockChild = static_cast<BlockDomElement&>(oChild);
+    RequireNode(m_poNode);
+    RequireNode(oBlockChild.m_poNode);
+    AppendChild(*m_oStore.Get(), *m_poNode, *oBlockChild.m_poNode,
+                oBlockChild.m_oStore.Get() == m_oStore.Get());
+    return std::make_unique<BlockDomElement>(m_oStore, oBlockChild.m_poNode);
+}
+
+BlockDomText::~BlockDomText() = default;
+
+// ---- The node
+
+BlockDomNode::~BlockDomNode() = default;
+
+LONG BlockDomNode::getNumberOfChildNodes() const
+{
+    RequireNode(m_poNode);
+    LONG lCount = 0;
+    for (const Node* po = GetFirstChild(*m_oStore.Get(), *m_poNode); po != nullptr; po = po->poNext)
+        ++lCount;
+    return lCount;
+}
+
+bool BlockDomNode::ReadNameUtf8(std::string_view& sName) const
+{
+    RequireNode(m_poNode);
+    switch (m_poNode->eKind)
+    {
+        case KindEnum::TEXT:
+            sName = "#text";
+            break;
+        case KindEnum::CDATA_SECTION:
+            sName = "#cdata-section";
+            break;
+        case KindEnum::COMMENT:
+            sName = "#comment";
+            break;
+        case KindEnum::DOCUMENT:
+            sName = "#document";
+            break;
+        default:
+            sName = m_poNode->pszName;
+    }
+    return true;
+}
+
+CVString BlockDomNode::getNodeName() const
+{
+    std::string_view sName;
+    ReadNameUtf8(sName);
+    return microsoftdom::FromEngine(sName);
+}
+
+bool BlockDomNode::ReadValueUtf8(std::string_view& sValue, std::string& sScratch) const
+{
+    RequireNode(m_poNode);
+    sValue = GetValue(*m_poNode, sScratch);
+    return true;
+}
+
+CVString BlockDomNode::getNodeValue() const
+{
+    std::string sScratch;
+    std::string_view sValue;
+    ReadValueUtf8(sValue, sScratch);
+    return microsoftdom::FromEngine(sValue);
+}
+
+void BlockDomNode::setNodeValue(const CVString& sValue)
+{
+    RequireNode(m_poNode);
+    SetValue(*m_oStore.Get(), *m_poNode, ToStored(sValue));
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::getFirstChild() const
+{
+    RequireNode(m_poNode);
+    Node* const poChild = GetFirstChild(*m_oStore.Get(), *m_poNode);
+    if (poChild == nullptr)
+        return std::make_unique<BlockDomNode>();
+    return std::make_unique<BlockDomNode>(m_oStore, poChild);
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::getNextSibling() const
+{
+    RequireNode(m_poNode);
+    if (m_poNode->eKind == KindEnum::ATTRIBUTE ||
+        m_poNode->eKind == KindEnum::NAMESPACE_DECLARATION || m_poNode->poNext == nullptr)
+        return std::make_unique<BlockDomNode>();
+    return std::make_unique<BlockDomNode>(m_oStore, m_poNode->poNext);
+}
+
+bool BlockDomNode::MoveToNextSiblingInPlace()
+{
+    RequireNode(m_poNode);
+    if (m_poNode->eKind == KindEnum::ATTRIBUTE ||
+        m_poNode->eKind == KindEnum::NAMESPACE_DECLARATION || m_poNode->poNext == nullptr)
+    {
+        m_poNode = nullptr;
+        m_oStore = StoreRef();
+    }
+    else
+    {
+        m_poNode = m_poNode->poNext;
+    }
+    return true;
+}
+
+std::unique_ptr<XmlDomNamedNodeMap> BlockDomNode::getAttributes() const
+{
+    RequireNode(m_poNode);
+    if (m_poNode->eKind != KindEnum::ELEMENT)
+        return std::make_unique<BlockDomNamedNodeMap>();
+    return std::make_unique<BlockDomNamedNodeMap>(m_oStore, m_poNode);
+}
+
+bool BlockDomNode::ReadAttributeUtf8(std::string_view sName, bool& fFound, std::string_view& sValue,
+                                     std::string& sScratch) const
+{
+    if (m_poNode == nullptr || m_poNode->eKind != KindEnum::ELEMENT)
+        return false;
+    const Node* const poAttribute = FindAttribute(*m_poNode, sName);
+    fFound = poAttribute != nullptr;
+    if (fFound)
+        sValue = GetValue(*poAttribute, sScratch);
+    return true;
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::FindChildElementUtf8(std::string_view sName) const
+{
+    RequireNode(m_poNode);
+    if (m_poNode->eKind != KindEnum::ELEMENT && m_poNode->eKind != KindEnum::DOCUMENT)
+        return nullptr;
+    for (Node* po = m_poNode->poFirstChild; po != nullptr; po = po->poNext)
+    {
+        if (po->eKind == KindEnum::ELEMENT && sName == po->pszName)
+            return std::make_unique<BlockDomNode>(m_oStore, po);
+    }
+    return std::make_unique<BlockDomNode>();
+}
+
+bool BlockDomNode::isElement() const
+{
+    RequireNode(m_poNode);
+    return m_poNode->eKind == KindEnum::ELEMENT;
+}
+
+CVString BlockDomNode::getAuxiliaryText() const
+{
+    return CVString();
+}
+
+bool BlockDomNode::isText() const
+{
+    RequireNode(m_poNode);
+    return m_poNode->eKind == KindEnum::TEXT;
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::appendChild(XmlDomNode& oChild)
+{
+    if (typeid(oChild) != typeid(BlockDomNode))
+        return std::make_unique<BlockDomNode>();
+    const auto& oBlockChild = static_cast<BlockDomNode&>(oChild);
+    RequireNode(m_poNode);
+    RequireNode(oBlockChild.m_poNode);
+    AppendChild(*m_oStore.Get(), *m_poNode, *oBlockChild.m_poNode,
+                oBlockChild.m_oStore.Get() == m_oStore.Get());
+    return std::make_unique<BlockDomNode>(oBlockChild.m_oStore, oBlockChild.m_poNode);
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::removeChild(XmlDomNode& oChild)
+{
+    if (typeid(oChild) != typeid(BlockDomNode))
+        return std::make_unique<BlockDomNode>();
+    const auto& oBlockChild = static_cast<BlockDomNode&>(oChild);
+    RequireNode(m_poNode);
+    RequireNode(oBlockChild.m_poNode);
+    RemoveChild(*m_oStore.Get(), *m_poNode, *oBlockChild.m_poNode);
+    return std::make_unique<BlockDomNode>(oBlockChild.m_oStore, oBlockChild.m_poNode);
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::cloneNode(bool bDeep) const
+{
+    RequireNode(m_poNode);
+    return std::make_unique<BlockDomNode>(m_oStore, CloneNode(*m_oStore.Get(), *m_poNode, bDeep));
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::createEmptyNode() const
+{
+    return std::make_unique<BlockDomNode>();
+}
+
+// ---- The attributes
+
+BlockDomNamedNodeMap::~BlockDomNamedNodeMap() = default;
+
+Node* BlockDomNamedNodeMap::Find(const CVString& sName) const
+{
+    std::string sEngineName;
+    if (!microsoftdom::ToEngineName(sName.GetString(), sEngineName))
+        return nullptr;
+    return FindAttribute(*m_poElement, sEngineName);
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNamedNodeMap::getNamedItem(const CVString& sName) const
+{
+    RequireNode(m_poElement);
+    Node* const po = Find(sName);
+    if (po == nullptr)
+        return std::make_unique<BlockDomNode>();
+    return std::make_unique<BlockDomNode>(m_oStore, po);
+}
+
+LONG BlockDomNamedNodeMap::getLength() const
+{
+    if (m_poElement == nullptr)
+        return 0;
+    LONG lCount = 0;
+    for (const Node* po = m_poElement->poFirstAttribute; po != nullptr; po = po->poNext)
+        ++lCount;
+    return lCount;
+}
+
+CVString BlockDomNamedNodeMap::getNameAt(unsigned uiIndex) const
+{
+    if (m_poElement == nullptr)
+        return CVString();
+    unsigned uiAt = 0;
+    for (const Node* po = m_poElement->poFirstAttribute; po != nullptr; po = po->poNext)
+    {
+        if (uiAt++ == uiIndex)
+            return microsoftdom::FromEngine(po->pszName);
+    }
+    return CVString();
+}
+
+CVString BlockDomNamedNodeMap::getValueOf(const CVString& sName) const
+{
+    if (m_poElement == nullptr || sName.IsBlank())
+        return CVString();
+    const Node* const po = Find(sName);
+    if (po == nullptr)
+        return CVString();
+    std::string sScratch;
+    return microsoftdom::FromEngine(GetValue(*po, sScratch));
+}
+
+CVString BlockDomNamedNodeMap::getValueAt(unsigned uiIndex) const
+{
+    return getValueOf(getNameAt(uiIndex));
+}
+
+bool BlockDomNamedNodeMap::getNameAndValueAt(unsigned uiIndex, CVString& sName,
+                                             CVString& sValue) const
+{
+    sName = getNameAt(uiIndex);
+    sValue = getValueOf(sName);
+    return !sName.IsBlank();
+}
+
+bool BlockDomNamedNodeMap::hasItems() const
+{
+    return getLength() > 0;
+}
