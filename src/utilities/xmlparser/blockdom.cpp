@@ -163,7 +163,7 @@ void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
             {
                 const std::string_view sPrefix = PrefixOf(po->pszName);
                 if (sPrefix != "xml" && FindDeclaration(po, &oTop, sPrefix) == nullptr)
-                    NoteNeeded(vNeeded, sPrefix, po->pszValue);
+                    NoteNeeded(vNeeded, sPrefix, po->pszUri);
             }
             for (const Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
                  poAttribute = poAttribute->poNext)
@@ -174,8 +174,7 @@ void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
                 if (sPrefix.empty() || sPrefix == "xml" ||
                     FindDeclaration(po, &oTop, sPrefix) != nullptr)
                     continue;
-                if (const Node* poOuter = FindDeclaration(oTop.poParent, nullptr, sPrefix))
-                    NoteNeeded(vNeeded, sPrefix, poOuter->pszValue);
+                NoteNeeded(vNeeded, sPrefix, poAttribute->pszUri);
             }
             if (fDeep && po->poFirstChild != nullptr)
             {
@@ -191,8 +190,22 @@ void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
     }
 }
 
-// Declares on `oTop` what it needs and its new place does not give, as
-// libxml2 reconciles the namespaces of a subtree that moved.
+// Adds a declaration after the element's other declarations.
+void AddDeclaration(Store& oStore, Node& oElement, std::string_view sPrefix, std::string_view sUri)
+{
+    const std::string sName = sPrefix.empty() ? "xmlns" : "xmlns:" + std::string(sPrefix);
+    Node* const poDeclaration =
+        oStore.NewNode(KindEnum::NAMESPACE_DECLARATION, oStore.Keep(sName), oStore.Keep(sUri));
+    poDeclaration->poParent = &oElement;
+    Node** ppo = &oElement.poFirstAttribute;
+    while (*ppo != nullptr && (*ppo)->eKind == KindEnum::NAMESPACE_DECLARATION)
+        ppo = &(*ppo)->poNext;
+    poDeclaration->poNext = *ppo;
+    *ppo = poDeclaration;
+}
+
+// Declares on `oTop`, a copy in no tree, what it needs, as libxml2 declares
+// on a copy the namespaces that its original took from outside.
 void DeclareNeeded(Store& oStore, Node& oTop, const std::vector<Needed>& vNeeded)
 {
     for (const Needed& o : vNeeded)
@@ -200,15 +213,129 @@ void DeclareNeeded(Store& oStore, Node& oTop, const std::vector<Needed>& vNeeded
         const Node* poInScope = FindDeclaration(oTop.poParent, nullptr, o.sPrefix);
         if (poInScope != nullptr && o.sUri == poInScope->pszValue)
             continue;
-        const std::string sName = o.sPrefix.empty() ? "xmlns" : "xmlns:" + o.sPrefix;
-        Node* const poDeclaration = oStore.NewNode(KindEnum::NAMESPACE_DECLARATION,
-                                                   oStore.Keep(sName), oStore.Keep(o.sUri));
-        poDeclaration->poParent = &oTop;
-        Node** ppo = &oTop.poFirstAttribute;
-        while (*ppo != nullptr && (*ppo)->eKind == KindEnum::NAMESPACE_DECLARATION)
-            ppo = &(*ppo)->poNext;
-        poDeclaration->poNext = *ppo;
-        *ppo = poDeclaration;
+        AddDeclaration(oStore, oTop, o.sPrefix, o.sUri);
+    }
+}
+
+// The prefix part of a declaration's name: "p" of "xmlns:p", empty for "xmlns".
+std::string_view DeclaredPrefix(const Node& oDeclaration)
+{
+    const std::string_view sName(oDeclaration.pszName);
+    return sName.size() > 6 ? sName.substr(6) : std::string_view();
+}
+
+// libxml2's search of a namespace by its name from `oTree` up: a declaration
+// (or an ancestor's own namespace) of that name whose prefix no nearer
+// element declares again. False when there is none.
+bool FindPrefixOfUri(const Node& oTree, std::string_view sUri, std::string& sPrefix)
+{
+    std::vector<std::string_view> vNearer;
+    const auto IsNearer = [&vNearer](std::string_view s)
+    { return std::find(vNearer.begin(), vNearer.end(), s) != vNearer.end(); };
+    for (const Node* po = &oTree; po != nullptr && po->eKind == KindEnum::ELEMENT;
+         po = po->poParent)
+    {
+        for (const Node* poDeclaration = po->poFirstAttribute;
+             poDeclaration != nullptr && poDeclaration->eKind == KindEnum::NAMESPACE_DECLARATION;
+             poDeclaration = poDeclaration->poNext)
+        {
+            if (sUri == poDeclaration->pszValue && !IsNearer(DeclaredPrefix(*poDeclaration)))
+            {
+                sPrefix = DeclaredPrefix(*poDeclaration);
+                return true;
+            }
+        }
+        if (po != &oTree && po->fInNamespace && sUri == po->pszUri &&
+            !IsNearer(PrefixOf(po->pszName)))
+        {
+            sPrefix = PrefixOf(po->pszName);
+            return true;
+        }
+        for (const Node* poDeclaration = po->poFirstAttribute;
+             poDeclaration != nullptr && poDeclaration->eKind == KindEnum::NAMESPACE_DECLARATION;
+             poDeclaration = poDeclaration->poNext)
+            vNearer.push_back(DeclaredPrefix(*poDeclaration));
+    }
+    return false;
+}
+
+// Whether prefix `sPrefix` is bound at `oTree`, as libxml2 searches it.
+bool IsPrefixBound(const Node& oTree, std::string_view sPrefix)
+{
+    if (sPrefix == "xml")
+        return true;
+    for (const Node* po = &oTree; po != nullptr && po->eKind == KindEnum::ELEMENT;
+         po = po->poParent)
+    {
+        if (FindDeclaration(po, po, sPrefix) != nullptr)
+            return true;
+        if (po != &oTree && po->fInNamespace && PrefixOf(po->pszName) == sPrefix)
+            return true;
+    }
+    return false;
+}
+
+// libxml2's reconciliation of the namespaces of a subtree that moved: every
+// element and attribute in a namespace takes the declaration of that
+// namespace found from `oTree` up, or one declared on `oTree` (with its own
+// prefix, "default" for the default namespace, made unique with a number);
+// names follow the prefixes they get.
+void Reconcile(Store& oStore, Node& oTree)
+{
+    if (oTree.eKind != KindEnum::ELEMENT)
+        return;
+    std::vector<std::pair<std::string, std::string>> vDone;  // namespace name, prefix
+    const auto Rename = [&](Node& oNode)
+    {
+        if (!oNode.fInNamespace || PrefixOf(oNode.pszName) == "xml")
+            return;
+        const std::string_view sUri(oNode.pszUri);
+        const std::string_view sOldPrefix = PrefixOf(oNode.pszName);
+        auto it = std::find_if(vDone.begin(), vDone.end(),
+                               [&](const auto& o) { return o.first == sUri; });
+        if (it == vDone.end())
+        {
+            std::string sPrefix;
+            if (!FindPrefixOfUri(oTree, sUri, sPrefix))
+            {
+                const std::string sBase(
+                    (sOldPrefix.empty() ? std::string_view("default") : sOldPrefix).substr(0, 20));
+                sPrefix = sBase;
+                for (int i = 1; IsPrefixBound(oTree, sPrefix) && i <= 1000; ++i)
+                    sPrefix = sBase + std::to_string(i);
+                AddDeclaration(oStore, oTree, sPrefix, sUri);
+            }
+            vDone.emplace_back(std::string(sUri), std::move(sPrefix));
+            it = vDone.end() - 1;
+        }
+        if (it->second == sOldPrefix)
+            return;
+        const char* pszLocal = oNode.pszName + sOldPrefix.size() + (sOldPrefix.empty() ? 0 : 1);
+        oNode.pszName = it->second.empty() ? pszLocal : oStore.Keep(it->second + ':' + pszLocal);
+    };
+    Node* po = &oTree;
+    for (;;)
+    {
+        if (po->eKind == KindEnum::ELEMENT)
+        {
+            Rename(*po);
+            for (Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
+                 poAttribute = poAttribute->poNext)
+            {
+                if (poAttribute->eKind == KindEnum::ATTRIBUTE)
+                    Rename(*poAttribute);
+            }
+            if (po->poFirstChild != nullptr)
+            {
+                po = po->poFirstChild;
+                continue;
+            }
+        }
+        while (po != &oTree && po->poNext == nullptr)
+            po = po->poParent;
+        if (po == &oTree)
+            return;
+        po = po->poNext;
     }
 }
 
@@ -221,6 +348,7 @@ Node* CopyOne(Store& oStore, const Node& oNode)
 {
     Node* const poCopy = oStore.NewNode(oNode.eKind, oNode.pszName, oNode.pszValue);
     poCopy->fInNamespace = oNode.fInNamespace;
+    poCopy->pszUri = oNode.pszUri;
     if (oNode.eKind == KindEnum::ATTRIBUTE)
     {
         std::string sScratch;
@@ -398,10 +526,16 @@ void SetAttribute(Store& oStore, Node& oElement, const std::string& sName, std::
     const std::string_view sPrefix = PrefixOf(sName.c_str());
     Node* const poAttribute =
         oStore.NewNode(KindEnum::ATTRIBUTE, oStore.Keep(sName), oStore.Keep(sValue));
-    poAttribute->fInNamespace =
-        !sPrefix.empty() &&
-        (sPrefix == "xml" ||
-         (sPrefix != "xmlns" && FindDeclaration(&oElement, nullptr, sPrefix) != nullptr));
+    if (sPrefix == "xml")
+    {
+        poAttribute->pszUri = "http://www.w3.org/XML/1998/namespace";
+    }
+    else if (!sPrefix.empty() && sPrefix != "xmlns")
+    {
+        if (const Node* poDeclaration = FindDeclaration(&oElement, nullptr, sPrefix))
+            poAttribute->pszUri = poDeclaration->pszValue;
+    }
+    poAttribute->fInNamespace = poAttribute->pszUri != nullptr;
     poAttribute->poParent = &oElement;
     Node** ppo = &oElement.poFirstAttribute;
     while (*ppo != nullptr)
@@ -423,11 +557,9 @@ void AppendChild(Store& oStore, Node& oParent, Node& oChild, bool fSameDocument)
             microsoftdom::Raise(E_FAIL,
                                 u"A node cannot be inserted into itself or its own descendant.");
     }
-    std::vector<Needed> vNeeded;
-    CollectNeeded(oChild, true, vNeeded);
     Unlink(oChild);
     LinkLast(oParent, oChild);
-    DeclareNeeded(oStore, oChild, vNeeded);
+    Reconcile(oStore, oChild);
 }
 
 void RemoveChild(Store& oStore, Node& oParent, Node& oChild)
@@ -436,10 +568,8 @@ void RemoveChild(Store& oStore, Node& oParent, Node& oChild)
         oChild.eKind == KindEnum::NAMESPACE_DECLARATION || oChild.eKind == KindEnum::ATTRIBUTE ||
         oChild.poParent != &oParent)
         microsoftdom::Raise(E_INVALIDARG, u"The node is not a child of this node.");
-    std::vector<Needed> vNeeded;
-    CollectNeeded(oChild, true, vNeeded);
     Unlink(oChild);
-    DeclareNeeded(oStore, oChild, vNeeded);
+    Reconcile(oStore, oChild);
 }
 
 Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
@@ -460,6 +590,7 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
             poCopy->pszName = oNode.pszName + sPrefix.size() + (sPrefix.empty() ? 0 : 1);
         }
         poCopy->fInNamespace = false;
+        poCopy->pszUri = nullptr;
         return poCopy;
     }
     if (oNode.eKind == KindEnum::DOCUMENT)

@@ -41,7 +41,7 @@ struct Node
     const char* pszName = nullptr;
     /// Text, CDATA, comment, processing instruction: the content; attribute
     /// (until its text child is made): the value; namespace declaration: the
-    /// namespace name; element: its namespace name, or null for none.
+    /// namespace name; else null.
     const char* pszValue = nullptr;
     Node* poParent = nullptr;
     Node* poPrevious = nullptr;
@@ -49,9 +49,12 @@ struct Node
     Node* poFirstChild = nullptr;
     Node* poLastChild = nullptr;
     Node* poFirstAttribute = nullptr;
+    /// Element, attribute: the namespace name of its namespace; null for none.
+    const char* pszUri = nullptr;
     KindEnum eKind = KindEnum::TEXT;
-    /// Element, attribute: the prefix of the name is a namespace's (not part
-    /// of a plain name such as one made by `createElement("p:x")`).
+    /// Element, attribute: in a namespace (`pszUri`); the prefix of the name,
+    /// if any, is that namespace's, not part of a plain name such as one
+    /// made by `createElement("p:x")`.
     bool fInNamespace = false;
     /// Attribute: the value is held by the children.
     bool fValueInChildren = false;

@@ -236,6 +236,18 @@ private:
         m_sPending.append(reinterpret_cast<const char*>(pch), static_cast<std::size_t>(cch));
     }
 
+    // A namespace name kept with the document; the last one is kept once
+    // for the elements that follow in the same namespace.
+    const char* KeepUri(const xmlChar* pszUri)
+    {
+        if (pszUri == nullptr)
+            return nullptr;
+        const auto* psz = reinterpret_cast<const char*>(pszUri);
+        if (m_pszLastUri == nullptr || std::strcmp(m_pszLastUri, psz) != 0)
+            m_pszLastUri = m_oStore.Keep(psz);
+        return m_pszLastUri;
+    }
+
     const char* QualifiedName(const xmlChar* pszPrefix, const xmlChar* pszLocal)
     {
         const xmlChar* psz = xmlDictQLookup(m_oStore.GetDictionary(), pszPrefix, pszLocal);
@@ -259,9 +271,9 @@ private:
         Flush();
         if (!IsNcName(pszLocal) || (pszPrefix != nullptr && pszUri == nullptr))
             m_fRefused = true;  // a name libxml2 would keep with its colon
-        Node* const poElement = m_oStore.NewNode(
-            KindEnum::ELEMENT, reinterpret_cast<const char*>(pszLocal),
-            pszUri != nullptr ? m_oStore.Keep(reinterpret_cast<const char*>(pszUri)) : nullptr);
+        Node* const poElement =
+            m_oStore.NewNode(KindEnum::ELEMENT, reinterpret_cast<const char*>(pszLocal), nullptr);
+        poElement->pszUri = KeepUri(pszUri);
         Node* poLastAttribute = nullptr;
         for (int i = 0; i < nNamespaces; ++i)
         {
@@ -286,13 +298,13 @@ private:
                 KindEnum::NAMESPACE_DECLARATION,
                 pszPrefix != nullptr ? QualifiedName(BAD_CAST "xmlns", pszPrefix) : "xmlns", "");
             AddAttribute(*poElement, poLastAttribute, *poDeclaration);
-            poElement->pszValue = nullptr;
+            poElement->pszUri = nullptr;
         }
         else if (pszPrefix != nullptr)
         {
             poElement->pszName = QualifiedName(pszPrefix, pszLocal);
         }
-        poElement->fInNamespace = poElement->pszValue != nullptr;
+        poElement->fInNamespace = poElement->pszUri != nullptr;
         bool fPreserve = m_vOpen.back().fPreserve;
         bool fSpaceSeen = false;
         if (nDefaulted != 0 &&
@@ -320,6 +332,8 @@ private:
             Node* const poAttribute =
                 m_oStore.NewNode(KindEnum::ATTRIBUTE, pszAttributeName, m_oStore.Keep(sValue));
             poAttribute->fInNamespace = fInNamespace;
+            if (fInNamespace)
+                poAttribute->pszUri = KeepUri(ppsz[2]);
             AddAttribute(*poElement, poLastAttribute, *poAttribute);
             if (!fSpaceSeen && IsXmlPrefix(pszAttributePrefix) &&
                 xmlStrEqual(pszAttributeLocal, BAD_CAST "space"))
@@ -444,6 +458,7 @@ private:
     void* m_pvReferrer = nullptr;  ///< the context of the last reference, until its content starts
     Node* m_poPending = nullptr;   ///< the last text, while more of it may come
     std::string m_sPending;
+    const char* m_pszLastUri = nullptr;
     bool m_fRefused = false;
     bool m_fOutOfMemory = false;  ///< a handler could not keep what it was given
 

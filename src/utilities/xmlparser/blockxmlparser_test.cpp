@@ -4,6 +4,7 @@
 
 #include "support/hostilexml.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/comerror.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
@@ -13,6 +14,7 @@
 #include "utilities/xmlparser/xmldomnamednodemap.h"
 #include "utilities/xmlparser/xmldomnode.h"
 #include "utilities/xmlparser/xmldomtext.h"
+#include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 #include "utilities/xmlparser/xmlparseguard.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,201 @@ std::string ReadFile(const std::filesystem::path& oPath)
 {
     std::ifstream oIn(oPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+}
+
+// A log of what a sequence of reads and changes answered, for either binding.
+class ChangeLog
+{
+public:
+    void Note(const std::string& s) { m_sLog += s + '\n'; }
+    void Note(const XmlDomNode& oNode) { m_sLog += DumpXmlDomNode(oNode); }
+    void Try(const char* pszStep, const std::function<void()>& fnStep)
+    {
+        try
+        {
+            fnStep();
+            Note(std::string(pszStep) + ": done");
+        }
+        catch (const ComError& e)
+        {
+            Note(std::string(pszStep) + ": error " + std::to_string(e.Error()));
+        }
+    }
+    const std::string& Get() const { return m_sLog; }
+
+private:
+    std::string m_sLog;
+};
+
+// The reads of the helpers, which the block tree answers through hooks of
+// its own.
+void NoteHelperReads(ChangeLog& oLog, const XmlDomNode& oElement)
+{
+    std::string sScratch;
+    std::string_view sValue;
+    CVString sText;
+    oLog.Note("name " + std::string(oElement.GetNodeNameUtf8(sScratch)));
+    oLog.Note("a " + std::to_string(oElement.GetAsciiNamedAttributeUtf8("a", sValue, sScratch)) +
+              std::string(sValue));
+    oLog.Note("xmlns:p " + std::to_string(oElement.GetAsciiNamedAttribute("xmlns:p", sText)) +
+              sText.ToUtf8());
+    oLog.Note("p:b " + std::to_string(oElement.GetAttribute(CVString(u"p:b"), sText)) +
+              sText.ToUtf8());
+    oLog.Note("absent " + std::to_string(oElement.GetAttribute(CVString(u"zz"), sText)));
+    oLog.Note("elements " + std::to_string(oElement.GetNumberOfElementNodes(nullptr)) + " " +
+              std::to_string(oElement.GetNumberOfElementNodesRecursive(nullptr)) + " " +
+              std::to_string(oElement.GetNumberOfElementNodesRecursive(u"f")));
+    oLog.Note("found " + DumpXmlDomNode(*oElement.FindNamedChildElementNode(CVString(u"p:e"))) +
+              DumpXmlDomNode(*oElement.FindNamedChildElementNodeRecursive(CVString(u"f"), 1)));
+    for (std::unique_ptr<XmlDomNode> poChild = oElement.getFirstChild(); poChild->isValid();
+         XmlDomNode::StepToNextSibling(poChild))
+    {
+        oLog.Note("child " + std::string(poChild->GetNodeNameUtf8(sScratch)) + " " +
+                  std::string(poChild->GetNodeValueUtf8(sScratch)) + " " +
+                  poChild->GetTextValue().ToUtf8() + " " + std::to_string(poChild->GetLongValue()));
+    }
+}
+
+std::string ApplyChanges(VelkorXmlParser& oParser)
+{
+    std::string sXml =
+        "<r xmlns:p='urn:p' xmlns='urn:d' a='1' p:b='2' xml:lang='en'>"
+        "<p:e c='3' p:d='4'><f>text</f><!--c--><?pi d?><![CDATA[cd]]></p:e><g/> <h>x<i/>-12</h>"
+        "<f>second</f></r>";
+    oParser.parse(reinterpret_cast<unsigned char*>(sXml.data()), static_cast<ULONG>(sXml.size()));
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
+    const std::unique_ptr<XmlDomNode> poRoot = poRootElement->getAsNode();
+    ChangeLog oLog;
+    NoteHelperReads(oLog, *poRoot);
+
+    const std::unique_ptr<XmlDomElement> poNew = poDocument->createElement(CVString(u"n"));
+    oLog.Try("set k", [&] { poNew->setAttribute(CVString(u"k"), CVString(u"v")); });
+    oLog.Try("set k again", [&] { poNew->setAttribute(CVString(u"k"), CVString(u"w")); });
+    oLog.Try("set xmlns:z", [&] { poNew->setAttribute(CVString(u"xmlns:z"), CVString(u"u")); });
+    oLog.Try("set p:q", [&] { poNew->setAttributeUtf8("p:q", "1"); });
+    oLog.Try("set xml:lang", [&] { poNew->setAttributeUtf8("xml:lang", "fr"); });
+    oLog.Try("set a bad name", [&] { poNew->setAttribute(CVString(u"a b"), CVString(u"x")); });
+    oLog.Try("make a bad name", [&] { poDocument->createElement(CVString(u"1x")); });
+    const std::unique_ptr<XmlDomText> poText = poDocument->createTextNode(CVString(u"hello"));
+    poNew->appendText(*poText);
+    poRootElement->appendElement(*poNew);
+    oLog.Try("set p:q in place", [&] { poNew->setAttributeUtf8("p:q", "2"); });
+    oLog.Try("set p:s in place", [&] { poNew->setAttribute(CVString(u"p:s"), CVString(u"3")); });
+    oLog.Note(*poRoot);
+
+    const std::unique_ptr<XmlDomNode> poE = poRoot->FindNamedChildElementNode(CVString(u"p:e"));
+    const std::unique_ptr<XmlDomNode> poDeep = poE->cloneNode(true);
+    oLog.Note(*poDeep);
+    oLog.Note(*poE->cloneNode(false));
+    const std::unique_ptr<XmlDomNode> poNewNode = poNew->getAsNode();
+    poNewNode->appendChild(*poDeep);
+    oLog.Note(*poNewNode);
+    const std::unique_ptr<XmlDomNode> poRemoved = poRoot->removeChild(*poE);
+    oLog.Note(*poRemoved);
+    poRoot->appendChild(*poRemoved);
+    const std::unique_ptr<XmlDomNode> poH = poRoot->FindNamedChildElementNode(CVString(u"h"));
+    const std::unique_ptr<XmlDomElement> poW = poDocument->createElementUtf8("w");
+    const std::unique_ptr<XmlDomNode> poWNode = poW->getAsNode();
+    poH->insertNodeBetweenThisAndItsChildren(*poWNode);
+    oLog.Note(*poRoot);
+
+    const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = poRoot->getAttributes();
+    const std::unique_ptr<XmlDomNode> poA = poAttributes->getNamedItem(CVString(u"a"));
+    poA->setNodeValue(CVString(u"9"));
+    const std::unique_ptr<XmlDomNode> poAText = poA->getFirstChild();
+    oLog.Try("set the attribute's text", [&] { poAText->setNodeValue(CVString(u"10")); });
+    oLog.Note(poA->getNodeValue().ToUtf8() + poAttributes->getValueOf(CVString(u"a")).ToUtf8());
+    oLog.Try("remove the attribute's text", [&] { poA->removeChild(*poAText); });
+    oLog.Note(*poRoot);
+    oLog.Try("set the attribute", [&] { poA->setNodeValue(CVString(u"11")); });
+    oLog.Try("append to an attribute", [&] { poA->appendChild(*poAText); });
+    const std::unique_ptr<XmlDomNode> poNs = poAttributes->getNamedItem(CVString(u"xmlns:p"));
+    poNs->setNodeValue(CVString(u"urn:p2"));
+    oLog.Note(*poNs->cloneNode(true));
+    oLog.Note(*poAttributes->getNamedItem(CVString(u"p:b"))->cloneNode(true));
+    oLog.Note(*poAttributes->getNamedItem(CVString(u"xml:lang"))->cloneNode(false));
+    oLog.Try("empty name", [&] { poAttributes->getNamedItem(CVString(u"")); });
+    oLog.Note(std::to_string(poAttributes->getLength()) + poAttributes->getNameAt(99).ToUtf8());
+
+    oLog.Try("into itself", [&] { poRemoved->appendChild(*poRoot); });
+    oLog.Try("an attribute as a child", [&] { poRoot->appendChild(*poA); });
+    oLog.Try("a declaration as a child", [&] { poRoot->appendChild(*poNs); });
+    oLog.Try("into a text", [&] { poAText->appendChild(*poWNode); });
+    oLog.Try("not a child", [&] { poRemoved->removeChild(*poWNode); });
+    oLog.Try("the value of an element", [&] { poRoot->setNodeValue(CVString(u"x")); });
+    oLog.Try("the empty node", [&] { poRoot->createEmptyNode()->getNodeName(); });
+    oLog.Try("an attribute's sibling", [&] { oLog.Note(*poA->getNextSibling()); });
+    for (std::unique_ptr<XmlDomNode> poChild = poRemoved->getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        oLog.Try("set a child's value", [&] { poChild->setNodeValue(CVString(u"v\u00E9")); });
+        oLog.Try("copy a child", [&] { oLog.Note(*poChild->cloneNode(true)); });
+    }
+    oLog.Note(*poRoot);
+    NoteHelperReads(oLog, *poRoot);
+    return oLog.Get();
+}
+
+TEST(BlockXmlParserTest, ChangesGiveTheSameTrees)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    const std::string sExpected = ApplyChanges(oTree);
+    EXPECT_EQ(ApplyChanges(oBlocks), sExpected);
+    EXPECT_NE(sExpected.find("error"), std::string::npos);
+}
+
+TEST(BlockXmlParserTest, NodesOfAnotherBindingChangeNothing)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    Parse(oTree, "<a><b/></a>");
+    Parse(oBlocks, "<a><b/></a>");
+    const std::unique_ptr<XmlDomNode> poTreeRoot =
+        oTree.getDocument()->getDocumentElement()->getAsNode();
+    const std::unique_ptr<XmlDomNode> poBlockRoot =
+        oBlocks.getDocument()->getDocumentElement()->getAsNode();
+    EXPECT_FALSE(poBlockRoot->appendChild(*poTreeRoot)->isValid());
+    EXPECT_FALSE(poBlockRoot->removeChild(*poTreeRoot->getFirstChild())->isValid());
+    EXPECT_FALSE(poTreeRoot->appendChild(*poBlockRoot)->isValid());
+    EXPECT_EQ(DumpXmlDomNode(*poBlockRoot), DumpXmlDomNode(*poTreeRoot));
+    // Two parsers of the block tree hold two documents.
+    BlockXmlParser oOther(CVString(u"doc"));
+    Parse(oOther, "<c/>");
+    const std::unique_ptr<XmlDomNode> poOtherRoot =
+        oOther.getDocument()->getDocumentElement()->getAsNode();
+    try
+    {
+        poBlockRoot->appendChild(*poOtherRoot);
+        ADD_FAILURE() << "a node of another document was appended";
+    }
+    catch (const ComError& e)
+    {
+        EXPECT_EQ(e.Error(), E_FAIL);
+    }
+}
+
+TEST(BlockXmlParserTest, ALaterParseReplacesWhatEveryDocumentSees)
+{
+    BlockXmlParser oParser(CVString(u"doc"));
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    EXPECT_FALSE(poDocument->getDocumentElement()->isValid());
+    Parse(oParser, "<first/>");
+    const std::unique_ptr<XmlDomNode> poFirst = poDocument->getDocumentElement()->getAsNode();
+    EXPECT_EQ(Parse(oParser, "<second/>").iCode, 0);
+    EXPECT_EQ(poDocument->getDocumentElement()->getAsNode()->getNodeName(), u"second");
+    EXPECT_EQ(poFirst->getNodeName(), u"first");  // a wrapper keeps its tree
+    EXPECT_EQ(Parse(oParser, "<broken>").iCode, VpifParseException::ERROR_REPORTED_DURING_PARSE);
+    EXPECT_FALSE(poDocument->getDocumentElement()->isValid());
+    oParser.parse(nullptr, 0);
+    EXPECT_THROW(
+        {
+            ByteBuffer oOut;
+            XmlOutputByteBufferCallback oCallback(oOut);
+            oParser.convertToXmlStream(oCallback);
+        },
+        VpifParseException);
 }
 
 TEST(BlockXmlParserTest, CorporaOfTheXmlReadersGiveTheSameTrees)
