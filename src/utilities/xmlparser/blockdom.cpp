@@ -339,6 +339,117 @@ void Reconcile(Store& oStore, Node& oTree)
     }
 }
 
+// libxml2's elements and attributes refer to the declaration of their
+// namespace: a new namespace name of `oDeclaration` (from `pszOld`) is that
+// of every element and attribute below its element that it binds.
+void MoveToNewNamespaceName(const Node& oDeclaration, const char* pszOld)
+{
+    const std::string_view sPrefix = DeclaredPrefix(oDeclaration);
+    Node& oTop = *oDeclaration.poParent;
+    const auto Follow = [&](Node& oNode, const Node& oElement)
+    {
+        if (oNode.fInNamespace && PrefixOf(oNode.pszName) == sPrefix &&
+            std::strcmp(oNode.pszUri, pszOld) == 0 &&
+            FindDeclaration(&oElement, &oTop, sPrefix) == &oDeclaration)
+            oNode.pszUri = oDeclaration.pszValue;
+    };
+    Node* po = &oTop;
+    for (;;)
+    {
+        if (po->eKind == KindEnum::ELEMENT)
+        {
+            Follow(*po, *po);
+            for (Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
+                 poAttribute = poAttribute->poNext)
+            {
+                if (poAttribute->eKind == KindEnum::ATTRIBUTE && !sPrefix.empty())
+                    Follow(*poAttribute, *po);
+            }
+            if (po->poFirstChild != nullptr)
+            {
+                po = po->poFirstChild;
+                continue;
+            }
+        }
+        while (po != &oTop && po->poNext == nullptr)
+            po = po->poParent;
+        if (po == &oTop)
+            return;
+        po = po->poNext;
+    }
+}
+
+void AppendUtf8(std::string& sOut, unsigned long ulCode)
+{
+    if (ulCode < 0x80)
+    {
+        sOut += static_cast<char>(ulCode);
+        return;
+    }
+    char ach[4];
+    int cch = ulCode < 0x800 ? 2 : ulCode < 0x10000 ? 3 : 4;
+    for (int i = cch - 1; i > 0; --i, ulCode >>= 6)
+        ach[i] = static_cast<char>(0x80 | (ulCode & 0x3F));
+    static constexpr unsigned char s_auchLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    ach[0] = static_cast<char>(s_auchLead[cch] | ulCode);
+    sOut.append(ach, static_cast<std::size_t>(cch));
+}
+
+// The text of `pszText` read as the value of an attribute, as libxml2 reads
+// a value handed to it as markup: character references and the predefined
+// entities become their characters, other references are dropped. False
+// when a reference has no ';' (libxml2 then gives no text at all).
+bool ReadAttributeText(const char* pszText, std::string& sOut)
+{
+    for (const char* pch = pszText; *pch != 0; ++pch)
+    {
+        if (*pch != '&')
+        {
+            sOut += *pch;
+            continue;
+        }
+        const char* const pchEnd = std::strchr(pch + 1, ';');
+        if (pchEnd == nullptr)
+            return false;
+        const std::string_view sName(pch + 1, static_cast<std::size_t>(pchEnd - pch - 1));
+        static const struct
+        {
+            std::string_view sName;
+            char ch;
+        } s_aPredefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        if (sName.starts_with('#'))
+        {
+            const bool fHex = sName.size() > 1 && sName[1] == 'x';
+            unsigned long ulCode = 0;
+            for (const char ch : sName.substr(fHex ? 2 : 1))
+            {
+                const int iDigit = (ch >= '0' && ch <= '9')           ? ch - '0'
+                                   : (fHex && ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                                   : (fHex && ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                                                      : -1;
+                if (iDigit < 0 || ulCode > 0x10FFFF)
+                {
+                    ulCode = 0;
+                    break;
+                }
+                ulCode = ulCode * (fHex ? 16 : 10) + static_cast<unsigned long>(iDigit);
+            }
+            if (ulCode != 0 && ulCode <= 0x10FFFF)
+                AppendUtf8(sOut, ulCode);
+        }
+        else
+        {
+            for (const auto& o : s_aPredefined)
+            {
+                if (o.sName == sName)
+                    sOut += o.ch;
+            }
+        }
+        pch = pchEnd;
+    }
+    return true;
+}
+
 [[noreturn]] void RaiseNoValue()
 {
     microsoftdom::Raise(E_FAIL, u"This operation cannot be performed on a node of this type.");
@@ -469,9 +580,16 @@ void SetValue(Store& oStore, Node& oNode, std::string_view sValue)
         case KindEnum::CDATA_SECTION:
         case KindEnum::COMMENT:
         case KindEnum::PROCESSING_INSTRUCTION:
-        case KindEnum::NAMESPACE_DECLARATION:
             oNode.pszValue = oStore.Keep(sValue);
             return;
+        case KindEnum::NAMESPACE_DECLARATION:
+        {
+            const char* const pszOld = oNode.pszValue;
+            oNode.pszValue = oStore.Keep(sValue);
+            if (oNode.poParent != nullptr)
+                MoveToNewNamespaceName(oNode, pszOld);
+            return;
+        }
         case KindEnum::ATTRIBUTE:
         {
             if (!oNode.fValueInChildren)
@@ -576,8 +694,16 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
 {
     if (oNode.eKind == KindEnum::NAMESPACE_DECLARATION)
     {
-        // A declaration copied on its own is an attribute of that name.
-        return oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
+        // A declaration copied on its own is an attribute of that name,
+        // whose value libxml2 reads as attribute text: references in it are
+        // resolved, and one without its ';' leaves the attribute empty.
+        Node* const poCopy = oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
+        std::string sValue;
+        if (!ReadAttributeText(oNode.pszValue, sValue))
+            poCopy->fValueInChildren = true;  // and no children
+        else if (sValue != oNode.pszValue)
+            poCopy->pszValue = oStore.Keep(sValue);
+        return poCopy;
     }
     if (oNode.eKind == KindEnum::ATTRIBUTE)
     {
