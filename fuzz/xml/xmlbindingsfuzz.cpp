@@ -93,8 +93,7 @@ void ExpectSame(const std::string& sBlocks, const std::string& sTree)
 {
     if (sBlocks == sTree)
         return;
-    std::fprintf(stderr, "block tree:\n%s\nlibxml2's tree:\n%s\n", sBlocks.c_str(),
-                 sTree.c_str());
+    std::fprintf(stderr, "block tree:\n%s\nlibxml2's tree:\n%s\n", sBlocks.c_str(), sTree.c_str());
     qdfuzz::Check(false);
 }
 

@@ -6,6 +6,7 @@
 #include "utilities/xmlparser/microsoftdombinding_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <typeinfo>
@@ -47,6 +48,16 @@ void Store::KeepDictionary(xmlDictPtr pDict) noexcept
     m_pDict = pDict;
 }
 
+const char* Store::KeepName(const char* pszName)
+{
+    if (m_pDict == nullptr)
+        return Keep(pszName);
+    const xmlChar* psz = xmlDictLookup(m_pDict, BAD_CAST pszName, -1);
+    if (psz == nullptr)
+        throw std::bad_alloc();
+    return reinterpret_cast<const char*>(psz);
+}
+
 Node* Store::NewNode(KindEnum eKind, const char* pszName, const char* pszValue)
 {
     auto* po = new (m_oArena.Allocate(sizeof(Node), alignof(Node))) Node();
@@ -68,6 +79,7 @@ bool IsLinkableChild(const Node& oNode)
         case KindEnum::CDATA_SECTION:
         case KindEnum::COMMENT:
         case KindEnum::PROCESSING_INSTRUCTION:
+        case KindEnum::ENTITY_REFERENCE:
             return true;
         default:
             return false;
@@ -396,13 +408,21 @@ void AppendUtf8(std::string& sOut, unsigned long ulCode)
 }
 
 // The text of `pszText` read as the value of an attribute, as libxml2 reads
-// a value handed to it as markup: character references and the predefined
-// entities become their characters, other references are dropped. False
-// when a reference has no ';' (libxml2 then gives no text at all).
-bool ReadAttributeText(const char* pszText, std::string& sOut)
+// a value handed to it as markup, into texts and references (`first`):
+// character references and the predefined entities become their
+// characters, other references parts of their own. False when a reference
+// has no ';' (libxml2 then gives no text at all).
+bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::string>>& vParts)
 {
-    for (const char* pch = pszText; *pch != 0; ++pch)
+    std::string sOut;
+    for (const char* pch = pszText;; ++pch)
     {
+        if (*pch == 0)
+        {
+            if (!sOut.empty())
+                vParts.emplace_back(false, std::move(sOut));
+            return true;
+        }
         if (*pch != '&')
         {
             sOut += *pch;
@@ -439,15 +459,22 @@ bool ReadAttributeText(const char* pszText, std::string& sOut)
         }
         else
         {
-            for (const auto& o : s_aPredefined)
+            const auto* po = std::find_if(std::begin(s_aPredefined), std::end(s_aPredefined),
+                                          [&](const auto& o) { return o.sName == sName; });
+            if (po != std::end(s_aPredefined))
             {
-                if (o.sName == sName)
-                    sOut += o.ch;
+                sOut += po->ch;
+            }
+            else
+            {
+                if (!sOut.empty())
+                    vParts.emplace_back(false, std::move(sOut));
+                sOut.clear();
+                vParts.emplace_back(true, std::string(sName));
             }
         }
         pch = pchEnd;
     }
-    return true;
 }
 
 [[noreturn]] void RaiseNoValue()
@@ -562,9 +589,13 @@ std::string_view GetValue(const Node& oNode, std::string& sScratch)
                 return "";
             if (poChild->poNext == nullptr && poChild->eKind == KindEnum::TEXT)
                 return poChild->pszValue;
+            // A reference to an entity the tree does not know adds nothing.
             sScratch.clear();
             for (; poChild != nullptr; poChild = poChild->poNext)
-                sScratch += poChild->pszValue;
+            {
+                if (poChild->eKind == KindEnum::TEXT && poChild->pszValue != nullptr)
+                    sScratch += poChild->pszValue;
+            }
             return sScratch;
         }
         default:
@@ -698,11 +729,27 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
         // whose value libxml2 reads as attribute text: references in it are
         // resolved, and one without its ';' leaves the attribute empty.
         Node* const poCopy = oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
-        std::string sValue;
-        if (!ReadAttributeText(oNode.pszValue, sValue))
+        std::vector<std::pair<bool, std::string>> vParts;
+        if (!ReadAttributeText(oNode.pszValue, vParts))
+        {
             poCopy->fValueInChildren = true;  // and no children
-        else if (sValue != oNode.pszValue)
-            poCopy->pszValue = oStore.Keep(sValue);
+        }
+        else if (vParts.size() == 1 && !vParts[0].first)
+        {
+            poCopy->pszValue = oStore.Keep(vParts[0].second);
+        }
+        else if (!vParts.empty())
+        {
+            poCopy->fValueInChildren = true;
+            for (const auto& [fReference, sPart] : vParts)
+            {
+                const char* const pszPart = oStore.Keep(sPart);
+                LinkLast(*poCopy,
+                         *oStore.NewNode(fReference ? KindEnum::ENTITY_REFERENCE : KindEnum::TEXT,
+                                         fReference ? pszPart : nullptr,
+                                         fReference ? nullptr : pszPart));
+            }
+        }
         return poCopy;
     }
     if (oNode.eKind == KindEnum::ATTRIBUTE)
@@ -776,7 +823,8 @@ std::unique_ptr<XmlDomElement> BlockDomDocument::createElementUtf8(const char* p
         microsoftdom::Raise(E_POINTER);
     microsoftdom::RequireQualifiedName(pszTagName);
     return std::make_unique<BlockDomElement>(
-        oStore, oStore.Get()->NewNode(KindEnum::ELEMENT, oStore.Get()->Keep(pszTagName), nullptr));
+        oStore,
+        oStore.Get()->NewNode(KindEnum::ELEMENT, oStore.Get()->KeepName(pszTagName), nullptr));
 }
 
 std::unique_ptr<XmlDomText> BlockDomDocument::createTextNodeUtf8(const char* pszText)
@@ -964,6 +1012,79 @@ std::unique_ptr<XmlDomNode> BlockDomNode::FindChildElementUtf8(std::string_view 
             return std::make_unique<BlockDomNode>(m_oStore, po);
     }
     return std::make_unique<BlockDomNode>();
+}
+
+std::unique_ptr<XmlDomNode> BlockDomNode::FindElementRecursiveUtf8(std::string_view sName,
+                                                                   int& iRemaining) const
+{
+    RequireNode(m_poNode);
+    if (!ShowsChildren(*m_poNode) || m_poNode->poFirstChild == nullptr)
+        return std::make_unique<BlockDomNode>();
+    // The names of a parsed tree's elements, and of those the DOM makes, are
+    // in the parse's dictionary: a name without a prefix that it lacks names
+    // no element below, and the descent is spared.
+    xmlDictPtr pDict = m_oStore.Get()->GetDictionary();
+    if (pDict != nullptr && sName.find(':') == std::string_view::npos &&
+        sName.size() <= static_cast<std::size_t>(INT_MAX) &&
+        xmlDictExists(pDict, reinterpret_cast<const xmlChar*>(sName.data()),
+                      static_cast<int>(sName.size())) == nullptr)
+        return std::make_unique<BlockDomNode>();
+    Node* po = m_poNode->poFirstChild;
+    for (;;)
+    {
+        if (po->eKind == KindEnum::ELEMENT)
+        {
+            if (sName == po->pszName)
+            {
+                if (iRemaining == 0)
+                    return std::make_unique<BlockDomNode>(m_oStore, po);
+                --iRemaining;  // and its subtree is passed over
+            }
+            else if (po->poFirstChild != nullptr)
+            {
+                po = po->poFirstChild;
+                continue;
+            }
+        }
+        while (po->poNext == nullptr)
+        {
+            po = po->poParent;
+            if (po == m_poNode || po == nullptr)
+                return std::make_unique<BlockDomNode>();
+        }
+        po = po->poNext;
+    }
+}
+
+bool BlockDomNode::CountElementsUtf8(const std::string_view* psName, bool fRecursive,
+                                     LONG& lCount) const
+{
+    RequireNode(m_poNode);
+    lCount = 0;
+    if (!ShowsChildren(*m_poNode) || m_poNode->eKind == KindEnum::ATTRIBUTE ||
+        m_poNode->poFirstChild == nullptr)
+        return true;
+    const Node* po = m_poNode->poFirstChild;
+    for (;;)
+    {
+        if (po->eKind == KindEnum::ELEMENT)
+        {
+            if (psName == nullptr || *psName == po->pszName)
+                ++lCount;
+            if (fRecursive && po->poFirstChild != nullptr)
+            {
+                po = po->poFirstChild;
+                continue;
+            }
+        }
+        while (po->poNext == nullptr)
+        {
+            po = po->poParent;
+            if (po == m_poNode || po == nullptr)
+                return true;
+        }
+        po = po->poNext;
+    }
 }
 
 bool BlockDomNode::isElement() const

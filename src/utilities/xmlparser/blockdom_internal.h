@@ -27,6 +27,7 @@ enum class KindEnum : std::uint8_t
     CDATA_SECTION,
     COMMENT,
     PROCESSING_INSTRUCTION,
+    ENTITY_REFERENCE,  ///< only in the copy of a declaration whose name holds one
 };
 
 /// One node. Elements keep their namespace declarations and attributes in
@@ -91,6 +92,9 @@ public:
 
     /// A new node of kind `eKind`, in no tree.
     Node* NewNode(KindEnum eKind, const char* pszName, const char* pszValue);
+    /// A name kept with the document, in its dictionary when it has one (the
+    /// searches count on finding every element's name there).
+    const char* KeepName(const char* pszName);
     /// A copy of `s` with a final 0, kept with the document.
     const char* Keep(std::string_view s) { return m_oArena.Keep(s); }
 
@@ -276,6 +280,10 @@ protected:
                            std::string& sScratch) const override;
     bool MoveToNextSiblingInPlace() override;
     std::unique_ptr<XmlDomNode> FindChildElementUtf8(std::string_view sName) const override;
+    std::unique_ptr<XmlDomNode> FindElementRecursiveUtf8(std::string_view sName,
+                                                         int& iRemaining) const override;
+    bool CountElementsUtf8(const std::string_view* psName, bool fRecursive,
+                           LONG& lCount) const override;
 
 private:
     blockdom::StoreRef m_oStore;

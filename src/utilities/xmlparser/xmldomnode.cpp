@@ -42,6 +42,16 @@ std::unique_ptr<XmlDomNode> XmlDomNode::FindChildElementUtf8(std::string_view) c
     return nullptr;
 }
 
+std::unique_ptr<XmlDomNode> XmlDomNode::FindElementRecursiveUtf8(std::string_view, int&) const
+{
+    return nullptr;
+}
+
+bool XmlDomNode::CountElementsUtf8(const std::string_view*, bool, LONG&) const
+{
+    return false;
+}
+
 namespace
 {
 
@@ -75,6 +85,18 @@ bool IsSpace(char16_t ch)
 }
 
 }  // namespace
+
+bool XmlDomNode::CountElementsByName(const XmlDomNode& oNode, const WCHAR* pszName, bool fRecursive,
+                                     LONG& lCount)
+{
+    if (pszName == nullptr)
+        return oNode.CountElementsUtf8(nullptr, fRecursive, lCount);
+    std::string sUtf8Name;
+    if (!microsoftdom::ToEngineName(pszName, sUtf8Name))
+        return false;  // the general path answers
+    const std::string_view sView(sUtf8Name);
+    return oNode.CountElementsUtf8(&sView, fRecursive, lCount);
+}
 
 bool XmlDomNode::IsElementNamed(const CVString& sName) const
 {
@@ -125,6 +147,14 @@ std::unique_ptr<XmlDomNode> XmlDomNode::FindNamedChildElementNodeRecursive(const
         if (HasEngineChildren(*poNode) && microsoftdom::ToEngineName(sName, sEngineName))
             pFound = xmlengine::FindElementRecursive(poNode->GetNode(), sEngineName, iRemaining);
         return WrapEngineNode(*poNode, pFound);
+    }
+    std::string sUtf8Name;
+    if (std::char_traits<char16_t>::length(sName.GetString()) ==
+            static_cast<std::size_t>(sName.GetLength()) &&
+        microsoftdom::ToEngineName(sName.GetString(), sUtf8Name))
+    {
+        if (std::unique_ptr<XmlDomNode> poFound = FindElementRecursiveUtf8(sUtf8Name, iRemaining))
+            return poFound;
     }
     return FindNamedChildElementNodeRecursivePrivate(sName, iRemaining);
 }
@@ -375,6 +405,8 @@ LONG XmlDomNode::GetNumberOfElementNodes(const WCHAR* pszName) const
         const std::string_view sView(sEngineName);
         return static_cast<LONG>(xmlengine::CountChildElements(poNode->GetNode(), &sView));
     }
+    if (LONG lCount = 0; CountElementsByName(*this, pszName, false, lCount))
+        return lCount;
     const CVString sName(pszName);
     LONG lCount = 0;
     for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
@@ -400,6 +432,8 @@ LONG XmlDomNode::GetNumberOfElementNodesRecursive(const WCHAR* pszName) const
         const std::string_view sView(sEngineName);
         return static_cast<LONG>(xmlengine::CountElementsRecursive(poNode->GetNode(), &sView));
     }
+    if (LONG lCount = 0; CountElementsByName(*this, pszName, true, lCount))
+        return lCount;
     const CVString sName(pszName);
     LONG lCount = 0;
     for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();

@@ -148,12 +148,23 @@ protected:
     /// The first child element named `sName` (UTF-8), or an empty node; null
     /// when the general path answers.
     virtual std::unique_ptr<XmlDomNode> FindChildElementUtf8(std::string_view sName) const;
+    /// `FindNamedChildElementNodeRecursive` of a UTF-8 name, `iRemaining`
+    /// the matches still to pass over; null when the general path answers.
+    virtual std::unique_ptr<XmlDomNode> FindElementRecursiveUtf8(std::string_view sName,
+                                                                 int& iRemaining) const;
+    /// The child elements (with `fRecursive` all elements below) named
+    /// `*psName`, or all of them for null, into `lCount`.
+    virtual bool CountElementsUtf8(const std::string_view* psName, bool fRecursive,
+                                   LONG& lCount) const;
 
 private:
     /// The depth-first search over the virtual operations; `iRemaining` counts
     /// the matches still to pass over.
     std::unique_ptr<XmlDomNode> FindNamedChildElementNodeRecursivePrivate(const CVString& sName,
                                                                           int& iRemaining) const;
+    /// The count of the hook `CountElementsUtf8` for a name of the system's.
+    static bool CountElementsByName(const XmlDomNode& oNode, const WCHAR* pszName, bool fRecursive,
+                                    LONG& lCount);
     /// Whether this node is an element whose name, trimmed, is `sName`.
     bool IsElementNamed(const CVString& sName) const;
 };
