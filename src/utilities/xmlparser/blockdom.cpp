@@ -428,6 +428,33 @@ bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::str
             sOut += *pch;
             continue;
         }
+        if (pch[1] == '#')
+        {
+            // A character reference: its digits up to the ';'; at any other
+            // character libxml2 gives no character and reads on from there.
+            const bool fHex = pch[2] == 'x';
+            const char* pchDigit = pch + (fHex ? 3 : 2);
+            unsigned long ulCode = 0;
+            for (; *pchDigit != ';'; ++pchDigit)
+            {
+                const char ch = *pchDigit;
+                const int iDigit = (ch >= '0' && ch <= '9')           ? ch - '0'
+                                   : (fHex && ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                                   : (fHex && ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                                                      : -1;
+                if (iDigit < 0)
+                {
+                    ulCode = 0;
+                    break;
+                }
+                if (ulCode <= 0x10FFFF)
+                    ulCode = ulCode * (fHex ? 16 : 10) + static_cast<unsigned long>(iDigit);
+            }
+            if (ulCode != 0 && ulCode <= 0x10FFFF)
+                AppendUtf8(sOut, ulCode);
+            pch = *pchDigit == ';' ? pchDigit : pchDigit - 1;
+            continue;
+        }
         const char* const pchEnd = std::strchr(pch + 1, ';');
         if (pchEnd == nullptr)
             return false;
@@ -437,41 +464,18 @@ bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::str
             std::string_view sName;
             char ch;
         } s_aPredefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        if (sName.starts_with('#'))
+        const auto* po = std::find_if(std::begin(s_aPredefined), std::end(s_aPredefined),
+                                      [&](const auto& o) { return o.sName == sName; });
+        if (po != std::end(s_aPredefined))
         {
-            const bool fHex = sName.size() > 1 && sName[1] == 'x';
-            unsigned long ulCode = 0;
-            for (const char ch : sName.substr(fHex ? 2 : 1))
-            {
-                const int iDigit = (ch >= '0' && ch <= '9')           ? ch - '0'
-                                   : (fHex && ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                                   : (fHex && ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                                                      : -1;
-                if (iDigit < 0 || ulCode > 0x10FFFF)
-                {
-                    ulCode = 0;
-                    break;
-                }
-                ulCode = ulCode * (fHex ? 16 : 10) + static_cast<unsigned long>(iDigit);
-            }
-            if (ulCode != 0 && ulCode <= 0x10FFFF)
-                AppendUtf8(sOut, ulCode);
+            sOut += po->ch;
         }
         else
         {
-            const auto* po = std::find_if(std::begin(s_aPredefined), std::end(s_aPredefined),
-                                          [&](const auto& o) { return o.sName == sName; });
-            if (po != std::end(s_aPredefined))
-            {
-                sOut += po->ch;
-            }
-            else
-            {
-                if (!sOut.empty())
-                    vParts.emplace_back(false, std::move(sOut));
-                sOut.clear();
-                vParts.emplace_back(true, std::string(sName));
-            }
+            if (!sOut.empty())
+                vParts.emplace_back(false, std::move(sOut));
+            sOut.clear();
+            vParts.emplace_back(true, std::string(sName));
         }
         pch = pchEnd;
     }
