@@ -734,9 +734,9 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
         // resolved, and one without its ';' leaves the attribute empty.
         Node* const poCopy = oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
         std::vector<std::pair<bool, std::string>> vParts;
-        if (!ReadAttributeText(oNode.pszValue, vParts))
+        if (!ReadAttributeText(oNode.pszValue, vParts) || vParts.empty())
         {
-            poCopy->fValueInChildren = true;  // and no children
+            poCopy->fValueInChildren = true;  // and no children, as for an empty name
         }
         else if (vParts.size() == 1 && !vParts[0].first)
         {
