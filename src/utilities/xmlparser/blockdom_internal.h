@@ -1,14 +1,20 @@
-// The nodes of the DOM binding that keeps its tree in blocks (see blockdom.h):
-// their layout, the store that owns them, and the tree changes the wrappers
-// share.
+// The DOM binding that keeps its tree in blocks (read by `BlockXmlParser`):
+// the layout of its nodes, the store that owns them, the tree changes the
+// wrappers share, and the wrappers.
 #pragma once
 
 #include "utilities/xmlparser/xmlblockarena.h"
+#include "utilities/xmlparser/xmldomdocument.h"
+#include "utilities/xmlparser/xmldomelement.h"
+#include "utilities/xmlparser/xmldomnamednodemap.h"
+#include "utilities/xmlparser/xmldomnode.h"
+#include "utilities/xmlparser/xmldomtext.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
 
 #include <libxml/dict.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -170,14 +176,6 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep);
 StoreRef LoadStore(const unsigned char* pbData, int cbData);
 
 }  // namespace blockdom
-
-#include "utilities/xmlparser/xmldomdocument.h"
-#include "utilities/xmlparser/xmldomelement.h"
-#include "utilities/xmlparser/xmldomnamednodemap.h"
-#include "utilities/xmlparser/xmldomnode.h"
-#include "utilities/xmlparser/xmldomtext.h"
-
-#include <memory>
 
 /// The document of the binding: a counted slot holding the store of the
 /// parser's last parse, so that every document wrapper of one parser sees
