@@ -33,7 +33,9 @@ enum class KindEnum : std::uint8_t
     CDATA_SECTION,
     COMMENT,
     PROCESSING_INSTRUCTION,
-    ENTITY_REFERENCE,  ///< only in the copy of a declaration whose name holds one
+    /// A reference to an entity the parse did not know (its DTD not read),
+    /// or in the copy of a declaration whose name holds one.
+    ENTITY_REFERENCE,
 };
 
 /// One node. Elements keep their namespace declarations and attributes in

@@ -94,7 +94,7 @@ public:
         pSax->comment = &OnComment;
         pSax->processingInstruction = &OnProcessingInstruction;
         pSax->getEntity = &OnGetEntity;
-        pSax->reference = nullptr;
+        pSax->reference = &OnReference;
     }
 
 private:
@@ -440,6 +440,25 @@ private:
                                                          : ""),
                     o.m_oStore.Keep(pszData != nullptr ? reinterpret_cast<const char*>(pszData)
                                                        : "")));
+            });
+    }
+    // A reference to an entity that is not declared where the DTD was not
+    // read stays in the tree as a reference, as libxml2's tree builder
+    // keeps it.
+    static void OnReference(void* pvContext, const xmlChar* pszName)
+    {
+        Run(pvContext,
+            [&](Builder& o)
+            {
+                o.Enter(pvContext);
+                o.Flush();
+                if (o.m_vOpen.size() == 1)
+                    return;
+                o.Link(*o.m_oStore.NewNode(
+                    KindEnum::ENTITY_REFERENCE,
+                    o.m_oStore.Keep(pszName != nullptr ? reinterpret_cast<const char*>(pszName)
+                                                       : ""),
+                    nullptr));
             });
     }
     // A reference: the events that follow from another context are those of

@@ -318,6 +318,8 @@ TEST(BlockXmlParserTest, HandMadeDocumentsGiveTheSameTrees)
         {"external entities refused",
          "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><r>a&x;b</r>"},
         {"an undeclared entity", "<r>&nope;</r>"},
+        {"undeclared entities beside an unread DTD",
+         "<!DOCTYPE r SYSTEM 'rules.dtd'><r>a&x;&x;b<e>&y;</e>&x;</r>"},
         {"DTD default attributes",
          "<!DOCTYPE r [<!ATTLIST r d CDATA 'dv' x:y CDATA 'n'><!ATTLIST e f CDATA #FIXED 'ff'"
          " xml:space (default|preserve) 'preserve'>]><r a='1' xmlns:x='urn:x'> <e> </e> </r>"},
