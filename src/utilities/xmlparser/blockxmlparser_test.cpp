@@ -385,6 +385,25 @@ TEST(BlockXmlParserTest, RefusalsAndLimitsAreThoseOfTheLibxml2Load)
         sDeep = "<d>" + sDeep + "</d>";
     ExpectAgreement(sDeep);
     ExpectAgreement("<r>" + sDeep + "</r>");
+    // Entities whose content refers to other entities, ten times at each
+    // level, one level more each time: the first stays under the limits,
+    // the last passes them.
+    std::string sSubset = "<!ENTITY a 'x'>";
+    std::vector<int> vCodes;
+    for (const char chName : {'b', 'c', 'd', 'e'})
+    {
+        std::string sRefs;
+        for (int i = 0; i < 10; ++i)
+            sRefs += std::string("&") + static_cast<char>(chName - 1) + ';';
+        sSubset += std::string("<!ENTITY ") + chName + " '" + sRefs + "'>";
+        const std::string sXml = "<!DOCTYPE r [" + sSubset + "]><r>" + sRefs + "</r>";
+        SCOPED_TRACE(sXml);
+        ExpectAgreement(sXml);
+        MicrosoftXmlParser oTree(CVString(u"doc"), false);
+        vCodes.push_back(Parse(oTree, sXml).iCode);
+    }
+    EXPECT_EQ(vCodes.front(), 0);
+    EXPECT_EQ(vCodes.back(), VpifParseException::ERROR_REPORTED_DURING_PARSE);
 }
 
 }  // namespace
