@@ -470,7 +470,7 @@ bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::str
         {
             sOut += po->ch;
         }
-        else
+        else if (!sName.empty())  // "&;" gives nothing at all
         {
             if (!sOut.empty())
                 vParts.emplace_back(false, std::move(sOut));
