@@ -410,9 +410,9 @@ void AppendUtf8(std::string& sOut, unsigned long ulCode)
 // The text of `pszText` read as the value of an attribute, as libxml2 reads
 // a value handed to it as markup, into texts and references (`first`):
 // character references and the predefined entities become their
-// characters, other references parts of their own. False when a reference
-// has no ';' (libxml2 then gives no text at all).
-bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::string>>& vParts)
+// characters, other references parts of their own. A reference without its
+// ';' ends the reading, and the text read since the part before is lost.
+void ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::string>>& vParts)
 {
     std::string sOut;
     for (const char* pch = pszText;; ++pch)
@@ -421,7 +421,7 @@ bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::str
         {
             if (!sOut.empty())
                 vParts.emplace_back(false, std::move(sOut));
-            return true;
+            return;
         }
         if (*pch != '&')
         {
@@ -457,7 +457,7 @@ bool ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::str
         }
         const char* const pchEnd = std::strchr(pch + 1, ';');
         if (pchEnd == nullptr)
-            return false;
+            return;  // the text since the last reference is lost, as libxml2 loses it
         const std::string_view sName(pch + 1, static_cast<std::size_t>(pchEnd - pch - 1));
         static const struct
         {
@@ -734,7 +734,8 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
         // resolved, and one without its ';' leaves the attribute empty.
         Node* const poCopy = oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
         std::vector<std::pair<bool, std::string>> vParts;
-        if (!ReadAttributeText(oNode.pszValue, vParts) || vParts.empty())
+        ReadAttributeText(oNode.pszValue, vParts);
+        if (vParts.empty())
         {
             poCopy->fValueInChildren = true;  // and no children, as for an empty name
         }
