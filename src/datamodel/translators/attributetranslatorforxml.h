@@ -106,7 +106,6 @@ public:
     /// tree; both give the same tree. A validating import always reads into
     /// libxml2's tree, which validation needs.
     void SetReadsIntoBlockTree(bool fBlockTree) { m_fReadsIntoBlockTree = fBlockTree; }
-    bool ReadsIntoBlockTree() const { return m_fReadsIntoBlockTree; }
 
     static CVString GetDebugDisplayString(XmlEncodingEnum e);
     static CVString GetDebugDisplayStringForCpssContextConversionBehavior(
