@@ -55,11 +55,15 @@ public:
             nullptr, m_oPolicies, nullptr);
     }
 
-    /// Imports a document as the service does (replacing what the store holds).
-    void Import(const std::string& sDocument)
+    /// Imports a document as the service does (replacing what the store
+    /// holds), read into the block tree or, without `fBlockTree`, into
+    /// libxml2's tree.
+    void Import(const std::string& sDocument, bool fBlockTree = true)
     {
-        CreateTranslator()->ImportFromBuffer(ToBuffer(sDocument),
-                                             E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        std::unique_ptr<CbrTranslator> poTranslator = CreateTranslator();
+        poTranslator->SetReadsIntoBlockTree(fBlockTree);
+        poTranslator->ImportFromBuffer(ToBuffer(sDocument), E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                       E_ACTION_REPLACE);
         m_oManager.NotifyObservers();
     }
 

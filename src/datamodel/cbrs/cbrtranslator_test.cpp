@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -96,6 +98,66 @@ TEST(CbrTranslatorTest, DocumentWithoutRestrictionsAndBrokenDocument)
     EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(FeatureIdWithContext(FeatureId(FEAT_CBRS))),
               0u);
     EXPECT_THROW(oStore.Import(ReadDocument("broken.xml")), VpifParseException);
+}
+
+// Both trees the translator can read into give the same settings: the
+// stores are equal and export the same bytes.
+TEST(CbrTranslatorTest, BlockTreeAndLibxml2TreeImportTheSameRestrictions)
+{
+    std::vector<std::pair<std::string, std::string>> vDocuments;
+    for (const char* pszName :
+         {"all-but.xml", "applications.xml", "input-tray.xml", "job-features.xml",
+          "restricted-all-but.xml", "save-context.xml", "user-only.xml", "broken.xml"})
+        vDocuments.emplace_back(pszName, ReadDocument(pszName));
+    // Entities, comments, CDATA and white space under xml:space in a document
+    // the import walks.
+    vDocuments.emplace_back(
+        "entities and kinds",
+        "<?xml version=\"1.0\"?><!DOCTYPE GetPrintContextBasedRestrictionsResponse ["
+        "<!ENTITY user '<user-name syntax=\"name\" xml:space=\"preserve\"> bob </user-name>'>"
+        "<!ENTITY two 'two-sided-long-edge'>]>"
+        "<GetPrintContextBasedRestrictionsResponse cpss-version=\"2.06\" version=\"2.0\">"
+        "<!-- restrictions --><context-based-restrictions syntax=\"1setOf\">\n"
+        "  <value syntax=\"collection\"><context syntax=\"collection\">&user;</context>"
+        "<restricted syntax=\"collection\"><sides-supported syntax=\"1setOf\">"
+        "<value syntax=\"keyword\">&two;</value><value syntax=\"keyword\"><![CDATA[one-sided]]>"
+        "</value></sides-supported></restricted></value>\n"
+        "</context-based-restrictions></GetPrintContextBasedRestrictionsResponse>");
+    for (const auto& [sName, sDocument] : vDocuments)
+    {
+        SCOPED_TRACE(sName);
+        CbrStore oBlocks;
+        CbrStore oTree;
+        int iBlockErrors = 0;
+        int iTreeErrors = 0;
+        try
+        {
+            oBlocks.Import(sDocument, true);
+        }
+        catch (const VpifParseException&)
+        {
+            ++iBlockErrors;
+        }
+        try
+        {
+            oTree.Import(sDocument, false);
+        }
+        catch (const VpifParseException&)
+        {
+            ++iTreeErrors;
+        }
+        EXPECT_EQ(iBlockErrors, iTreeErrors);
+        EXPECT_EQ(iTreeErrors, sName == "broken.xml" ? 1 : 0);
+        if (sName == "entities and kinds")
+        {
+            EXPECT_EQ(oBlocks.m_oSettings.GetNumberOfListItems(
+                          FeatureIdWithContext(FeatureId(FEAT_CBRS))),
+                      1u);
+        }
+        EXPECT_TRUE(oBlocks.m_oSettings.GetRootListOfAttributes().IsEqual(
+            oTree.m_oSettings.GetRootListOfAttributes()));
+        EXPECT_EQ(Export(oBlocks, false), Export(oTree, false));
+    }
 }
 
 }  // namespace

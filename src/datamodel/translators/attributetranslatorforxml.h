@@ -101,6 +101,11 @@ public:
     /// Reads the whole file, then `ImportFromBuffer`.
     void ImportFile(const CVString& sPath, SourceOfTranslatorDataEnum eSource,
                     ImportListOfValuesActionEnum eAction);
+    /// Whether an import that does not validate reads the document into the
+    /// block tree (`BlockXmlParser`, the default) rather than into libxml2's
+    /// tree; both give the same tree. A validating import always reads into
+    /// libxml2's tree, which validation needs.
+    void SetReadsIntoBlockTree(bool fBlockTree) { m_fReadsIntoBlockTree = fBlockTree; }
 
     static CVString GetDebugDisplayString(XmlEncodingEnum e);
     static CVString GetDebugDisplayStringForCpssContextConversionBehavior(
@@ -270,4 +275,5 @@ private:
     /// version features: the top-level elements that cannot hold version
     /// information are passed over by their names, before a path is made.
     bool m_fVersionElementsOnly = false;
+    bool m_fReadsIntoBlockTree = true;  ///< see `SetReadsIntoBlockTree`
 };

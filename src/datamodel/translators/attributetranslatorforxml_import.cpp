@@ -44,6 +44,7 @@
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utctime.h"
+#include "utilities/xmlparser/blockxmlparser.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
@@ -301,11 +302,14 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
         ElementNameEntries::ForThread().Clear();
         bool fValidate = false;
         CVString sDtdPath;
-        std::unique_ptr<MicrosoftXmlParser> poParser;
+        std::unique_ptr<VelkorXmlParser> poParser;
         try
         {
             GetXmlValidationDetails(fValidate, sDtdPath);
-            poParser = std::make_unique<MicrosoftXmlParser>(sDtdPath, fValidate);
+            if (fValidate || !m_fReadsIntoBlockTree)
+                poParser = std::make_unique<MicrosoftXmlParser>(sDtdPath, fValidate);
+            else
+                poParser = std::make_unique<BlockXmlParser>(sDtdPath);
         }
         catch (const VpifParseException&)
         {

@@ -146,26 +146,6 @@ private:
 
 // ---- The store
 
-void* Store::Allocate(std::size_t cb, std::size_t cbAlign)
-{
-    // `cbAlign` is a power of two.
-    std::size_t cbPad = (0 - reinterpret_cast<std::uintptr_t>(m_pFree)) & (cbAlign - 1);
-    if (m_pFree == nullptr || cbPad + cb > m_cbFree)
-    {
-        constexpr std::size_t c_cbBlock = 16384;
-        const std::size_t cbBlock = cb + cbAlign > c_cbBlock ? cb + cbAlign : c_cbBlock;
-        // Not cleared: every byte handed out is written first.
-        m_vBlocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[cbBlock]));
-        m_pFree = m_vBlocks.back().get();
-        m_cbFree = cbBlock;
-        cbPad = (0 - reinterpret_cast<std::uintptr_t>(m_pFree)) & (cbAlign - 1);
-    }
-    std::byte* p = m_pFree + cbPad;
-    m_pFree = p + cb;
-    m_cbFree -= cbPad + cb;
-    return p;
-}
-
 namespace
 {
 
@@ -183,15 +163,14 @@ std::byte* CopyText(std::byte* p, std::string_view s, const char*& pszCopy)
 
 const char* Store::Keep(std::string_view s)
 {
-    const char* psz = nullptr;
-    CopyText(static_cast<std::byte*>(Allocate(s.size() + 1, 1)), s, psz);
-    return psz;
+    return m_oArena.Keep(s);
 }
 
 Node* Store::NewElement(std::string_view sName)
 {
     // The node and its name in one piece.
-    auto* p = static_cast<std::byte*>(Allocate(sizeof(Node) + sName.size() + 1, alignof(Node)));
+    auto* p =
+        static_cast<std::byte*>(m_oArena.Allocate(sizeof(Node) + sName.size() + 1, alignof(Node)));
     auto* po = new (p) Node();
     CopyText(p + sizeof(Node), sName, po->pszName);
     po->cbName = sName.size();
@@ -200,7 +179,8 @@ Node* Store::NewElement(std::string_view sName)
 
 Node* Store::NewText(std::string_view sText)
 {
-    auto* p = static_cast<std::byte*>(Allocate(sizeof(Node) + sText.size() + 1, alignof(Node)));
+    auto* p =
+        static_cast<std::byte*>(m_oArena.Allocate(sizeof(Node) + sText.size() + 1, alignof(Node)));
     auto* po = new (p) Node();
     CopyText(p + sizeof(Node), sText, po->pszText);
     return po;
@@ -216,8 +196,8 @@ void Store::SetAttribute(Node& oElement, std::string_view sName, std::string_vie
             return;
         }
     }
-    auto* p = static_cast<std::byte*>(
-        Allocate(sizeof(Attribute) + sName.size() + sValue.size() + 2, alignof(Attribute)));
+    auto* p = static_cast<std::byte*>(m_oArena.Allocate(
+        sizeof(Attribute) + sName.size() + sValue.size() + 2, alignof(Attribute)));
     auto* po = new (p) Attribute{nullptr, nullptr, nullptr, sName.size()};
     CopyText(CopyText(p + sizeof(Attribute), sName, po->pszName), sValue, po->pszValue);
     (oElement.poLastAttribute != nullptr ? oElement.poLastAttribute->poNext

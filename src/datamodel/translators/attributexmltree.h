@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "utilities/xmlparser/xmlblockarena.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
@@ -69,13 +70,10 @@ public:
 
 private:
     ~Store() = default;
-    void* Allocate(std::size_t cb, std::size_t cbAlign);
 
     int m_iReferences = 0;
     Node* m_poRoot = nullptr;
-    std::vector<std::unique_ptr<std::byte[]>> m_vBlocks;
-    std::byte* m_pFree = nullptr;
-    std::size_t m_cbFree = 0;
+    XmlBlockArena m_oArena;
 };
 
 /// A counted reference to a store, or none.

@@ -17,6 +17,41 @@
 
 XmlDomNode::~XmlDomNode() = default;
 
+bool XmlDomNode::ReadNameUtf8(std::string_view&) const
+{
+    return false;
+}
+
+bool XmlDomNode::ReadValueUtf8(std::string_view&, std::string&) const
+{
+    return false;
+}
+
+bool XmlDomNode::ReadAttributeUtf8(std::string_view, bool&, std::string_view&, std::string&) const
+{
+    return false;
+}
+
+bool XmlDomNode::MoveToNextSiblingInPlace()
+{
+    return false;
+}
+
+std::unique_ptr<XmlDomNode> XmlDomNode::FindChildElementUtf8(std::string_view) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<XmlDomNode> XmlDomNode::FindElementRecursiveUtf8(std::string_view, int&) const
+{
+    return nullptr;
+}
+
+bool XmlDomNode::CountElementsUtf8(const std::string_view*, bool, LONG&) const
+{
+    return false;
+}
+
 namespace
 {
 
@@ -51,6 +86,18 @@ bool IsSpace(char16_t ch)
 
 }  // namespace
 
+bool XmlDomNode::CountElementsByName(const XmlDomNode& oNode, const WCHAR* pszName, bool fRecursive,
+                                     LONG& lCount)
+{
+    if (pszName == nullptr)
+        return oNode.CountElementsUtf8(nullptr, fRecursive, lCount);
+    std::string sUtf8Name;
+    if (!microsoftdom::ToEngineName(pszName, sUtf8Name))
+        return false;  // the general path answers
+    const std::string_view sView(sUtf8Name);
+    return oNode.CountElementsUtf8(&sView, fRecursive, lCount);
+}
+
 bool XmlDomNode::IsElementNamed(const CVString& sName) const
 {
     if (!isElement())
@@ -70,6 +117,15 @@ std::unique_ptr<XmlDomNode> XmlDomNode::FindNamedChildElementNode(const CVString
         if (HasEngineChildren(*poNode) && microsoftdom::ToEngineName(sName, sEngineName))
             pFound = xmlengine::FindChildElement(poNode->GetNode(), sEngineName);
         return WrapEngineNode(*poNode, pFound);
+    }
+    std::string sUtf8Name;
+    // A name holding a 0 unit is left to the general path, which compares it whole.
+    if (std::char_traits<char16_t>::length(sName.GetString()) ==
+            static_cast<std::size_t>(sName.GetLength()) &&
+        microsoftdom::ToEngineName(sName.GetString(), sUtf8Name))
+    {
+        if (std::unique_ptr<XmlDomNode> poFound = FindChildElementUtf8(sUtf8Name))
+            return poFound;
     }
     for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
          poChild = poChild->getNextSibling())
@@ -91,6 +147,14 @@ std::unique_ptr<XmlDomNode> XmlDomNode::FindNamedChildElementNodeRecursive(const
         if (HasEngineChildren(*poNode) && microsoftdom::ToEngineName(sName, sEngineName))
             pFound = xmlengine::FindElementRecursive(poNode->GetNode(), sEngineName, iRemaining);
         return WrapEngineNode(*poNode, pFound);
+    }
+    std::string sUtf8Name;
+    if (std::char_traits<char16_t>::length(sName.GetString()) ==
+            static_cast<std::size_t>(sName.GetLength()) &&
+        microsoftdom::ToEngineName(sName.GetString(), sUtf8Name))
+    {
+        if (std::unique_ptr<XmlDomNode> poFound = FindElementRecursiveUtf8(sUtf8Name, iRemaining))
+            return poFound;
     }
     return FindNamedChildElementNodeRecursivePrivate(sName, iRemaining);
 }
@@ -218,6 +282,20 @@ bool XmlDomNode::GetAttribute(const CVString& sName, CVString& sValue) const
         bool fAnswered = false;
         return GetEngineAttribute(*this, sEngineName, sValue, fAnswered);
     }
+    {
+        std::string sUtf8Name;
+        std::string sScratch;
+        std::string_view sFound;
+        bool fFound = false;
+        if (!microsoftdom::ToEngineName(sName.GetString(), sUtf8Name))
+            sUtf8Name.clear();  // no attribute has such a name: the general path answers
+        else if (ReadAttributeUtf8(sUtf8Name, fFound, sFound, sScratch))
+        {
+            if (fFound)
+                sValue = microsoftdom::FromEngine(sFound);
+            return fFound;
+        }
+    }
     const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = getAttributes();
     const std::unique_ptr<XmlDomNode> poAttribute = poAttributes->getNamedItem(sName);
     if (!poAttribute->isValid())
@@ -232,6 +310,15 @@ bool XmlDomNode::GetAsciiNamedAttribute(std::string_view sName, CVString& sValue
     const bool fFound = GetEngineAttribute(*this, sName, sValue, fAnswered);
     if (fAnswered)
         return fFound;
+    std::string sScratch;
+    std::string_view sFound;
+    bool fReadFound = false;
+    if (ReadAttributeUtf8(sName, fReadFound, sFound, sScratch))
+    {
+        if (fReadFound)
+            sValue = microsoftdom::FromEngine(sFound);
+        return fReadFound;
+    }
     return GetAttribute(CVString::FromUtf8(sName), sValue);
 }
 
@@ -243,6 +330,8 @@ std::string_view XmlDomNode::GetNodeNameUtf8(std::string& sScratch) const
             return xmlengine::GetNamespaceDeclarationName(poNode->GetNamespace(), sScratch);
         return xmlengine::GetNodeName(poNode->GetNode(), sScratch);
     }
+    if (std::string_view sName; ReadNameUtf8(sName))
+        return sName;
     sScratch = microsoftdom::ToEngine(getNodeName());
     return sScratch;
 }
@@ -256,6 +345,8 @@ std::string_view XmlDomNode::GetNodeValueUtf8(std::string& sScratch) const
                                                : "";
         return xmlengine::GetNodeValue(poNode->GetNode(), sScratch);
     }
+    if (std::string_view sValue; ReadValueUtf8(sValue, sScratch))
+        return sValue;
     sScratch = microsoftdom::ToEngine(getNodeValue());
     return sScratch;
 }
@@ -280,6 +371,9 @@ bool XmlDomNode::GetAsciiNamedAttributeUtf8(std::string_view sName, std::string_
         sValue = xmlengine::GetNodeValue(reinterpret_cast<xmlNodePtr>(pAttribute), sScratch);
         return true;
     }
+    bool fFound = false;
+    if (ReadAttributeUtf8(sName, fFound, sValue, sScratch))
+        return fFound;
     CVString sText;
     if (!GetAsciiNamedAttribute(sName, sText))
         return false;
@@ -293,7 +387,7 @@ void XmlDomNode::StepToNextSibling(std::unique_ptr<XmlDomNode>& poNode)
     XmlDomNode& oNode = *poNode;
     if (typeid(oNode) == typeid(MicrosoftDomNode))
         static_cast<MicrosoftDomNode&>(oNode).MoveToNextSibling();
-    else
+    else if (!oNode.MoveToNextSiblingInPlace())
         poNode = poNode->getNextSibling();
 }
 
@@ -311,6 +405,8 @@ LONG XmlDomNode::GetNumberOfElementNodes(const WCHAR* pszName) const
         const std::string_view sView(sEngineName);
         return static_cast<LONG>(xmlengine::CountChildElements(poNode->GetNode(), &sView));
     }
+    if (LONG lCount = 0; CountElementsByName(*this, pszName, false, lCount))
+        return lCount;
     const CVString sName(pszName);
     LONG lCount = 0;
     for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
@@ -336,6 +432,8 @@ LONG XmlDomNode::GetNumberOfElementNodesRecursive(const WCHAR* pszName) const
         const std::string_view sView(sEngineName);
         return static_cast<LONG>(xmlengine::CountElementsRecursive(poNode->GetNode(), &sView));
     }
+    if (LONG lCount = 0; CountElementsByName(*this, pszName, true, lCount))
+        return lCount;
     const CVString sName(pszName);
     LONG lCount = 0;
     for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();

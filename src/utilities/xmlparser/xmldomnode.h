@@ -131,11 +131,40 @@ public:
 protected:
     XmlDomNode() = default;
 
+    // The reads of a binding that holds its text as UTF-8 itself, through
+    // which the helpers above answer without a UTF-16 copy. Each answers
+    // false when it leaves the question to the general path (the default);
+    // on the empty node they raise as the operations they stand for.
+
+    /// `getNodeName` as UTF-8 into `sName`.
+    virtual bool ReadNameUtf8(std::string_view& sName) const;
+    /// `getNodeValue` as UTF-8 into `sValue`, built in `sScratch` if need be.
+    virtual bool ReadValueUtf8(std::string_view& sValue, std::string& sScratch) const;
+    /// For an element: `fFound` and the value of attribute `sName` (UTF-8).
+    virtual bool ReadAttributeUtf8(std::string_view sName, bool& fFound, std::string_view& sValue,
+                                   std::string& sScratch) const;
+    /// Makes this wrapper its next sibling (the empty node after the last).
+    virtual bool MoveToNextSiblingInPlace();
+    /// The first child element named `sName` (UTF-8), or an empty node; null
+    /// when the general path answers.
+    virtual std::unique_ptr<XmlDomNode> FindChildElementUtf8(std::string_view sName) const;
+    /// `FindNamedChildElementNodeRecursive` of a UTF-8 name, `iRemaining`
+    /// the matches still to pass over; null when the general path answers.
+    virtual std::unique_ptr<XmlDomNode> FindElementRecursiveUtf8(std::string_view sName,
+                                                                 int& iRemaining) const;
+    /// The child elements (with `fRecursive` all elements below) named
+    /// `*psName`, or all of them for null, into `lCount`.
+    virtual bool CountElementsUtf8(const std::string_view* psName, bool fRecursive,
+                                   LONG& lCount) const;
+
 private:
     /// The depth-first search over the virtual operations; `iRemaining` counts
     /// the matches still to pass over.
     std::unique_ptr<XmlDomNode> FindNamedChildElementNodeRecursivePrivate(const CVString& sName,
                                                                           int& iRemaining) const;
+    /// The count of the hook `CountElementsUtf8` for a name of the system's.
+    static bool CountElementsByName(const XmlDomNode& oNode, const WCHAR* pszName, bool fRecursive,
+                                    LONG& lCount);
     /// Whether this node is an element whose name, trimmed, is `sName`.
     bool IsElementNamed(const CVString& sName) const;
 };

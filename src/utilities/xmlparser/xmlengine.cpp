@@ -453,8 +453,14 @@ int GetParseOptions(bool bValidate)
     return iOptions;
 }
 
-xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy,
-                       const char* pszBaseUrl)
+namespace
+{
+
+// The load of both forms: the parse under the policy and the guard, and the
+// decision whether the document is accepted. With `ppDoc` the tree libxml2
+// built is handed out, else it is freed with the context.
+bool RunLoad(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy, const char* pszBaseUrl,
+             PrepareParseFunc pfnPrepare, void* pvData, xmlDocPtr* ppDoc)
 {
     InstallEntityLoader();
     ActiveLoad oActive(oPolicy);
@@ -470,6 +476,8 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
     pContext->sax->entityDecl = &DeclareEntity;
     if (pszBaseUrl != nullptr && pContext->input != nullptr && pContext->input->filename == nullptr)
         pContext->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST pszBaseUrl));
+    if (pfnPrepare != nullptr)
+        pfnPrepare(pContext.get(), pvData);
 
     bool bStopped = false;
     {
@@ -486,13 +494,35 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
         bAccepted = bValid && !oPolicy.bRefusedLoad;
     }
     if (!bAccepted)
-        return nullptr;  // the context's deleter frees any partial document
+        return false;  // the context's deleter frees any partial document
+    if (ppDoc != nullptr)
+        *ppDoc = std::exchange(pContext->myDoc, nullptr);
+    return true;
+}
 
+}  // namespace
+
+xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy,
+                       const char* pszBaseUrl)
+{
+    xmlDocPtr pDoc = nullptr;
+    if (!RunLoad(pbData, cbData, oPolicy, pszBaseUrl, nullptr, nullptr, &pDoc))
+        return nullptr;
     // A name that the writer could not write, which a DTD's default or an
     // entity's text can bring in, makes a document that cannot be stored.
-    if (!KeepsOnlyWritableNamesDroppingWhiteSpace(pContext->myDoc))
+    if (!KeepsOnlyWritableNamesDroppingWhiteSpace(pDoc))
+    {
+        xmlFreeDoc(pDoc);
         return nullptr;
-    return std::exchange(pContext->myDoc, nullptr);
+    }
+    return pDoc;
+}
+
+bool ParseDocumentEvents(const unsigned char* pbData, int cbData, PrepareParseFunc pfnPrepare,
+                         void* pvData)
+{
+    LoadPolicy oPolicy;
+    return RunLoad(pbData, cbData, oPolicy, nullptr, pfnPrepare, pvData, nullptr);
 }
 
 std::string FileUrlFromPath(std::string_view sAbsolutePath)

@@ -48,6 +48,21 @@ int GetParseOptions(bool bValidate);
 xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy,
                        const char* pszBaseUrl);
 
+/// Called with the parser context of a load after its options are set and
+/// before the parse, to put handlers of its own into the context's handler
+/// block (which the load's guard then wraps).
+using PrepareParseFunc = void (*)(xmlParserCtxtPtr pContext, void* pvData);
+
+/// The parse of `LoadDocument` without validation, with the document's
+/// content left to the handlers that `pfnPrepare` installs: the same options,
+/// entity loader, guard and error policy. True when the bytes are a
+/// well-formed and namespace-well-formed document that the guard did not
+/// stop. libxml2's own document (its declarations only, when the handlers
+/// build no tree) is freed. Throws `std::bad_alloc` when libxml2 cannot make
+/// its parser context.
+bool ParseDocumentEvents(const unsigned char* pbData, int cbData, PrepareParseFunc pfnPrepare,
+                         void* pvData);
+
 /// "file://" and the percent-escaped absolute path: the base URL of a document
 /// whose system id is the file at `sAbsolutePath`.
 std::string FileUrlFromPath(std::string_view sAbsolutePath);

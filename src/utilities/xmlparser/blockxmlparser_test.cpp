@@ -1,0 +1,409 @@
+// The block tree against libxml2's: the same documents give the same tree,
+// the same refusals and, after the same changes, the same tree again.
+#include "utilities/xmlparser/blockxmlparser.h"
+
+#include "support/hostilexml.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/xmlparser/comerror.h"
+#include "utilities/xmlparser/microsoftxmlparser.h"
+#include "utilities/xmlparser/xmldomdocument.h"
+#include "utilities/xmlparser/xmldomdump.h"
+#include "utilities/xmlparser/xmldomelement.h"
+#include "utilities/xmlparser/xmldomnamednodemap.h"
+#include "utilities/xmlparser/xmldomnode.h"
+#include "utilities/xmlparser/xmldomtext.h"
+#include "utilities/xmlparser/xmloutputbytebuffercallback.h"
+#include "utilities/xmlparser/xmlparseguard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+// What a parse gave: the exception code (0: loaded) and the dump.
+struct Outcome
+{
+    int iCode = 0;
+    std::string sDump;
+};
+
+Outcome Parse(VelkorXmlParser& oParser, std::string_view sXml)
+{
+    Outcome o;
+    std::string sCopy(sXml);
+    try
+    {
+        oParser.parse(reinterpret_cast<unsigned char*>(sCopy.data()),
+                      static_cast<ULONG>(sCopy.size()));
+        o.sDump = DumpXmlDomDocument(*oParser.getDocument());
+    }
+    catch (const VpifParseException& e)
+    {
+        o.iCode = static_cast<int>(e.GetCode());
+    }
+    return o;
+}
+
+void ExpectAgreement(std::string_view sXml)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    const Outcome oExpected = Parse(oTree, sXml);
+    const Outcome oActual = Parse(oBlocks, sXml);
+    EXPECT_EQ(oActual.iCode, oExpected.iCode);
+    EXPECT_EQ(oActual.sDump, oExpected.sDump);
+}
+
+std::string ReadFile(const std::filesystem::path& oPath)
+{
+    std::ifstream oIn(oPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+}
+
+// A log of what a sequence of reads and changes answered, for either binding.
+class ChangeLog
+{
+public:
+    void Note(const std::string& s) { m_sLog += s + '\n'; }
+    void Note(const XmlDomNode& oNode) { m_sLog += DumpXmlDomNode(oNode); }
+    void Try(const char* pszStep, const std::function<void()>& fnStep)
+    {
+        try
+        {
+            fnStep();
+            Note(std::string(pszStep) + ": done");
+        }
+        catch (const ComError& e)
+        {
+            Note(std::string(pszStep) + ": error " + std::to_string(e.Error()));
+        }
+    }
+    const std::string& Get() const { return m_sLog; }
+
+private:
+    std::string m_sLog;
+};
+
+// The reads of the helpers, which the block tree answers through hooks of
+// its own.
+void NoteHelperReads(ChangeLog& oLog, const XmlDomNode& oElement)
+{
+    std::string sScratch;
+    std::string_view sValue;
+    CVString sText;
+    oLog.Note("name " + std::string(oElement.GetNodeNameUtf8(sScratch)));
+    oLog.Note("a " + std::to_string(oElement.GetAsciiNamedAttributeUtf8("a", sValue, sScratch)) +
+              std::string(sValue));
+    oLog.Note("xmlns:p " + std::to_string(oElement.GetAsciiNamedAttribute("xmlns:p", sText)) +
+              sText.ToUtf8());
+    oLog.Note("p:b " + std::to_string(oElement.GetAttribute(CVString(u"p:b"), sText)) +
+              sText.ToUtf8());
+    oLog.Note("absent " + std::to_string(oElement.GetAttribute(CVString(u"zz"), sText)));
+    oLog.Note("elements " + std::to_string(oElement.GetNumberOfElementNodes(nullptr)) + " " +
+              std::to_string(oElement.GetNumberOfElementNodesRecursive(nullptr)) + " " +
+              std::to_string(oElement.GetNumberOfElementNodesRecursive(u"f")));
+    oLog.Note("found " + DumpXmlDomNode(*oElement.FindNamedChildElementNode(CVString(u"p:e"))) +
+              DumpXmlDomNode(*oElement.FindNamedChildElementNodeRecursive(CVString(u"f"), 1)));
+    for (std::unique_ptr<XmlDomNode> poChild = oElement.getFirstChild(); poChild->isValid();
+         XmlDomNode::StepToNextSibling(poChild))
+    {
+        oLog.Note("child " + std::string(poChild->GetNodeNameUtf8(sScratch)) + " " +
+                  std::string(poChild->GetNodeValueUtf8(sScratch)) + " " +
+                  poChild->GetTextValue().ToUtf8() + " " + std::to_string(poChild->GetLongValue()));
+    }
+}
+
+std::string ApplyChanges(VelkorXmlParser& oParser)
+{
+    std::string sXml =
+        "<r xmlns:p='urn:p' xmlns='urn:d' a='1' p:b='2' xml:lang='en'>"
+        "<p:e c='3' p:d='4'><f>text</f><!--c--><?pi d?><![CDATA[cd]]></p:e><g/> <h>x<i/>-12</h>"
+        "<f>second</f></r>";
+    oParser.parse(reinterpret_cast<unsigned char*>(sXml.data()), static_cast<ULONG>(sXml.size()));
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
+    const std::unique_ptr<XmlDomNode> poRoot = poRootElement->getAsNode();
+    ChangeLog oLog;
+    NoteHelperReads(oLog, *poRoot);
+
+    const std::unique_ptr<XmlDomElement> poNew = poDocument->createElement(CVString(u"n"));
+    oLog.Try("set k", [&] { poNew->setAttribute(CVString(u"k"), CVString(u"v")); });
+    oLog.Try("set k again", [&] { poNew->setAttribute(CVString(u"k"), CVString(u"w")); });
+    oLog.Try("set xmlns:z", [&] { poNew->setAttribute(CVString(u"xmlns:z"), CVString(u"u")); });
+    oLog.Try("set p:q", [&] { poNew->setAttributeUtf8("p:q", "1"); });
+    oLog.Try("set xml:lang", [&] { poNew->setAttributeUtf8("xml:lang", "fr"); });
+    oLog.Try("set a bad name", [&] { poNew->setAttribute(CVString(u"a b"), CVString(u"x")); });
+    oLog.Try("make a bad name", [&] { poDocument->createElement(CVString(u"1x")); });
+    const std::unique_ptr<XmlDomText> poText = poDocument->createTextNode(CVString(u"hello"));
+    poNew->appendText(*poText);
+    poRootElement->appendElement(*poNew);
+    oLog.Try("set p:q in place", [&] { poNew->setAttributeUtf8("p:q", "2"); });
+    oLog.Try("set p:s in place", [&] { poNew->setAttribute(CVString(u"p:s"), CVString(u"3")); });
+    oLog.Note(*poRoot);
+
+    const std::unique_ptr<XmlDomNode> poE = poRoot->FindNamedChildElementNode(CVString(u"p:e"));
+    const std::unique_ptr<XmlDomNode> poDeep = poE->cloneNode(true);
+    oLog.Note(*poDeep);
+    oLog.Note(*poE->cloneNode(false));
+    const std::unique_ptr<XmlDomNode> poNewNode = poNew->getAsNode();
+    poNewNode->appendChild(*poDeep);
+    oLog.Note(*poNewNode);
+    const std::unique_ptr<XmlDomNode> poRemoved = poRoot->removeChild(*poE);
+    oLog.Note(*poRemoved);
+    poRoot->appendChild(*poRemoved);
+    const std::unique_ptr<XmlDomNode> poH = poRoot->FindNamedChildElementNode(CVString(u"h"));
+    const std::unique_ptr<XmlDomElement> poW = poDocument->createElementUtf8("w");
+    const std::unique_ptr<XmlDomNode> poWNode = poW->getAsNode();
+    poH->insertNodeBetweenThisAndItsChildren(*poWNode);
+    oLog.Note(*poRoot);
+
+    const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = poRoot->getAttributes();
+    const std::unique_ptr<XmlDomNode> poA = poAttributes->getNamedItem(CVString(u"a"));
+    poA->setNodeValue(CVString(u"9"));
+    const std::unique_ptr<XmlDomNode> poAText = poA->getFirstChild();
+    oLog.Try("set the attribute's text", [&] { poAText->setNodeValue(CVString(u"10")); });
+    oLog.Note(poA->getNodeValue().ToUtf8() + poAttributes->getValueOf(CVString(u"a")).ToUtf8());
+    oLog.Try("remove the attribute's text", [&] { poA->removeChild(*poAText); });
+    oLog.Note(*poRoot);
+    oLog.Try("set the attribute", [&] { poA->setNodeValue(CVString(u"11")); });
+    oLog.Try("append to an attribute", [&] { poA->appendChild(*poAText); });
+    const std::unique_ptr<XmlDomNode> poNs = poAttributes->getNamedItem(CVString(u"xmlns:p"));
+    poNs->setNodeValue(CVString(u"urn:p2"));
+    oLog.Note(*poNs->cloneNode(true));
+    oLog.Note(*poAttributes->getNamedItem(CVString(u"p:b"))->cloneNode(true));
+    oLog.Note(*poAttributes->getNamedItem(CVString(u"xml:lang"))->cloneNode(false));
+    oLog.Try("empty name", [&] { poAttributes->getNamedItem(CVString(u"")); });
+    oLog.Note(std::to_string(poAttributes->getLength()) + poAttributes->getNameAt(99).ToUtf8());
+
+    oLog.Try("into itself", [&] { poRemoved->appendChild(*poRoot); });
+    oLog.Try("an attribute as a child", [&] { poRoot->appendChild(*poA); });
+    oLog.Try("a declaration as a child", [&] { poRoot->appendChild(*poNs); });
+    oLog.Try("into a text", [&] { poAText->appendChild(*poWNode); });
+    oLog.Try("not a child", [&] { poRemoved->removeChild(*poWNode); });
+    oLog.Try("the value of an element", [&] { poRoot->setNodeValue(CVString(u"x")); });
+    oLog.Try("the empty node", [&] { poRoot->createEmptyNode()->getNodeName(); });
+    oLog.Try("an attribute's sibling", [&] { oLog.Note(*poA->getNextSibling()); });
+    for (std::unique_ptr<XmlDomNode> poChild = poRemoved->getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        oLog.Try("set a child's value", [&] { poChild->setNodeValue(CVString(u"v\u00E9")); });
+        oLog.Try("copy a child", [&] { oLog.Note(*poChild->cloneNode(true)); });
+    }
+    oLog.Note(*poRoot);
+    NoteHelperReads(oLog, *poRoot);
+    return oLog.Get();
+}
+
+TEST(BlockXmlParserTest, ChangesGiveTheSameTrees)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    const std::string sExpected = ApplyChanges(oTree);
+    EXPECT_EQ(ApplyChanges(oBlocks), sExpected);
+    EXPECT_NE(sExpected.find("error"), std::string::npos);
+}
+
+TEST(BlockXmlParserTest, NodesOfAnotherBindingChangeNothing)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    Parse(oTree, "<a><b/></a>");
+    Parse(oBlocks, "<a><b/></a>");
+    const std::unique_ptr<XmlDomNode> poTreeRoot =
+        oTree.getDocument()->getDocumentElement()->getAsNode();
+    const std::unique_ptr<XmlDomNode> poBlockRoot =
+        oBlocks.getDocument()->getDocumentElement()->getAsNode();
+    EXPECT_FALSE(poBlockRoot->appendChild(*poTreeRoot)->isValid());
+    EXPECT_FALSE(poBlockRoot->removeChild(*poTreeRoot->getFirstChild())->isValid());
+    EXPECT_FALSE(poTreeRoot->appendChild(*poBlockRoot)->isValid());
+    EXPECT_EQ(DumpXmlDomNode(*poBlockRoot), DumpXmlDomNode(*poTreeRoot));
+    // Two parsers of the block tree hold two documents.
+    BlockXmlParser oOther(CVString(u"doc"));
+    Parse(oOther, "<c/>");
+    const std::unique_ptr<XmlDomNode> poOtherRoot =
+        oOther.getDocument()->getDocumentElement()->getAsNode();
+    try
+    {
+        poBlockRoot->appendChild(*poOtherRoot);
+        ADD_FAILURE() << "a node of another document was appended";
+    }
+    catch (const ComError& e)
+    {
+        EXPECT_EQ(e.Error(), E_FAIL);
+    }
+}
+
+TEST(BlockXmlParserTest, ALaterParseReplacesWhatEveryDocumentSees)
+{
+    BlockXmlParser oParser(CVString(u"doc"));
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    EXPECT_FALSE(poDocument->getDocumentElement()->isValid());
+    Parse(oParser, "<first/>");
+    const std::unique_ptr<XmlDomNode> poFirst = poDocument->getDocumentElement()->getAsNode();
+    EXPECT_EQ(Parse(oParser, "<second/>").iCode, 0);
+    EXPECT_EQ(poDocument->getDocumentElement()->getAsNode()->getNodeName(), u"second");
+    EXPECT_EQ(poFirst->getNodeName(), u"first");  // a wrapper keeps its tree
+    EXPECT_EQ(Parse(oParser, "<broken>").iCode, VpifParseException::ERROR_REPORTED_DURING_PARSE);
+    EXPECT_FALSE(poDocument->getDocumentElement()->isValid());
+    oParser.parse(nullptr, 0);
+    EXPECT_THROW(
+        {
+            ByteBuffer oOut;
+            XmlOutputByteBufferCallback oCallback(oOut);
+            oParser.convertToXmlStream(oCallback);
+        },
+        VpifParseException);
+}
+
+TEST(BlockXmlParserTest, CorporaOfTheXmlReadersGiveTheSameTrees)
+{
+    static const char* const s_apszFolders[] = {
+        "fuzz/xml/corpus",
+        "fuzz/ticket/corpus",
+        "fuzz/capabilities/corpus",
+        "fuzz/savedsettings/corpus",
+        "src/datamodel/cbrs/testdata/cbr",
+    };
+    std::size_t cFiles = 0;
+    for (const char* pszFolder : s_apszFolders)
+    {
+        const std::filesystem::path oFolder = std::filesystem::path(QD_SOURCE_ROOT) / pszFolder;
+        std::vector<std::filesystem::path> vFiles;
+        for (const auto& oEntry : std::filesystem::directory_iterator(oFolder))
+            vFiles.push_back(oEntry.path());
+        std::sort(vFiles.begin(), vFiles.end());
+        for (const auto& oFile : vFiles)
+        {
+            SCOPED_TRACE(oFile.string());
+            ExpectAgreement(ReadFile(oFile));
+            ++cFiles;
+        }
+    }
+    EXPECT_GT(cFiles, 0u);
+}
+
+TEST(BlockXmlParserTest, HandMadeDocumentsGiveTheSameTrees)
+{
+    static const struct
+    {
+        const char* pszCase;
+        const char* pszXml;
+    } s_aCases[] = {
+        {"kinds",
+         "<?xml version='1.0'?><!--before--><r a='1' b=\"2\"><!--c--><?pi data?>text"
+         "<![CDATA[<cdata>]]><e/></r><!--after--><?end?>"},
+        {"adjacent CDATA sections", "<r><![CDATA[a]]><![CDATA[b]]>t<![CDATA[c]]></r>"},
+        {"CDATA around white space", "<r><![CDATA[a]]>  <![CDATA[b]]></r>"},
+        {"text and references", "<r>a&amp;b&#x41;&lt;c&gt;</r>"},
+        {"internal entities",
+         "<!DOCTYPE r [<!ENTITY t 'x'><!ENTITY m '<b>in</b>tail'><!ENTITY n 'a&t;b'>]>"
+         "<r>1&t;2&m;3&n;&t;<e v='&n;'/>&m;</r>"},
+        {"an entity of CDATA",
+         "<!DOCTYPE r [<!ENTITY c '<![CDATA[y]]>'><!ENTITY d '&c;<![CDATA[z]]>'>]>"
+         "<r><![CDATA[x]]>&c;&c;<![CDATA[w]]>&d;</r>"},
+        {"an entity of white space", "<!DOCTYPE r [<!ENTITY s '  '>]><r>&s;<e/>&s;x&s;</r>"},
+        {"an entity with a comment and a PI",
+         "<!DOCTYPE r [<!ENTITY k '<!--k--><?p d?>'>]><r>&k;a&k;</r>"},
+        {"external entities refused",
+         "<!DOCTYPE r [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><r>a&x;b</r>"},
+        {"an undeclared entity", "<r>&nope;</r>"},
+        {"undeclared entities beside an unread DTD",
+         "<!DOCTYPE r SYSTEM 'rules.dtd'><r>a&x;&x;b<e>&y;</e>&x;</r>"},
+        {"DTD default attributes",
+         "<!DOCTYPE r [<!ATTLIST r d CDATA 'dv' x:y CDATA 'n'><!ATTLIST e f CDATA #FIXED 'ff'"
+         " xml:space (default|preserve) 'preserve'>]><r a='1' xmlns:x='urn:x'> <e> </e> </r>"},
+        {"xml:space",
+         "<r xml:space='preserve'> <a> </a><b xml:space='default'> <c> </c></b>"
+         "<d xml:space='other'> </d>\n</r>"},
+        {"white space", "<r>\n  <a>  </a>\t<b> x </b>\r\n<c>\n</c></r>"},
+        {"namespaces and prefixes",
+         "<r xmlns='urn:d' xmlns:p='urn:p' p:a='1'><p:e xmlns:q='urn:q' q:b='2' c='3'>"
+         "<q:f/><g xmlns=''/></p:e><x:y xmlns:x='urn:x'/></r>"},
+        {"the xml prefix",
+         "<r xml:lang='en' xmlns:xml='http://www.w3.org/XML/1998/namespace'>"
+         "<xml:e/></r>"},
+        {"prefixes in an entity",
+         "<!DOCTYPE r [<!ENTITY e '<p:a p:b=\"1\" xmlns:q=\"urn:q\" q:c=\"2\"><q:d/><i/></p:a>'>]>"
+         "<r xmlns:p='urn:p' xmlns='urn:d'>&e;</r>"},
+        {"non-ASCII text",
+         "<r a='\xC3\xA9t\xC3\xA9'>\xE2\x82\xAC \xF0\x9F\x98\x80 \xE6\x97\xA5"
+         "<\xC3\xA9l\xC3\xA9ment/></r>"},
+        {"a declared encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE9</r>"},
+        {"not well-formed", "<r><a></r>"},
+        {"no document element", "<?xml version='1.0'?>"},
+        {"an undeclared prefix", "<r><p:e/></r>"},
+        {"an undeclared attribute prefix", "<r p:a='1'/>"},
+        {"a colon in a PI target", "<r><?a:b c?></r>"},
+        {"a colon in a name from the DTD", "<!DOCTYPE r [<!ATTLIST r a:b:c CDATA 'v'>]><r/>"},
+        {"a colon in a name from an entity",
+         "<!DOCTYPE r [<!ENTITY e '<a:b:c/>'>]><r xmlns:a='urn:a'>&e;</r>"},
+        {"a colon in a PI target from an entity",
+         "<!DOCTYPE r [<!ENTITY e '<?a:b c?>'>]><r>&e;</r>"},
+        {"a parameter entity", "<!DOCTYPE r [<!ENTITY % p 'x'>]><r/>"},
+        {"text after the document element", "<r/>text"},
+        {"long text", nullptr},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        if (oCase.pszXml != nullptr)
+        {
+            ExpectAgreement(oCase.pszXml);
+            continue;
+        }
+        // Text longer than one of libxml2's chunks, split by references.
+        std::string sXml = "<!DOCTYPE r [<!ENTITY e 'E'>]><r>";
+        for (int i = 0; i < 200; ++i)
+            sXml += "0123456789abcdef&e;&amp;";
+        ExpectAgreement(sXml + "</r>");
+    }
+    SCOPED_TRACE("UTF-16");
+    static constexpr char s_achUtf16[] = "\xFF\xFE<\0r\0>\0\xE9\0<\0/\0r\0>\0";
+    ExpectAgreement(std::string_view(s_achUtf16, sizeof(s_achUtf16) - 1));
+}
+
+TEST(BlockXmlParserTest, RefusalsAndLimitsAreThoseOfTheLibxml2Load)
+{
+    for (const hostilexml::Case& oCase : hostilexml::Cases("r"))
+    {
+        SCOPED_TRACE(oCase.sName);
+        ExpectAgreement(oCase.sXml);
+    }
+    std::string sDeep;
+    for (int i = 0; i < kXmlMaxElementDepth; ++i)
+        sDeep = "<d>" + sDeep + "</d>";
+    ExpectAgreement(sDeep);
+    ExpectAgreement("<r>" + sDeep + "</r>");
+    // Entities whose content refers to other entities, ten times at each
+    // level, one level more each time: the first stays under the limits,
+    // the last passes them.
+    std::string sSubset = "<!ENTITY a 'x'>";
+    std::vector<int> vCodes;
+    for (const char chName : {'b', 'c', 'd', 'e'})
+    {
+        std::string sRefs;
+        for (int i = 0; i < 10; ++i)
+            sRefs += std::string("&") + static_cast<char>(chName - 1) + ';';
+        sSubset += std::string("<!ENTITY ") + chName + " '" + sRefs + "'>";
+        const std::string sXml = "<!DOCTYPE r [" + sSubset + "]><r>" + sRefs + "</r>";
+        SCOPED_TRACE(sXml);
+        ExpectAgreement(sXml);
+        MicrosoftXmlParser oTree(CVString(u"doc"), false);
+        vCodes.push_back(Parse(oTree, sXml).iCode);
+    }
+    EXPECT_EQ(vCodes.front(), 0);
+    EXPECT_EQ(vCodes.back(), VpifParseException::ERROR_REPORTED_DURING_PARSE);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The blocks that a tree of the DOM keeps its nodes and texts in: many small
+// pieces taken from a few large blocks, all freed at once with the tree.
+#pragma once
+
+#include "platform/exports.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+/// Hands out pieces of memory that live as long as the arena. Nothing is
+/// freed on its own: a piece that is no longer used stays until the arena
+/// goes. Blocks grow from `kFirstBlockBytes` to `kLargestBlockBytes` as the
+/// arena fills, so that a small document takes little and a large one few
+/// allocations. Belongs to one thread. Throws `std::bad_alloc`.
+class QDSUPPORT_API XmlBlockArena final
+{
+public:
+    static constexpr std::size_t kFirstBlockBytes = 16384;
+    static constexpr std::size_t kLargestBlockBytes = 1048576;
+
+    XmlBlockArena() = default;
+    XmlBlockArena(const XmlBlockArena&) = delete;
+    XmlBlockArena& operator=(const XmlBlockArena&) = delete;
+    ~XmlBlockArena();
+
+    /// `cb` bytes aligned to `cbAlign` (a power of two), not cleared.
+    void* Allocate(std::size_t cb, std::size_t cbAlign);
+    /// A copy of `s` with a final 0.
+    const char* Keep(std::string_view s);
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> m_vBlocks;
+    std::byte* m_pFree = nullptr;
+    std::size_t m_cbFree = 0;
+    std::size_t m_cbNextBlock = kFirstBlockBytes;
+};
