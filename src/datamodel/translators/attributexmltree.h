@@ -77,32 +77,7 @@ private:
 };
 
 /// A counted reference to a store, or none.
-class StoreRef final
-{
-public:
-    StoreRef() noexcept = default;
-    explicit StoreRef(Store* po) noexcept : m_po(po)
-    {
-        if (m_po != nullptr)
-            m_po->AddRef();
-    }
-    StoreRef(const StoreRef& o) noexcept : StoreRef(o.m_po) {}
-    StoreRef& operator=(const StoreRef& o) noexcept
-    {
-        StoreRef oCopy(o);
-        std::swap(m_po, oCopy.m_po);
-        return *this;
-    }
-    ~StoreRef()
-    {
-        if (m_po != nullptr)
-            m_po->Release();
-    }
-    Store* Get() const noexcept { return m_po; }
-
-private:
-    Store* m_po = nullptr;
-};
+using StoreRef = XmlStoreRef<Store>;
 
 }  // namespace attributexmltree
 

@@ -116,32 +116,7 @@ private:
 };
 
 /// A counted reference to a store, or none.
-class StoreRef final
-{
-public:
-    StoreRef() noexcept = default;
-    explicit StoreRef(Store* po) noexcept : m_po(po)
-    {
-        if (m_po != nullptr)
-            m_po->AddRef();
-    }
-    StoreRef(const StoreRef& o) noexcept : StoreRef(o.m_po) {}
-    StoreRef(StoreRef&& o) noexcept : m_po(std::exchange(o.m_po, nullptr)) {}
-    StoreRef& operator=(StoreRef o) noexcept
-    {
-        std::swap(m_po, o.m_po);
-        return *this;
-    }
-    ~StoreRef()
-    {
-        if (m_po != nullptr)
-            m_po->Release();
-    }
-    Store* Get() const noexcept { return m_po; }
-
-private:
-    Store* m_po = nullptr;
-};
+using StoreRef = XmlStoreRef<Store>;
 
 /// Raises `ComError` E_POINTER for the empty node.
 void RequireNode(const Node* poNode);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// Hands out pieces of memory that live as long as the arena. Nothing is
@@ -35,4 +36,35 @@ private:
     std::byte* m_pFree = nullptr;
     std::size_t m_cbFree = 0;
     std::size_t m_cbNextBlock = kFirstBlockBytes;
+};
+
+/// A counted reference to a tree's store (anything with `AddRef` and
+/// `Release`), or none: every wrapper on a block tree holds one, so that the
+/// store and its arena go with the last of them.
+template <typename TStore>
+class XmlStoreRef final
+{
+public:
+    XmlStoreRef() noexcept = default;
+    explicit XmlStoreRef(TStore* po) noexcept : m_po(po)
+    {
+        if (m_po != nullptr)
+            m_po->AddRef();
+    }
+    XmlStoreRef(const XmlStoreRef& o) noexcept : XmlStoreRef(o.m_po) {}
+    XmlStoreRef(XmlStoreRef&& o) noexcept : m_po(std::exchange(o.m_po, nullptr)) {}
+    XmlStoreRef& operator=(XmlStoreRef o) noexcept
+    {
+        std::swap(m_po, o.m_po);
+        return *this;
+    }
+    ~XmlStoreRef()
+    {
+        if (m_po != nullptr)
+            m_po->Release();
+    }
+    TStore* Get() const noexcept { return m_po; }
+
+private:
+    TStore* m_po = nullptr;
 };
