@@ -2,8 +2,6 @@
 #include "utilities/xmlparser/blockxmlparser.h"
 
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/bytebuffer.h"
-#include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/xmlparser/blockdom_internal.h"
 
 #include <climits>
@@ -22,13 +20,7 @@ BlockXmlParser::~BlockXmlParser() = default;
 
 bool BlockXmlParser::parse(const CVString& sFileName)
 {
-    SimpleFile oFile(sFileName, kCharacterEncodingAsStored);
-    if (!oFile.FileExists())
-        return false;
-    ByteBuffer oBytes;
-    oFile.ReadTheFile(oBytes, 0);
-    parse(oBytes.data(), static_cast<ULONG>(oBytes.size()));
-    return true;
+    return ParseWholeFile(sFileName);
 }
 
 void BlockXmlParser::parse(unsigned char* const pbBytes, ULONG cbLength)

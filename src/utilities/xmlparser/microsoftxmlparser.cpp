@@ -70,13 +70,7 @@ MicrosoftXmlParser::~MicrosoftXmlParser() = default;
 
 bool MicrosoftXmlParser::parse(const CVString& sFileName)
 {
-    SimpleFile oFile(sFileName, kCharacterEncodingAsStored);
-    if (!oFile.FileExists())
-        return false;
-    ByteBuffer oBytes;
-    oFile.ReadTheFile(oBytes, 0);
-    parse(oBytes.data(), static_cast<ULONG>(oBytes.size()));
-    return true;
+    return ParseWholeFile(sFileName);
 }
 
 void MicrosoftXmlParser::parse(unsigned char* const pbBytes, ULONG cbLength)

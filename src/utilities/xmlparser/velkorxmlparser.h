@@ -34,6 +34,9 @@ public:
     virtual std::unique_ptr<XmlDomDocument> getDocument() = 0;
 
 protected:
+    /// The whole file as it is on disk (`SimpleFile`), given to the parse of
+    /// bytes; false when the file does not exist. Both parsers' file parse.
+    bool ParseWholeFile(const CVString& sFileName);
     CVString getSystemId() const { return m_sSystemId; }
     bool doValidationOnParse() const { return m_bValidate; }
 
