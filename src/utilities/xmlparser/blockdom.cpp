@@ -271,7 +271,8 @@ bool FindPrefixOfUri(const Node& oTree, std::string_view sUri, std::string& sPre
     return false;
 }
 
-// Whether prefix `sPrefix` is bound at `oTree`, as libxml2 searches it.
+// Whether prefix `sPrefix` is bound at `oTree`, as libxml2 searches it: a
+// declaration with no namespace name binds nothing.
 bool IsPrefixBound(const Node& oTree, std::string_view sPrefix)
 {
     if (sPrefix == "xml")
@@ -279,7 +280,8 @@ bool IsPrefixBound(const Node& oTree, std::string_view sPrefix)
     for (const Node* po = &oTree; po != nullptr && po->eKind == KindEnum::ELEMENT;
          po = po->poParent)
     {
-        if (FindDeclaration(po, po, sPrefix) != nullptr)
+        const Node* const poDeclaration = FindDeclaration(po, po, sPrefix);
+        if (poDeclaration != nullptr && !poDeclaration->fNoNamespaceName)
             return true;
         if (po != &oTree && po->fInNamespace && PrefixOf(po->pszName) == sPrefix)
             return true;
@@ -315,6 +317,12 @@ void Reconcile(Store& oStore, Node& oTree)
                 sPrefix = sBase;
                 for (int i = 1; IsPrefixBound(oTree, sPrefix) && i <= 1000; ++i)
                     sPrefix = sBase + std::to_string(i);
+                // libxml2 declares no prefix twice on one element: where
+                // `oTree` already declares the one chosen (with no namespace
+                // name, which bound nothing), the node keeps its namespace and
+                // the next node of it tries again.
+                if (FindDeclaration(&oTree, &oTree, sPrefix) != nullptr)
+                    return;
                 AddDeclaration(oStore, oTree, sPrefix, sUri);
             }
             vDone.emplace_back(std::string(sUri), std::move(sPrefix));
@@ -491,6 +499,7 @@ Node* CopyOne(Store& oStore, const Node& oNode)
     Node* const poCopy = oStore.NewNode(oNode.eKind, oNode.pszName, oNode.pszValue);
     poCopy->fInNamespace = oNode.fInNamespace;
     poCopy->pszUri = oNode.pszUri;
+    poCopy->fNoNamespaceName = oNode.fNoNamespaceName;
     if (oNode.eKind == KindEnum::ATTRIBUTE)
     {
         std::string sScratch;

@@ -69,6 +69,11 @@ struct Node
     bool fValueInChildren = false;
     /// Text: nothing but white space (set while a parse builds the tree).
     bool fBlank = false;
+    /// Namespace declaration: made with no namespace name at all (libxml2's
+    /// null name, which the parse gives only to its own declarations for an
+    /// entity's content): it binds nothing, yet its prefix is taken on its
+    /// element.
+    bool fNoNamespaceName = false;
 };
 
 /// The nodes and texts of one document, counted by every wrapper on it and

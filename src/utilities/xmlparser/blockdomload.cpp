@@ -297,6 +297,7 @@ private:
             Node* const poDeclaration = m_oStore.NewNode(
                 KindEnum::NAMESPACE_DECLARATION,
                 pszPrefix != nullptr ? QualifiedName(BAD_CAST "xmlns", pszPrefix) : "xmlns", "");
+            poDeclaration->fNoNamespaceName = true;
             AddAttribute(*poElement, poLastAttribute, *poDeclaration);
             poElement->pszUri = nullptr;
         }
