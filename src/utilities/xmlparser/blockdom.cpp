@@ -159,35 +159,18 @@ void NoteNeeded(std::vector<Needed>& vNeeded, std::string_view sPrefix, const ch
     vNeeded.push_back({std::string(sPrefix), pszUri != nullptr ? pszUri : ""});
 }
 
-// The namespaces that the subtree of `oTop` (with `fDeep`, else the element
-// and its attributes) uses and does not declare, in the order libxml2 meets
-// them: each element, then its attributes, then its children.
-void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
+// Visits `oTop`, and with `fDeep` every element below it, in document order
+// (an element before its children), as libxml2's walks of a subtree meet
+// them.
+template <typename TNode, typename Visit>
+void ForEachElement(TNode& oTop, bool fDeep, Visit&& fnVisit)
 {
-    if (oTop.eKind != KindEnum::ELEMENT)
-        return;
-    const Node* po = &oTop;
+    TNode* po = &oTop;
     for (;;)
     {
         if (po->eKind == KindEnum::ELEMENT)
         {
-            if (po->fInNamespace)
-            {
-                const std::string_view sPrefix = PrefixOf(po->pszName);
-                if (sPrefix != "xml" && FindDeclaration(po, &oTop, sPrefix) == nullptr)
-                    NoteNeeded(vNeeded, sPrefix, po->pszUri);
-            }
-            for (const Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
-                 poAttribute = poAttribute->poNext)
-            {
-                if (poAttribute->eKind != KindEnum::ATTRIBUTE || !poAttribute->fInNamespace)
-                    continue;
-                const std::string_view sPrefix = PrefixOf(poAttribute->pszName);
-                if (sPrefix.empty() || sPrefix == "xml" ||
-                    FindDeclaration(po, &oTop, sPrefix) != nullptr)
-                    continue;
-                NoteNeeded(vNeeded, sPrefix, poAttribute->pszUri);
-            }
+            fnVisit(*po);
             if (fDeep && po->poFirstChild != nullptr)
             {
                 po = po->poFirstChild;
@@ -200,6 +183,37 @@ void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
             return;
         po = po->poNext;
     }
+}
+
+// The namespaces that the subtree of `oTop` (with `fDeep`, else the element
+// and its attributes) uses and does not declare, in the order libxml2 meets
+// them: each element, then its attributes, then its children.
+void CollectNeeded(const Node& oTop, bool fDeep, std::vector<Needed>& vNeeded)
+{
+    if (oTop.eKind != KindEnum::ELEMENT)
+        return;
+    ForEachElement(
+        oTop, fDeep,
+        [&](const Node& oElement)
+        {
+            if (oElement.fInNamespace)
+            {
+                const std::string_view sPrefix = PrefixOf(oElement.pszName);
+                if (sPrefix != "xml" && FindDeclaration(&oElement, &oTop, sPrefix) == nullptr)
+                    NoteNeeded(vNeeded, sPrefix, oElement.pszUri);
+            }
+            for (const Node* poAttribute = oElement.poFirstAttribute; poAttribute != nullptr;
+                 poAttribute = poAttribute->poNext)
+            {
+                if (poAttribute->eKind != KindEnum::ATTRIBUTE || !poAttribute->fInNamespace)
+                    continue;
+                const std::string_view sPrefix = PrefixOf(poAttribute->pszName);
+                if (sPrefix.empty() || sPrefix == "xml" ||
+                    FindDeclaration(&oElement, &oTop, sPrefix) != nullptr)
+                    continue;
+                NoteNeeded(vNeeded, sPrefix, poAttribute->pszUri);
+            }
+        });
 }
 
 // Adds a declaration after the element's other declarations.
@@ -333,30 +347,17 @@ void Reconcile(Store& oStore, Node& oTree)
         const char* pszLocal = oNode.pszName + sOldPrefix.size() + (sOldPrefix.empty() ? 0 : 1);
         oNode.pszName = it->second.empty() ? pszLocal : oStore.Keep(it->second + ':' + pszLocal);
     };
-    Node* po = &oTree;
-    for (;;)
-    {
-        if (po->eKind == KindEnum::ELEMENT)
-        {
-            Rename(*po);
-            for (Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
-                 poAttribute = poAttribute->poNext)
-            {
-                if (poAttribute->eKind == KindEnum::ATTRIBUTE)
-                    Rename(*poAttribute);
-            }
-            if (po->poFirstChild != nullptr)
-            {
-                po = po->poFirstChild;
-                continue;
-            }
-        }
-        while (po != &oTree && po->poNext == nullptr)
-            po = po->poParent;
-        if (po == &oTree)
-            return;
-        po = po->poNext;
-    }
+    ForEachElement(oTree, true,
+                   [&](Node& oElement)
+                   {
+                       Rename(oElement);
+                       for (Node* poAttribute = oElement.poFirstAttribute; poAttribute != nullptr;
+                            poAttribute = poAttribute->poNext)
+                       {
+                           if (poAttribute->eKind == KindEnum::ATTRIBUTE)
+                               Rename(*poAttribute);
+                       }
+                   });
 }
 
 // libxml2's elements and attributes refer to the declaration of their
@@ -373,30 +374,17 @@ void MoveToNewNamespaceName(const Node& oDeclaration, const char* pszOld)
             FindDeclaration(&oElement, &oTop, sPrefix) == &oDeclaration)
             oNode.pszUri = oDeclaration.pszValue;
     };
-    Node* po = &oTop;
-    for (;;)
-    {
-        if (po->eKind == KindEnum::ELEMENT)
-        {
-            Follow(*po, *po);
-            for (Node* poAttribute = po->poFirstAttribute; poAttribute != nullptr;
-                 poAttribute = poAttribute->poNext)
-            {
-                if (poAttribute->eKind == KindEnum::ATTRIBUTE && !sPrefix.empty())
-                    Follow(*poAttribute, *po);
-            }
-            if (po->poFirstChild != nullptr)
-            {
-                po = po->poFirstChild;
-                continue;
-            }
-        }
-        while (po != &oTop && po->poNext == nullptr)
-            po = po->poParent;
-        if (po == &oTop)
-            return;
-        po = po->poNext;
-    }
+    ForEachElement(oTop, true,
+                   [&](Node& oElement)
+                   {
+                       Follow(oElement, oElement);
+                       for (Node* poAttribute = oElement.poFirstAttribute; poAttribute != nullptr;
+                            poAttribute = poAttribute->poNext)
+                       {
+                           if (poAttribute->eKind == KindEnum::ATTRIBUTE && !sPrefix.empty())
+                               Follow(*poAttribute, oElement);
+                       }
+                   });
 }
 
 void AppendUtf8(std::string& sOut, unsigned long ulCode)
