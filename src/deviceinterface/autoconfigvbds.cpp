@@ -22,7 +22,6 @@ AutoConfigVBDS::~AutoConfigVBDS()
 
 std::string AutoConfigVBDS::ProcessOptionsAnswer(std::string sAnswer)
 {
-    sAnswer = ProcessAnswer(std::move(sAnswer));
     static constexpr std::string_view s_sStart =
         "<installable-output-delivery-unit-actual syntax=\"keyword\">";
     static constexpr std::string_view s_sEnd = "</installable-output-delivery-unit-actual>";

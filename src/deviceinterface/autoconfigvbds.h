@@ -19,8 +19,8 @@ public:
     explicit AutoConfigVBDS(const CVString& sLanguage);
     ~AutoConfigVBDS() override;
 
-    /// `ProcessAnswer` and, within "installable-output-delivery-unit-actual",
-    /// every space removed.
+    /// An answer already cleaned by `ProcessAnswer`, with every space removed
+    /// within "installable-output-delivery-unit-actual"; nothing else changes.
     static std::string ProcessOptionsAnswer(std::string sAnswer);
 
     void UpdateCurrentSettings(FeatureServices& oServices) override;

@@ -87,7 +87,8 @@ TEST(VBDSAttributesTest, AnswerProcessingTable)
     for (const Case& o : aCases)
     {
         SCOPED_TRACE(o.pszName);
-        EXPECT_EQ(AutoConfigVBDS::ProcessOptionsAnswer(o.sAnswer), o.sKept);
+        EXPECT_EQ(AutoConfigVBDS::ProcessOptionsAnswer(VBDSAttributes::ProcessAnswer(o.sAnswer)),
+                  o.sKept);
     }
     // The capabilities keep the delivery unit's spaces.
     EXPECT_EQ(VBDSAttributes::ProcessAnswer(Answer("1", sUnit + "a b" + sUnitEnd)),
@@ -167,6 +168,23 @@ TEST_F(VBDSObjectTest, TheQueriesAskForTheirAttributes)
     EXPECT_TRUE(poOptions->GetBidiSuccessStatus());
 }
 
+TEST_F(VBDSObjectTest, TheDownloadedOptionsLoseOnlyTheirFirstCreationTime)
+{
+    // The download cleans the answer once: a second creation time is the
+    // answer's own content and reaches the data model.
+    const std::string sSecond = "<date-time-at-creation syntax=\"x\">2</date-time-at-creation>";
+    const std::string sUnit = "<installable-output-delivery-unit-actual syntax=\"keyword\">";
+    const std::string sUnitEnd = "</installable-output-delivery-unit-actual>";
+    m_oServer.SetRoute(m_sOptions, {200, Answer("1", sSecond + sUnit + "a b" + sUnitEnd)});
+    m_oServer.SetRoute(m_sCaps, {200, Answer("1", sSecond)});
+    const auto poOptions = Run<AutoConfigVBDS>();
+    const auto poCaps = Run<DeviceCapabilitiesVBDS>();
+    EXPECT_EQ(Text(poOptions->GetAnswer()),
+              s_sRoot + sSecond + sUnit + "ab" + sUnitEnd + "</GetPrinterElementsResponse>");
+    ASSERT_EQ(poCaps->GetAnswers().size(), 1u);
+    EXPECT_EQ(Text(*poCaps->GetAnswers()[0]), s_sRoot + sSecond + "</GetPrinterElementsResponse>");
+}
+
 TEST_F(VBDSObjectTest, ACreationTimeAloneChangesNoCacheAnythingElseInvalidatesDevmodes)
 {
     m_oServer.SetRoute(m_sOptions, {200, Answer("2026-12-31T10:00:00", "<a/>")});
@@ -235,8 +253,8 @@ TEST_F(VBDSObjectTest, EveryFixtureAnswerIsWellFormedXml)
     const std::string sUnit = "<installable-output-delivery-unit-actual syntax=\"keyword\">";
     for (const std::string& s :
          {Answer("2026-12-31T10:00:00", "<a/>"),
-          AutoConfigVBDS::ProcessOptionsAnswer(
-              Answer("1", sUnit + "a b</installable-output-delivery-unit-actual>"))})
+          AutoConfigVBDS::ProcessOptionsAnswer(VBDSAttributes::ProcessAnswer(
+              Answer("1", sUnit + "a b</installable-output-delivery-unit-actual>")))})
     {
         std::ofstream(oFile, std::ios::binary | std::ios::trunc) << s;
         EXPECT_EQ(toolrunner::RunTool("xmllint --noout " + toolrunner::Quoted(oFile)).iExitCode, 0)

@@ -31,20 +31,21 @@ CVString ListKey(FeatureServices& oServices)
 }
 
 /// The number of names in the list: "count", bounded by the values the key
-/// holds beside it, so that a damaged or tampered count (negative, or near
-/// the largest long) costs no more reads than there are entries and leaves
-/// room for one more.
+/// holds beside it, so that a damaged or tampered count (near the largest
+/// long) costs no more reads than there are entries and leaves room for one
+/// more. A count of 0 or less beside held entries is damaged too: the entries
+/// held are taken, so that the next name goes after them and overwrites none.
 LONG HeldCount(const User& oUser, const CVString& sKey)
 {
     const LONG lCount = oUser.GetUserDataLongFromRegistry(sKey, CVString(u"count"), 0, true);
-    if (lCount <= 0)
-        return 0;
     std::vector<CVString> vsNames;
     oUser.EnumUserValueNames(sKey, vsNames, true);
     const auto nEntries = static_cast<std::size_t>(
         std::count_if(vsNames.begin(), vsNames.end(),
                       [](const CVString& s) { return s.CompareNoCase(u"count") != 0; }));
-    return static_cast<std::size_t>(lCount) < nEntries ? lCount : static_cast<LONG>(nEntries);
+    if (lCount > 0 && static_cast<std::size_t>(lCount) < nEntries)
+        return lCount;
+    return static_cast<LONG>(nEntries);
 }
 
 }  // namespace

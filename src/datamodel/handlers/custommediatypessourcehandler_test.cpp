@@ -269,7 +269,9 @@ TEST_F(CustomMediaTypesTest, ADamagedCountIsBoundedByTheEntriesTheListHolds)
     const Case aoCases[] = {
         {"near the largest long", LONG{0x7FFFFFFF}, u"Shop stock", 3, {"A", "B", "Shop stock"}},
         {"larger than held, name held", LONG{0x7FFFFFFE}, u"B", 0x7FFFFFFE, {"A", "B", ""}},
-        {"negative", -5, u"Shop stock", 1, {"Shop stock", "B", ""}},
+        {"negative", -5, u"Shop stock", 3, {"A", "B", "Shop stock"}},
+        {"zero beside held entries", 0, u"Shop stock", 3, {"A", "B", "Shop stock"}},
+        {"negative, name held", -1, u"A", -1, {"A", "B", ""}},
         {"right", 2, u"Shop stock", 3, {"A", "B", "Shop stock"}},
     };
     int iValue = 0;
