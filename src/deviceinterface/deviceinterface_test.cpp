@@ -313,8 +313,14 @@ public:
         return m_oModel.GetVcapTranslator(e);
     }
     void ImportCBRs(const ByteBuffer& o) override { m_oModel.ImportCBRs(o); }
-    void ImportXmlConstraints(const CVString& s) override { m_oModel.ImportXmlConstraints(s); }
-    void ImportXmlConstraints(const ByteBuffer& o) override { m_oModel.ImportXmlConstraints(o); }
+    bool ImportXmlConstraints(const CVString& s) override
+    {
+        return m_oModel.ImportXmlConstraints(s);
+    }
+    bool ImportXmlConstraints(const ByteBuffer& o) override
+    {
+        return m_oModel.ImportXmlConstraints(o);
+    }
     ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override
     {
         return m_oModel.GetCapabilitiesIntegrator();

@@ -127,6 +127,8 @@ public:
     ~SampleModel();
 
     DataModelManager& Get() { return *m_poModel; }
+    /// False when a constraint file was given and not read.
+    bool ConstraintsRead() const { return m_fConstraintsRead; }
 
 private:
     ProductData m_oProduct;
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<ApplicationFeatureServicesBase> m_poApp;
     std::unique_ptr<DataSource> m_poSource;
     std::unique_ptr<DataModelManager> m_poModel;
+    bool m_fConstraintsRead = true;
 };
 
 /// Prints the heading, then each current setting with its value and what

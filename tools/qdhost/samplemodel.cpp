@@ -41,9 +41,11 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +82,37 @@ public:
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 };
+
+/// Imports the user's constraint file, given by its machine path
+/// `sWindowsPath` (the file itself, or its copy when it lies outside the
+/// machine root), and repeats the reader's lines with the file named as the
+/// user gave it. False when the file is not read.
+bool ImportUserConstraintFile(DataModelManager& oModel, const std::u16string& sWindowsPath,
+                              const std::string& sUserFile)
+{
+    std::ostringstream oLines;
+    bool fRead = false;
+    {
+        // The reader's lines are held while it reads, and given back as
+        // they are when it throws.
+        struct LogCapture
+        {
+            std::streambuf* poKept;
+            explicit LogCapture(std::ostringstream& o) : poKept(std::clog.rdbuf(o.rdbuf())) {}
+            LogCapture(const LogCapture&) = delete;
+            LogCapture& operator=(const LogCapture&) = delete;
+            ~LogCapture() { std::clog.rdbuf(poKept); }
+        } oCapture(oLines);
+        fRead = !sWindowsPath.empty() && oModel.ImportXmlConstraints(CVString(sWindowsPath));
+    }
+    std::string sText = oLines.str();
+    const std::string sCopy = platform::Utf16ToUtf8(sWindowsPath);
+    for (std::size_t u = sCopy.empty() ? std::string::npos : sText.find(sCopy);
+         u != std::string::npos; u = sText.find(sCopy, u + sUserFile.size()))
+        sText.replace(u, sCopy.size(), sUserFile);
+    std::clog << sText;
+    return fRead;
+}
 
 /// One current setting: its path, its value and what the capabilities
 /// support.
@@ -672,7 +705,8 @@ SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string&
     if (sConstraintsFile.empty() && sCbrFile.empty())
         return;
     if (!sConstraintsFile.empty())
-        m_poModel->ImportXmlConstraints(CVString(WindowsPathForConstraintFile(sConstraintsFile)));
+        m_fConstraintsRead = ImportUserConstraintFile(
+            *m_poModel, WindowsPathForConstraintFile(sConstraintsFile), sConstraintsFile);
     if (!sCbrFile.empty())
         ImportCbrFile(*m_poModel, sCbrFile);
     m_poModel->FinishDeferredPopulation();
@@ -788,6 +822,14 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
                 sFirstRefusal =
                     "set " + oReport.sPath + ": refused: " + oReport.osRefused.value_or("");
         }
+    }
+    if (!oSample.ConstraintsRead())
+    {
+        // The model was shown without the file's constraints.
+        iResult = kExitBadInput;
+        sFirstRefusal = "the constraint file \"" + sConstraints + "\" was not read";
+        if (!oOptions.fJson)
+            ReportError(iResult, "model", sFirstRefusal + "; the model is shown without it");
     }
     if (oOptions.fJson)
     {

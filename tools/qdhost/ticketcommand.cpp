@@ -2,8 +2,12 @@
 // or a ticket file read into its model.
 #include "datamodel/translators/vpiftranslator.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/xmlparser/microsoftxmlparser.h"
+#include "utilities/xmlparser/xmldomelement.h"
+#include "utilities/xmlparser/xmldomnode.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -127,8 +131,31 @@ bool ReadTicketFile(const std::string& sPath, ByteBuffer& rvbContent, std::strin
     return rsError.empty();
 }
 
+/// The name of the root element of a well-formed document; empty when the
+/// bytes do not parse, which the translator then reports itself.
+CVString RootElementName(const ByteBuffer& oTicket)
+{
+    try
+    {
+        MicrosoftXmlParser oParser{CVString(), false};
+        ByteBuffer oCopy(oTicket);
+        oParser.parse(oCopy.data(), static_cast<ULONG>(oCopy.size()));
+        const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+        const std::unique_ptr<XmlDomElement> poRoot = poDocument->getDocumentElement();
+        if (!poRoot->isValid())
+            return CVString();
+        return poRoot->getAsNode()->getNodeName();
+    }
+    catch (const std::exception&)
+    {
+        return CVString();
+    }
+}
+
 /// Reads a ticket file into the sample printer's model through the job-ticket
-/// translator (the file channel), then lists the settings as "model" does.
+/// translator (the file channel), then lists the settings as "model" does. A
+/// well-formed document whose root is not the ticket's "vpif" is refused: the
+/// translator would import nothing from it and say nothing.
 int ImportTicket(const std::string& sPath)
 {
     ByteBuffer oTicket;
@@ -137,6 +164,15 @@ int ImportTicket(const std::string& sPath)
     {
         std::fprintf(stderr, "qdhost: ticket --import %s: cannot read the file: %s\n",
                      sPath.c_str(), sError.c_str());
+        return kExitTicket;
+    }
+    const CVString sRoot = RootElementName(oTicket);
+    if (!sRoot.IsEmpty() && sRoot.Compare(u"vpif") != 0)
+    {
+        std::fprintf(stderr,
+                     "qdhost: ticket --import %s: the file is no job ticket: its root element is "
+                     "<%s>, not <vpif>\n",
+                     sPath.c_str(), TerminalText(sRoot.GetView()).c_str());
         return kExitTicket;
     }
     SampleModel oSample;

@@ -215,6 +215,7 @@ elseif(CASE STREQUAL "damaged")
   string(REPLACE "<vpif " "<vpif><vpif " sNested "${sGood}")
   file(WRITE ${ROOT}/unclosed.xml "${sNested}")
   file(MAKE_DIRECTORY ${ROOT}/folder.xml)
+  file(WRITE ${ROOT}/other.xml "<?xml version=\"1.0\"?><!-- no ticket --><r><copies>7</copies></r>")
   # file | what standard error must hold
   foreach(sCase
       "truncated.xml|the job-ticket translator refused the file: code 2 ERROR_REPORTED_DURING_PARSE"
@@ -223,6 +224,7 @@ elseif(CASE STREQUAL "damaged")
       "broken.xml|the job-ticket translator refused the file: code 2 ERROR_REPORTED_DURING_PARSE"
       "unclosed.xml|the job-ticket translator refused the file: code 2 ERROR_REPORTED_DURING_PARSE"
       "good.pjl|the job-ticket translator refused the file: code 2 ERROR_REPORTED_DURING_PARSE"
+      "other.xml|the file is no job ticket: its root element is <r>, not <vpif>"
       "missing.xml|cannot read the file: No such file or directory"
       "folder.xml|cannot read the file: Is a directory")
     string(REPLACE "|" ";" lCase "${sCase}")

@@ -503,8 +503,14 @@ public:
         return m_rModel.GetVcapTranslator(e);
     }
     void ImportCBRs(const ByteBuffer& o) override { m_rModel.ImportCBRs(o); }
-    void ImportXmlConstraints(const CVString& s) override { m_rModel.ImportXmlConstraints(s); }
-    void ImportXmlConstraints(const ByteBuffer& o) override { m_rModel.ImportXmlConstraints(o); }
+    bool ImportXmlConstraints(const CVString& s) override
+    {
+        return m_rModel.ImportXmlConstraints(s);
+    }
+    bool ImportXmlConstraints(const ByteBuffer& o) override
+    {
+        return m_rModel.ImportXmlConstraints(o);
+    }
     ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override
     {
         return m_rModel.GetCapabilitiesIntegrator();

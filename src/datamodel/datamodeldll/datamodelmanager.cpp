@@ -554,14 +554,14 @@ void DataModelManager::ImportCBRs(const ByteBuffer& oDocument)
     GetCbrServices().ImportCbrXmlData(oDocument);
 }
 
-void DataModelManager::ImportXmlConstraints(const CVString& sPath)
+bool DataModelManager::ImportXmlConstraints(const CVString& sPath)
 {
-    ImportXmlConstraintsFromFile(GetXmlConstraintServices(), CVString(sPath));
+    return ImportXmlConstraintsFromFile(GetXmlConstraintServices(), CVString(sPath));
 }
 
-void DataModelManager::ImportXmlConstraints(const ByteBuffer& oDocument)
+bool DataModelManager::ImportXmlConstraints(const ByteBuffer& oDocument)
 {
-    ImportXmlConstraintsFromBuffer(GetXmlConstraintServices(), oDocument);
+    return ImportXmlConstraintsFromBuffer(GetXmlConstraintServices(), oDocument);
 }
 
 // ---- Feature-change debugger --------------------------------------------

@@ -186,8 +186,8 @@ public:
                             ImportListOfValuesActionEnum eAction) override;
     OwnedVcapTranslator GetVcapTranslator(VcapContentsOfInterestEnum eContents) override;
     void ImportCBRs(const ByteBuffer& oDocument) override;
-    void ImportXmlConstraints(const CVString& sPath) override;
-    void ImportXmlConstraints(const ByteBuffer& oDocument) override;
+    bool ImportXmlConstraints(const CVString& sPath) override;
+    bool ImportXmlConstraints(const ByteBuffer& oDocument) override;
     ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override;
     std::unique_ptr<ListOfFeaturesRef> GetDefaultSettings() override;
     std::unique_ptr<ListOfFeaturesRef> GetSupplementalDefaultSettings() override;

@@ -63,8 +63,10 @@ public:
                                     ImportListOfValuesActionEnum eAction) = 0;
     virtual OwnedVcapTranslator GetVcapTranslator(VcapContentsOfInterestEnum eContents) = 0;
     virtual void ImportCBRs(const ByteBuffer& oDocument) = 0;
-    virtual void ImportXmlConstraints(const CVString& sPath) = 0;
-    virtual void ImportXmlConstraints(const ByteBuffer& oDocument) = 0;
+    /// Adds the constraints of a constraint file (a path of the machine) or
+    /// document; false when the file or document is not read.
+    virtual bool ImportXmlConstraints(const CVString& sPath) = 0;
+    virtual bool ImportXmlConstraints(const ByteBuffer& oDocument) = 0;
     virtual ICapabilitiesIntegrator& GetCapabilitiesIntegrator() = 0;
     virtual IConstraintsIntegratorMkII& GetConstraintsIntegrator() = 0;
     /// The default set in force: the standard defaults until the source
