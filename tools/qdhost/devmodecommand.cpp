@@ -26,6 +26,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
@@ -300,7 +301,7 @@ public:
                 m_vsLines.push_back("{\"name\":" + JsonString(o.sName) +
                                     ",\"value\":" + JsonString(o.sValue) + "}");
             else
-                std::printf("  %-46s %s\n", o.sName.c_str(), o.sValue.c_str());
+                std::printf("  %-46s %s\n", o.sName.c_str(), TerminalLine(o.sValue).c_str());
         }
     }
     int Finish(int iExit)

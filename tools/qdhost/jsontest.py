@@ -79,6 +79,14 @@ check(any("the range is 1 to 999" in s for s in operation["answers"]), f"the ran
 doc, _ = run("settings", PRINTER, "set", "sides=two-sided-long-edge", "set", "output-bin=stacker")
 check("sides: moved from two-sided-long-edge to one-sided by the constraints"
       in doc["operations"][1]["answers"], f"settings held by the constraints: {doc}")
+# A feature set again in one run is the user's change, not the constraints'.
+doc, _ = run("settings", PRINTER, "set", "output-bin=stacker1", "set", "output-bin=stacker2",
+             "set", "sides=two-sided-long-edge")
+answers = [s for operation in doc["operations"] for s in operation["answers"]]
+check(not any(s.startswith("output-bin: moved from stacker1") for s in answers),
+      f"a second set counted as the constraints': {doc}")
+check(doc["operations"][1]["ok"] is True and doc["operations"][2]["ok"] is True,
+      f"the sets after a set of the same feature: {doc}")
 doc, _ = run("settings", PRINTER, "set", "sides=bogus", expect_exit=4)
 check(any("supported values are one-sided" in s for s in doc["operations"][0]["answers"]),
       f"the supported values: {doc}")

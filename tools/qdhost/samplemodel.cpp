@@ -34,6 +34,7 @@
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/samplecapabilities.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <algorithm>
@@ -478,7 +479,7 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
 /// The change as the text output shows it.
 void PrintChange(const ChangeReport& o)
 {
-    std::printf("set %s=%s\n", o.sPath.c_str(), o.sValue.c_str());
+    std::printf("set %s=%s\n", o.sPath.c_str(), TerminalLine(o.sValue).c_str());
     if (o.osRefused)
     {
         std::printf("  refused: %s\n", o.osRefused->c_str());
@@ -487,7 +488,8 @@ void PrintChange(const ChangeReport& o)
     for (const ChangeReport::Moved& oMoved : o.voMoved)
         std::printf(
             oMoved.fByConstraints ? "  %-32s %s -> %s (by constraints)\n" : "  %-32s %s -> %s\n",
-            oMoved.sPath.c_str(), oMoved.sWas.c_str(), oMoved.sNow.c_str());
+            oMoved.sPath.c_str(), TerminalLine(oMoved.sWas).c_str(),
+            TerminalLine(oMoved.sNow).c_str());
     for (const ChangeReport::Held& oHeld : o.voHeld)
     {
         for (const ChangeReport::Disabled& oDisabled : oHeld.voDisabled)
@@ -497,8 +499,9 @@ void PrintChange(const ChangeReport& o)
                 sTexts += " info: \"" + *oDisabled.osInfo + "\"";
             if (oDisabled.osConflict)
                 sTexts += " conflict: \"" + *oDisabled.osConflict + "\"";
-            std::printf("  disabled %-23s %s%s\n", oHeld.sPath.c_str(), oDisabled.sValue.c_str(),
-                        sTexts.empty() ? " (no text)" : sTexts.c_str());
+            std::printf("  disabled %-23s %s%s\n", oHeld.sPath.c_str(),
+                        TerminalLine(oDisabled.sValue).c_str(),
+                        sTexts.empty() ? " (no text)" : TerminalLine(sTexts).c_str());
         }
         if (oHeld.oTexts)
             std::printf("  %-32s info: \"%s\" conflict: \"%s\"\n", oHeld.sPath.c_str(),
@@ -718,8 +721,8 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
 {
     std::printf("%s: current settings\n", sHeading.c_str());
     for (const SettingRow& oRow : CollectSettings(oModel))
-        std::printf("  %-32s %-22s supported: %s\n", oRow.sPath.c_str(), oRow.sValue.c_str(),
-                    oRow.sSupported.c_str());
+        std::printf("  %-32s %-22s supported: %s\n", oRow.sPath.c_str(),
+                    TerminalLine(oRow.sValue).c_str(), oRow.sSupported.c_str());
 }
 
 /// Lists the sample printer's model, then makes the changes in order, each

@@ -13,6 +13,7 @@
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -55,7 +56,7 @@ void Answer(std::string s)
     if (g_pvsAnswers != nullptr)
         g_pvsAnswers->push_back(s);
     else
-        std::printf("%s\n", s.c_str());
+        std::printf("%s\n", TerminalLine(s).c_str());
 }
 
 /// The value a "get" read, for the document: its text and its type.
@@ -526,12 +527,17 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
             // say so, with the value it holds.
             const WCHAR* psz = nullptr;
             BYTE bSpecified = 0;
+            std::string sHeld = sValue;
             if (SUCCEEDED(ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified)) &&
-                psz != nullptr && platform::Utf16ToUtf8(psz) != sValue)
-                Answer(sKeyword + ": held at " + platform::Utf16ToUtf8(psz) +
-                       " by the constraints");
+                psz != nullptr)
+                sHeld = platform::Utf16ToUtf8(psz);
+            if (sHeld != sValue)
+                Answer(sKeyword + ": held at " + sHeld + " by the constraints");
             SayWhatGaveWay(ro, sKeyword);
-            g_voSetHere.emplace_back(sKeyword, sValue);
+            // A later set of the same feature is the user's own change: only
+            // the value the feature holds now is watched for the constraints.
+            std::erase_if(g_voSetHere, [&](const auto& o) { return o.first == sKeyword; });
+            g_voSetHere.emplace_back(sKeyword, sHeld);
         }
         return hr;
     }

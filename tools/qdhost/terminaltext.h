@@ -6,6 +6,7 @@
 // bell, forge a line of output nor pass an escape off as its own text.
 #pragma once
 
+#include "platform/core/text.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdio>
@@ -23,8 +24,11 @@ inline bool IsEscapedOnTerminal(char32_t ch)
            (ch >= 0x2066 && ch <= 0x2069) || (ch >= 0xD800 && ch <= 0xDFFF);
 }
 
-/// UTF-8 of UTF-16 text with the characters above escaped.
-inline std::string TerminalText(std::u16string_view s)
+/// UTF-8 of UTF-16 text with the characters above escaped; with
+/// `fEscapeBackslash` false a backslash stays as it is, for a whole line of
+/// the host's own in which only the values it echoes could hold controls (a
+/// Windows path keeps its form).
+inline std::string TerminalText(std::u16string_view s, bool fEscapeBackslash = true)
 {
     std::string sOut;
     sOut.reserve(s.size());
@@ -60,7 +64,7 @@ inline std::string TerminalText(std::u16string_view s)
             ch = 0x10000 + ((ch - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         }
-        if (ch == u'\\')
+        if (ch == u'\\' && fEscapeBackslash)
             sOut += "\\\\";
         else if (IsEscapedOnTerminal(ch))
         {
@@ -78,6 +82,13 @@ inline std::string TerminalText(std::u16string_view s)
 inline std::string TerminalText(const CVString& s)
 {
     return TerminalText(s.GetView());
+}
+
+/// A line of UTF-8 text that echoes values a user, an application or a
+/// stored DEVMODE gave: its controls escaped, its backslashes kept.
+inline std::string TerminalLine(std::string_view sUtf8)
+{
+    return TerminalText(platform::Utf8ToUtf16(sUtf8), false);
 }
 
 }  // namespace qdhost
