@@ -1,7 +1,9 @@
 #include "qdhost/hostresult.h"
 
 #include "complugins/velkorui/velkorprintdriverapihandler.h"
+#include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/xps/xpsinterfaces.h"
 #include "qdhost/json.h"
 
 #include <cstdio>
@@ -69,6 +71,16 @@ constexpr HResultRow kaoHResults[] = {
      kExitInternal},
     {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE",
      "the library offers no class of that identifier", kExitInternal},
+    // The print system's and the print-ticket provider's answers.
+    {S_PT_NO_CONFLICT, "S_PT_NO_CONFLICT", "the ticket holds no conflict", kExitDone},
+    {S_PT_CONFLICT_RESOLVED, "S_PT_CONFLICT_RESOLVED", "the ticket's conflicts were resolved",
+     kExitDone},
+    {E_PRINTTICKET_FORMAT, "E_PRINTTICKET_FORMAT", "the document is no print ticket",
+     kExitBadInput},
+    {RPC_E_CHANGED_MODE, "RPC_E_CHANGED_MODE",
+     "the thread's object model was set up in another mode", kExitInternal},
+    {CO_E_NOTINITIALIZED, "CO_E_NOTINITIALIZED", "the thread's object model is not set up",
+     kExitInternal},
 };
 
 struct Win32Row
@@ -86,6 +98,8 @@ constexpr Win32Row kaoWin32[] = {
     {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND", "the file or value does not exist",
      kExitNotFound},
     {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED", "access is denied", kExitRefused},
+    {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT", "the data could not be written", kExitInternal},
+    {ERROR_NOT_FOUND, "ERROR_NOT_FOUND", "the element was not found", kExitNotFound},
     {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE", "the handle is not valid", kExitInternal},
     {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY", "not enough memory", kExitInternal},
     {ERROR_INVALID_DATA, "ERROR_INVALID_DATA", "the data is not valid", kExitBadInput},

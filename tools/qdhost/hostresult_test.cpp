@@ -65,6 +65,39 @@ TEST(HostResultTest, EverySettingsApiCodeHasItsNameMeaningAndClass)
               "0x8058000C OutOfRange (an integer lies outside the feature's range)");
 }
 
+// The answers of the print system's ticket services, the print-ticket
+// provider and the object model, by their values.
+TEST(HostResultTest, EveryPrintTicketAndObjectModelCodeHasItsNameAndClass)
+{
+    struct Case
+    {
+        std::uint32_t u;
+        const char* pszName;
+        int iExit;
+    };
+    constexpr Case kaoCases[] = {
+        {0x00040001, "S_PT_NO_CONFLICT", kExitDone},
+        {0x00040002, "S_PT_CONFLICT_RESOLVED", kExitDone},
+        {0x80040003, "E_PRINTTICKET_FORMAT", kExitBadInput},
+        {0x80010106, "RPC_E_CHANGED_MODE", kExitInternal},
+        {0x800401F0, "CO_E_NOTINITIALIZED", kExitInternal},
+        {0x80040110, "CLASS_E_NOAGGREGATION", kExitInternal},
+        {0x80040111, "CLASS_E_CLASSNOTAVAILABLE", kExitInternal},
+        {0x8000000A, "E_PENDING", kExitInternal},
+        {0x80070490, "HRESULT_FROM_WIN32(ERROR_NOT_FOUND)", kExitNotFound},
+        {0x8007001D, "HRESULT_FROM_WIN32(ERROR_WRITE_FAULT)", kExitInternal},
+    };
+    for (const Case& o : kaoCases)
+    {
+        const auto hr = static_cast<HRESULT>(o.u);
+        SCOPED_TRACE(o.pszName);
+        const CodeWords oWords = DescribeHResult(hr);
+        EXPECT_EQ(oWords.sName, o.pszName);
+        EXPECT_FALSE(oWords.sMeaning.empty());
+        EXPECT_EQ(ExitClassOfHResult(hr), o.iExit);
+    }
+}
+
 // Each Win32 error that a print-system, registry or loader call of the host
 // can answer, and the same error wrapped in an HRESULT.
 TEST(HostResultTest, EveryWin32ErrorOfThePrintSystemHasItsNameMeaningAndClass)
@@ -78,6 +111,8 @@ TEST(HostResultTest, EveryWin32ErrorOfThePrintSystemHasItsNameMeaningAndClass)
     };
     const Case kaoCases[] = {
         {2, "ERROR_FILE_NOT_FOUND", kExitNotFound},
+        {29, "ERROR_WRITE_FAULT", kExitInternal},
+        {1168, "ERROR_NOT_FOUND", kExitNotFound},
         {5, "ERROR_ACCESS_DENIED", kExitRefused},
         {6, "ERROR_INVALID_HANDLE", kExitInternal},
         {8, "ERROR_NOT_ENOUGH_MEMORY", kExitInternal},

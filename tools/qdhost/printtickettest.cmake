@@ -179,6 +179,10 @@ run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.
                 --merge ${ROOT}/missing.xml)
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/damaged.xml)
+# Every code the host prints carries its name.
+if(NOT sErr MATCHES "0x80040003 E_PRINTTICKET_FORMAT" OR sErr MATCHES "no name known")
+  message(FATAL_ERROR "the damaged delta's code is not named: '${sErr}'")
+endif()
 file(WRITE ${ROOT}/empty.xml "")
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/empty.xml)
