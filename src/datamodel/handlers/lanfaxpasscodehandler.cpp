@@ -6,6 +6,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "deviceinterface/deviceendpoints.h"
 #include "deviceinterface/devicelink.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
@@ -46,6 +47,10 @@ void LanFaxPasscodeHandler::SetDefaults(ListOfFeaturesRef& oDefaults)
         Printer oPrinter(sName.GetString(), false);
         CVString sHost;
         oPrinter.GetCurrentPrinterIPOrHost(oPrinter.GetPrinterHandle(), sHost, nullptr);
+        // The service answers on the HTTP port the printer's port names.
+        CVString sPort;
+        if (!sHost.IsEmpty() && oPrinter.GetPrinterPort(sPort))
+            sHost = DeviceEndpoints(sPort).HttpAuthority(sHost);
         if (!sHost.IsEmpty())
         {
             bool fReady = false;

@@ -70,9 +70,10 @@ class LanFaxPasscodeTest : public HandlersTest
 protected:
     /// The printer "Office" of product "STAT" with the listed products and,
     /// unless empty, the stored address `sAddress`.
-    void MakePrinter(const std::string& sListed, const std::u16string& sAddress)
+    /// A port whose configuration names `iHttpPort` is asked on that port.
+    void MakePrinter(const std::string& sListed, const std::u16string& sAddress, int iHttpPort = 0)
     {
-        m_oPrinter.Make("FAXPASSCODEPRODUCTS: " + sListed + "\n", 0, 0);
+        m_oPrinter.Make("FAXPASSCODEPRODUCTS: " + sListed + "\n", 0, iHttpPort);
         {
             Printer oPrinter(u"Office", true);
             DeviceSettingsManager oSettings(oPrinter);
@@ -89,7 +90,21 @@ protected:
         }
         if (m_hPrinter != nullptr)
             platform::ClosePrinter(m_hPrinter);
-        ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
+        platform::PRINTER_DEFAULTSW oAll{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, &oAll), 0u);
+        if (iHttpPort != 0)
+        {
+            // The printer on the TCP/IP port whose configuration names the
+            // HTTP port.
+            DWORD cbNeeded = 0;
+            platform::GetPrinter(m_hPrinter, 2, nullptr, 0, &cbNeeded);
+            std::vector<BYTE> vb(cbNeeded);
+            ASSERT_EQ(platform::GetPrinter(m_hPrinter, 2, vb.data(), cbNeeded, &cbNeeded), 0u);
+            auto* p2 = reinterpret_cast<platform::PRINTER_INFO_2W*>(vb.data());
+            p2->pPortName = const_cast<WCHAR*>(deviceinterfacetest::s_pszPort);
+            ASSERT_EQ(platform::SetPrinter(m_hPrinter, 2, vb.data(), 0), 0u);
+            Printer(u"Office", false).UpdatePortCacheAsPortChanged(m_hPrinter);
+        }
         m_oProduct.Initialize(m_hPrinter, CVString(u"Status 1"), ProductData::ModelName,
                               CVString());
         ASSERT_EQ(m_oProduct.GetPrinterProductUniqueId(), CVString(u"STAT"));
@@ -143,7 +158,7 @@ TEST_F(LanFaxPasscodeTest, TheDefaultFollowsThePrintersAnswer)
         SCOPED_TRACE(c.pszCase);
         TestHttpServer oServer;
         oServer.SetRoute(kTarget, Route{c.iStatus, c.pszBody, c.iDelayMs});
-        MakePrinter("OTHR, STAT", oServer.Address());
+        MakePrinter("OTHR, STAT", u"127.0.0.1", oServer.Port());
         EXPECT_EQ(PopulatedDefault(), c.pszDefault);
         // Asked once, of the status page.
         const std::vector<fixtureprinter::ReceivedRequest> vo = oServer.Requests();
@@ -152,14 +167,25 @@ TEST_F(LanFaxPasscodeTest, TheDefaultFollowsThePrintersAnswer)
     }
 }
 
+TEST_F(LanFaxPasscodeTest, ThePrinterIsAskedOnItsPortsConfiguredHttpPort)
+{
+    TestHttpServer oServer;
+    oServer.SetRoute(kTarget, Route{200, "service=ready\npasscode=required\n"});
+    // The stored address is the bare host; the port's configuration gives
+    // the server's port, which is not the default one.
+    MakePrinter("STAT", u"127.0.0.1", oServer.Port());
+    EXPECT_EQ(PopulatedDefault(), "vdrv-ui-fax-passcode-enable");
+    EXPECT_EQ(oServer.Requests().size(), 1u);
+}
+
 TEST_F(LanFaxPasscodeTest, AnUnreachablePrinterGetsTheDisabledDefault)
 {
-    std::u16string sAddress;
+    int iPort = 0;
     {
         const TestHttpServer oGone;
-        sAddress = oGone.Address();
+        iPort = oGone.Port();
     }
-    MakePrinter("STAT", sAddress);
+    MakePrinter("STAT", u"127.0.0.1", iPort);
     EXPECT_EQ(PopulatedDefault(), "vdrv-ui-fax-passcode-disable");
 }
 
@@ -167,7 +193,7 @@ TEST_F(LanFaxPasscodeTest, OnlyTheFirstChangeOfTheDefaultAsks)
 {
     TestHttpServer oServer;
     oServer.SetRoute(kTarget, Route{200, "service=ready\npasscode=required\n"});
-    MakePrinter("STAT", oServer.Address());
+    MakePrinter("STAT", u"127.0.0.1", oServer.Port());
     FaxSource oSource;
     std::unique_ptr<DataModelManager> po = NewModel();
     std::vector<DataSource*> vpo{&oSource};
@@ -187,7 +213,7 @@ TEST_F(LanFaxPasscodeTest, AnUnlistedProductOrAPrinterWithoutAnAddressIsNeverAsk
     {
         TestHttpServer oServer;
         oServer.SetRoute(kTarget, Route{200, "service=ready\npasscode=required\n"});
-        MakePrinter("OTHR, STATX", oServer.Address());
+        MakePrinter("OTHR, STATX", u"127.0.0.1", oServer.Port());
         EXPECT_EQ(PopulatedDefault(), "vdrv-ui-fax-passcode-disable");  // the source's own
         EXPECT_TRUE(oServer.Requests().empty());
     }
