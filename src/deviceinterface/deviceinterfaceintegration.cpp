@@ -223,6 +223,10 @@ void DeviceInterface::AddInstallableOptionFeatures(Integration& o)
     {
         o.oCaps.AddListOfFeaturesSupportedCapability(
             oOptionsCol, F(u"vdrv-dev-job-accounting-system-selection"), true);
+        // The selection offers what the device says is possible.
+        o.oCaps.LinkCapabilities(
+            P({u"installable-options-actual-col", u"vdrv-dev-job-accounting-system-selection"}),
+            P({u"installable-options-actual-col", u"installable-job-accounting-system-actual"}));
         o.SetOption(
             P({u"installable-options-actual-col", u"vdrv-dev-job-accounting-system-selection"}),
             V(u"vdrv-dev-job-accounting-system-selection", u"none"));
@@ -232,6 +236,10 @@ void DeviceInterface::AddInstallableOptionFeatures(Integration& o)
     {
         o.oCaps.AddListOfFeaturesSupportedCapability(
             oOptionsCol, F(u"vdrv-dev-job-accounting-fdi-option-selection"), true);
+        o.oCaps.LinkCapabilities(
+            P({u"installable-options-actual-col", u"vdrv-dev-job-accounting-fdi-option-selection"}),
+            P({u"installable-options-actual-col",
+               u"installable-job-accounting-fdi-option-actual"}));
         o.SetOption(
             P({u"installable-options-actual-col", u"vdrv-dev-job-accounting-fdi-option-selection"}),
             V(u"vdrv-dev-job-accounting-fdi-option-selection", u"not-installed"));

@@ -24,6 +24,8 @@ cp "$PROFILES/morvane.auto" "$PRODUCT/"
 sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-supported syntax="1setOf">\
       <value syntax="keyword">installable-input-paper-trays-actual</value>\
       <value syntax="keyword">installable-duplex-unit-actual</value>\
+      <value syntax="keyword">installable-job-accounting-system-actual</value>\
+      <value syntax="keyword">installable-job-accounting-fdi-option-actual</value>\
     </installable-options-actual-col-supported>\
     <installable-options-actual-col-context syntax="collection">\
       <installable-input-paper-trays-possible syntax="1setOf">\
@@ -36,6 +38,15 @@ sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-suppor
         <value syntax="keyword">not-installed</value>\
         <value syntax="keyword">installed</value>\
       </installable-duplex-unit-possible>\
+      <installable-job-accounting-system-possible syntax="1setOf">\
+        <value syntax="keyword">none</value>\
+        <value syntax="keyword">standard</value>\
+        <value syntax="keyword">network</value>\
+      </installable-job-accounting-system-possible>\
+      <installable-job-accounting-fdi-option-possible syntax="1setOf">\
+        <value syntax="keyword">not-installed</value>\
+        <value syntax="keyword">installed</value>\
+      </installable-job-accounting-fdi-option-possible>\
     </installable-options-actual-col-context>\
 &|; s|^      <value syntax="keyword">copies</value>$|&\
       <value syntax="keyword">installable-options-actual-col</value>|' \
@@ -59,6 +70,19 @@ grep -qx 'constraint sets: C1-C6, C7-C11, CS3-CS4' "$ROOT/device.out"
 # from the printer's port.
 grep -q '^  web-link-system  *http://' "$ROOT/device.out"
 grep -q '^  web-link-support' "$ROOT/device.out"
+# The accounting selections offer what the device says is possible, and
+# take a value of it through the settings API.
+SELECTION=installable-options-actual-col/vdrv-dev-job-accounting-system-selection
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" settings "Velkor Sample Printer" \
+    values "$SELECTION" set "$SELECTION=standard" get "$SELECTION" > "$ROOT/accounting.out"
+cat "$ROOT/accounting.out"
+grep -q "^$SELECTION values: none, standard, network$" "$ROOT/accounting.out"
+grep -q "^set $SELECTION: ok$" "$ROOT/accounting.out"
+grep -q "^$SELECTION = standard (specified)$" "$ROOT/accounting.out"
+FDI=installable-options-actual-col/vdrv-dev-job-accounting-fdi-option-selection
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" settings "Velkor Sample Printer" values "$FDI" \
+    > "$ROOT/fdi.out"
+grep -q "^$FDI values: not-installed, installed$" "$ROOT/fdi.out"
 # Without device communication the printer is not asked.
 # The same as one JSON document.
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json device > "$ROOT/device.json"
