@@ -320,9 +320,13 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
                 {
                     // Where the driver lays the pages out, the watermark is
                     // drawn for the sheet: the effective paper size of the job.
+                    // A layout is in force only for several pages a sheet or a
+                    // booklet: a 1-up job's page is its sheet, and its watermark
+                    // stands where the page puts it.
                     LayoutFeatureManager oLayout;
                     oLayout.Initialize(hPrinter, false, nullptr);
-                    oJob.fLayoutActive = oLayout.IsEmulatingLayout();
+                    const bool fLayoutInForce = (iLayout != 7240 && iLayout != 5001) || fBooklet;
+                    oJob.fLayoutActive = fLayoutInForce && oLayout.IsEmulatingLayout();
                     oJob.iPageLayout = iLayout;
                     if (oJob.fLayoutActive)
                         ApplyEffectivePaperSize(oView, *poDevmode);
