@@ -23,8 +23,10 @@
 #include "platform/paths/windowspath.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/testfolder.h"
+#include "utilities/debuggingandexceptions/constraintexecutioncontextlifetime.h"
 #include "utilities/utilitiesdll/driverversion.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -287,11 +290,23 @@ public:
                  std::string(sName.GetString(), sName.GetString() + sName.GetLength());
         }
         vsTargets.push_back(s);
+        // The constraint group it was added in: the depth of the thread's
+        // constraint stack, the innermost context and its comment.
+        const ConstraintExecutionContextStack& oStack =
+            UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack();
+        std::string sContext = std::to_string(oStack.GetSize());
+        if (!oStack.IsEmpty())
+        {
+            const ConstraintExecutionContextBase& oTop = oStack.GetContextAt(oStack.GetSize() - 1);
+            sContext += " " + std::to_string(oTop.GetContext()) + " " + oTop.GetMessageW().ToUtf8();
+        }
+        vsContexts.push_back(sContext);
     }
     void AddConstraintRemovalDefinition(const SharedPtr<ConstraintMkIIDefinition>&) override {}
     void RegisterConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>&) override {}
 
     std::vector<std::string> vsTargets;
+    std::vector<std::string> vsContexts;  ///< one a definition, in the order of vsTargets
 };
 
 /// The data model's interfaces, with the constraints going to the recorder.
@@ -749,6 +764,69 @@ protected:
 
     fixtureprinter::SnmpFixture m_oAgent;
 };
+
+/// A device whose system object is one of those without skip-blank-page,
+/// wrap covers, perfect binding and separator sheets.
+class DeviceInterfaceIdentifiedGroupTest : public DeviceInterfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+        std::string sProfile = m_oAgent.ReadProfile();
+        const std::string sFrom = "objectid .1.3.6.1.4.1.58812.2.31";
+        const std::size_t uAt = sProfile.find(sFrom);
+        ASSERT_NE(uAt, std::string::npos);
+        sProfile.replace(uAt, sFrom.size(), "objectid .1.3.6.1.4.1.58812.8.62.1.30.2.7.1.1");
+        m_oAgent.WriteProfile(sProfile);
+        m_oPrinter.Make(
+            "\nModel: Velkor Status Net, 1.3.6.1.4.1.58812.8.62.1.30.2.7.1.1\nFAMPATH: STAT\n",
+            m_oAgent.Port(), 0);
+    }
+
+    fixtureprinter::SnmpFixture m_oAgent;
+};
+
+TEST_F(DeviceInterfaceIdentifiedGroupTest, TheGroupOfIdentifiedDevicesIsAddedInTheCallersGroup)
+{
+    std::unique_ptr<DeviceInterface> po =
+        NewInterface(CVString(deviceinterfacetest::s_pszPort), DeviceInterface::BIDI_REDUCED);
+    ASSERT_EQ(po->GetSysObjectID(), CVString(u"1.3.6.1.4.1.58812.8.62.1.30.2.7.1.1"));
+    const std::string sComment =
+        "ID: an identified device without skip-blank-page, wrap covers, perfect binding and "
+        "separator sheets";
+    // Without a group of the caller's the definitions come under the group
+    // that is not specified; inside one, under that group.
+    for (const std::int32_t iOuter : {0, 31501, 31508})
+    {
+        SCOPED_TRACE(iOuter);
+        std::unique_ptr<DataModelManager> poModel = NewModel();
+        RecordingConstraints oRecorder;
+        RecordingInterfaces oInterfaces(*poModel, oRecorder);
+        {
+            std::optional<ConstraintExecutionContextLifetime> oOuter;
+            if (iOuter != 0)
+                oOuter.emplace(
+                    std::make_unique<BasicConstraintExecutionContext>(iOuter, CVString(u"caller")));
+            po->IntegrateSourceData(oInterfaces);
+        }
+        EXPECT_TRUE(UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack().IsEmpty());
+        const std::string sOwn = iOuter != 0 ? "1 " + std::to_string(iOuter) + " caller" : "0";
+        const std::string sGroup =
+            (iOuter != 0 ? "2 " + std::to_string(iOuter) : "1 31500") + " " + sComment;
+        std::vector<std::string> vsGroup;
+        for (std::size_t i = 0; i < oRecorder.vsTargets.size(); ++i)
+        {
+            if (oRecorder.vsContexts[i] == sGroup)
+                vsGroup.push_back(oRecorder.vsTargets[i]);
+            else
+                EXPECT_EQ(oRecorder.vsContexts[i], sOwn) << oRecorder.vsTargets[i];
+        }
+        EXPECT_EQ(vsGroup, (std::vector<std::string>{"skip-blank-page", "wrap-cover-col",
+                                                     "perfect-binding", "separator-sheets",
+                                                     "installable-perfect-binder-actual"}));
+    }
+}
 
 TEST_F(DeviceInterfaceStartTest, TheBidiFlagChoosesWhatStartsForAnIdentifiedDevice)
 {

@@ -21,8 +21,10 @@
 #include "deviceinterface/deviceinterface_internal.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "utilities/debuggingandexceptions/constraintexecutioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -352,6 +354,13 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
                     [&sIdentification](const char16_t* psz) { return sIdentification == psz; }))
     {
         m_vsConstraintSets.emplace_back(u"ID");
+        // The group of the caller's constraints, with a comment of its own:
+        // the definitions say where they came from.
+        QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT(
+            UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack()
+                .GetMostRecentContext(),
+            u"ID: an identified device without skip-blank-page, wrap covers, perfect binding and "
+            u"separator sheets");
         Add(oConstraints, Always(), Unspecified(ConstrainableFeature(F(u"skip-blank-page"))),
             kHide);
         Add(oConstraints, Always(), Unspecified(ConstrainableFeature(F(u"wrap-cover-col"))), kHide);

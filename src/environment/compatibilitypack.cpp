@@ -13,6 +13,7 @@
 #include "utilities/utilitiesdll/ccabfilempt.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/vfolder.h"
 
 namespace
 {
@@ -234,7 +235,7 @@ bool ProductData::UnpackJarCabFile(int)
 
 bool ProductData::HasProductCabBeenExtracted()
 {
-    return OperatingSystem::FolderExists(GetPublicDCPFolderPath(true));
+    return VFolder::DoesFolderExist(GetPublicDCPFolderPath(true).GetString()) == 1;
 }
 
 bool ProductData::HasProductCabBeenExtracted(void* hPrinter)
@@ -305,14 +306,14 @@ CVString ProductData::GetDCPServerRootPath(const CVString& sServer)
     if (i < 0)
         return CVString();
     CVString sFirst = sServer + u"\\print$" + sLocal.Mid(i + 7);
-    if (OperatingSystem::FolderExists(sFirst))
+    if (VFolder::DoesFolderExist(sFirst.GetString()) == 1)
         return sFirst;
     const char16_t* pszOwn = nullptr;
     CVString sCandidate = sFirst;
     for (const char16_t* psz : OtherArchitectures(sFirst, pszOwn))
     {
         sCandidate = WithArchitecture(sFirst, pszOwn, psz);
-        if (OperatingSystem::FolderExists(sCandidate))
+        if (VFolder::DoesFolderExist(sCandidate.GetString()) == 1)
             return sCandidate;
     }
     return sCandidate;
@@ -325,10 +326,10 @@ bool ProductData::CopyDCPContentFromPrintServer(const CVString& sServer)
         if (!IsContainedRelativePath(m_sProductUniqueId))
             return false;
         const CVString sSource = GetDCPServerRootPath(sServer) + u"\\" + m_sProductUniqueId;
-        if (!OperatingSystem::FolderExists(sSource))
+        if (VFolder::DoesFolderExist(sSource.GetString()) != 1)
             return false;
         const CVString sDestination = GetPublicDCPFolderPath(true) + u"\\" + m_sProductUniqueId;
-        if (!OperatingSystem::FolderExists(sDestination))
+        if (VFolder::DoesFolderExist(sDestination.GetString()) != 1)
             OperatingSystem::CreateDirectoryW(sDestination);
         return OperatingSystem::CopyDirectoryUsingShell(sSource, sDestination);
     }
@@ -353,7 +354,7 @@ bool ProductData::PushDCPContentToPrintServer(const CVString& sServer, const CVS
     for (const char16_t* psz : {u"w32x86", u"x64", u"ia64"})
     {
         const CVString sArchitecture = CVString::Format(u"%s\\print$\\%s", sServer, psz);
-        if (OperatingSystem::FolderExists(sArchitecture))
+        if (VFolder::DoesFolderExist(sArchitecture.GetString()) == 1)
             vsTargets.push_back(sArchitecture + sRelative + u"\\" + sContentName);
     }
     const CVString sSource = sLocal + u"\\" + sContentName;
@@ -382,7 +383,7 @@ bool ProductData::CopyDCPContentFromServerPath(const CVString& sSource,
         return false;
     try
     {
-        if (!OperatingSystem::FolderExists(sDestination))
+        if (VFolder::DoesFolderExist(sDestination.GetString()) != 1)
             OperatingSystem::CreateDirectoryW(sDestination);
         return OperatingSystem::CopyDirectoryUsingShell(sSource, sDestination);
     }

@@ -14,6 +14,7 @@
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/vfolder.h"
 
 #include <filesystem>
 
@@ -801,19 +802,18 @@ int ProductData::DeleteOrphanedProductDataFolders()
             platform::UpperCase(CVString::Format(u"%s%s%s", u"qd", sId, u"TZ").GetView()));
     }
     const CVString sRoot = PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Product Data";
-    std::vector<platform::DirectoryEntry> voEntries;
-    if (platform::ListDirectory(sRoot.GetView(), voEntries) != ERROR_SUCCESS)
+    std::vector<CVString> vsFolders;
+    if (!VFolder::EnumChildFolders(sRoot, vsFolders))
         return 0;
     int cRemoved = 0;
-    for (const platform::DirectoryEntry& o : voEntries)
+    for (const CVString& sFolder : vsFolders)
     {
-        if ((o.dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            continue;
-        const std::u16string sUpper = platform::UpperCase(o.sName);
+        const std::u16string sUpper =
+            platform::UpperCase(sFolder.Mid(sFolder.ReverseFind(u'\\') + 1).GetView());
         if (sUpper.size() < 5 || sUpper.compare(0, 2, u"QD") != 0 ||
             sUpper.compare(sUpper.size() - 2, 2, u"TZ") != 0 || setInUse.count(sUpper) != 0)
             continue;
-        if (OperatingSystem::DeleteDirectoryUsingShell(sRoot + u"\\" + CVString(o.sName.c_str())))
+        if (OperatingSystem::DeleteDirectoryUsingShell(sFolder))
             ++cRemoved;
     }
     return cRemoved;

@@ -24,6 +24,7 @@
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
+#include "utilities/utilitiesdll/vfolder.h"
 
 #include <map>
 #include <string>
@@ -101,7 +102,7 @@ int ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter
         // Nothing of the printer's in the low-integrity key.
     }
     const CVString sFolder = User::GetCurrentUsersLowIntegrityFolderPath(false) + sKeyName;
-    if (OperatingSystem::FolderExists(sFolder) &&
+    if (VFolder::DoesFolderExist(sFolder.GetString()) == 1 &&
         OperatingSystem::DeleteDirectoryUsingShell(sFolder))
         ++cRemoved;
     return cRemoved;

@@ -15,6 +15,7 @@
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/hash32.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
+#include "utilities/utilitiesdll/vfolder.h"
 
 #include <memory>
 
@@ -182,7 +183,7 @@ CVString BaseLowIntegrityFolder()
 CVString User::GetCurrentUsersLowIntegrityFolderPath(bool fCreate)
 {
     const CVString sBase = BaseLowIntegrityFolder();
-    if (fCreate && !OperatingSystem::FolderExists(sBase))
+    if (fCreate && VFolder::DoesFolderExist(sBase.GetString()) != 1)
         CreateBaseLowIntegrityFolderPathAndSetAccessControl();
     CVString sFolder = sBase + ResourceAccessControl::CreateRegKeyNameBasedOnThreadOwner() + u"\\";
     if (fCreate)
@@ -272,7 +273,7 @@ CVString User::GetCurrentUsersDevmodeMergeCacheFileName(const CVString& sCacheKe
     else
     {
         sFolder = GetCurrentUsersLowIntegrityFolderPath(false);
-        if (!OperatingSystem::FolderExists(sFolder))
+        if (VFolder::DoesFolderExist(sFolder.GetString()) != 1)
             sFolder = GetCurrentUsersLowIntegrityFolderPath(true);
     }
     sFolder += sCacheKey + u"\\2ndLevelDm\\";
@@ -287,7 +288,7 @@ bool User::CreateBaseLowIntegrityFolderPathAndSetAccessControl()
 {
     platform::SetLastError(0);
     const CVString sBase = BaseLowIntegrityFolder();
-    if (OperatingSystem::FolderExists(sBase))
+    if (VFolder::DoesFolderExist(sBase.GetString()) == 1)
         OperatingSystem::DeleteDirectoryRecursively(sBase, true);
     if (!OperatingSystem::CreateDirectoryW(sBase))
         return false;

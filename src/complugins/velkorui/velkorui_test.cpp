@@ -3,11 +3,15 @@
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/testhelpers_internal.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
+#include "environment/printdriver.h"
 #include "platform/core/lasterror.h"
+#include "platform/paths/windowspath.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -178,6 +182,25 @@ TEST(VelkorUiSlots, UnimplementedSlotsAndDriverEvent)
     EXPECT_EQ(oPlugin.po->DriverEvent(1, 3, nullptr, 0), S_OK);
     DriverLoadedContext& r1 = oPlugin.Object().GetDriverLoadedContext();
     EXPECT_EQ(&oPlugin.Object().GetDriverLoadedContext(), &r1);
+}
+
+TEST(VelkorUiSlots, ADriverEventRemovesTheProductDataFoldersNoPrinterUses)
+{
+    const CVString sRoot = PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Product Data";
+    std::filesystem::path oRoot;
+    ASSERT_EQ(platform::MapWindowsPath(std::u16string_view(sRoot), oRoot), 0);
+    // A product's folder that no printer uses, a folder of another name and
+    // a file of a product folder's name.
+    std::filesystem::create_directories(oRoot / "qdORPHANTZ");
+    std::ofstream(oRoot / "qdORPHANTZ" / "file.txt") << "x";
+    std::filesystem::create_directories(oRoot / "Public");
+    std::ofstream(oRoot / "qdLOOSETZ") << "a file, not a folder";
+    PluginHolder oPlugin;
+    EXPECT_EQ(oPlugin.po->DriverEvent(1, 3, nullptr, 0), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(oRoot / "qdORPHANTZ"));
+    EXPECT_TRUE(std::filesystem::exists(oRoot / "Public"));
+    EXPECT_TRUE(std::filesystem::exists(oRoot / "qdLOOSETZ"));
+    std::filesystem::remove_all(oRoot);
 }
 
 TEST(VelkorUiWorkflow, TheOutermostLockReleasesTheDataModel)

@@ -1,8 +1,12 @@
 // The product cabinet of a model, made by gcab, unpacked into the public
 // compatibility-pack folder: nested cabinets unpacked and removed, the
 // mapping tables rebuilt and stored in the printer, the files equal to what
-// cabextract extracts from the same cabinets.
+// cabextract extracts from the same cabinets; in the spooler the cabinet is
+// unpacked as the spooler, not as the printing client.
 #include "environment/productdata.h"
+#include "platform/identity/identity.h"
+#include "platform/identity/scopedprintexecutioncontext.h"
+#include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "support/printsystemseed_testsupport.h"
@@ -16,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -173,6 +178,47 @@ TEST_F(CompatibilityPackToolTest, WithoutAPrinterTheUnpackRunsAndAnswersFalse)
     EXPECT_EQ(platform::GetPrinterDataEx(m_hPrinter, u"PrinterDriverData", u"VProductData", nullptr,
                                          nullptr, 0, &cb),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(CompatibilityPackToolTest, InTheSpoolerTheCabinetIsUnpackedAsTheSpooler)
+{
+    // A folder that the spooler's account may change and its users only
+    // read; the printing client is one of the users.
+    const CVString sTarget(u"C:\\SpoolerOnly");
+    constexpr DWORD kFileRead = 0x1200A9;
+    constexpr DWORD kFileAll = 0x1F01FF;
+    constexpr BYTE bInherit = platform::OBJECT_INHERIT_ACE | platform::CONTAINER_INHERIT_ACE;
+    platform::SecurityRecord oRecord;
+    oRecord.fHasDacl = true;
+    oRecord.voDacl = {
+        {platform::ACCESS_ALLOWED_ACE_TYPE, bInherit, kFileRead, platform::SID_BUILTIN_USERS},
+        {platform::ACCESS_ALLOWED_ACE_TYPE, bInherit, kFileAll, platform::SidOfUid(geteuid())}};
+    fs::create_directories(RealPath(sTarget));
+    ASSERT_EQ(platform::SetSecurityRecord(platform::SE_FILE_OBJECT, std::u16string_view(sTarget),
+                                          oRecord, platform::DACL_SECURITY_INFORMATION),
+              ERROR_SUCCESS);
+    const HANDLE hClient =
+        platform::CreateTokenHandle(platform::MakeLocalUserToken(u"client", 1501));
+    for (const DWORD dwContext : {platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE,
+                                  platform::PRINT_EXECUTION_CONTEXT_APPLICATION})
+    {
+        SCOPED_TRACE(dwContext);
+        fs::remove_all(RealPath(sTarget) / "V5.0");
+        const platform::ScopedPrintExecutionContext oContext(dwContext);
+        ASSERT_TRUE(platform::SetThreadToken(hClient));
+        ProductData oData;
+        oData.UnpackProductCabFile(0, CVString(platform::ToWindowsPath(m_oCabinet)), sTarget);
+        // The client is impersonated again after the unpack.
+        EXPECT_TRUE(platform::IsThreadImpersonatingToken());
+        EXPECT_EQ(platform::GetEffectiveTokenInfo().sUserName, u"client");
+        platform::RevertToSelf();
+        // Outside the spooler the client unpacks as itself, and may not.
+        const bool fAsSpooler = dwContext == platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        EXPECT_EQ(fs::exists(RealPath(sTarget) / "V5.0" / "ABCD" / "models.map"), fAsSpooler);
+        EXPECT_EQ(fs::exists(RealPath(sTarget) / "V5.0" / "ABCD" / "inner.txt"), fAsSpooler);
+    }
+    platform::CloseTokenHandle(hClient);
+    platform::DeleteSecurityRecord(platform::SE_FILE_OBJECT, std::u16string_view(sTarget));
 }
 
 }  // namespace

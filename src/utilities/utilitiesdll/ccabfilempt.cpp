@@ -1,6 +1,7 @@
 // CCabFileMpt over the platform's cabinet-file reader.
 #include "utilities/utilitiesdll/ccabfilempt.h"
 
+#include "environment/impersonationwrappers.h"
 #include "platform/cabinet/cabinetfilereader.h"
 #include "platform/files/fileoperations.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -160,6 +161,11 @@ CCabFileMpt::~CCabFileMpt() = default;
 int CCabFileMpt::ExtractCabFile(const CVString& sCabinetPath, const CVString& sDestination,
                                 int& iResult, CabOverwriteEnum eOverwrite)
 {
+    // In the spooler the cabinet is walked and its files written as the
+    // spooler, not as the printing client; the client's impersonation comes
+    // back on every way out.
+    RevertToPrinterSelfWrapper oAsSpooler;
+    oAsSpooler.RemoveImpersonationTokenOnlyIfInSpooler();
     // The one place where this class recovers: an exception is shown and the
     // call fails.
     try

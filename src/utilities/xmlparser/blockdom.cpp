@@ -387,96 +387,6 @@ void MoveToNewNamespaceName(const Node& oDeclaration, const char* pszOld)
                    });
 }
 
-void AppendUtf8(std::string& sOut, unsigned long ulCode)
-{
-    if (ulCode < 0x80)
-    {
-        sOut += static_cast<char>(ulCode);
-        return;
-    }
-    char ach[4];
-    int cch = ulCode < 0x800 ? 2 : ulCode < 0x10000 ? 3 : 4;
-    for (int i = cch - 1; i > 0; --i, ulCode >>= 6)
-        ach[i] = static_cast<char>(0x80 | (ulCode & 0x3F));
-    static constexpr unsigned char s_auchLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    ach[0] = static_cast<char>(s_auchLead[cch] | ulCode);
-    sOut.append(ach, static_cast<std::size_t>(cch));
-}
-
-// The text of `pszText` read as the value of an attribute, as libxml2 reads
-// a value handed to it as markup, into texts and references (`first`):
-// character references and the predefined entities become their
-// characters, other references parts of their own. A reference without its
-// ';' ends the reading, and the text read since the part before is lost.
-void ReadAttributeText(const char* pszText, std::vector<std::pair<bool, std::string>>& vParts)
-{
-    std::string sOut;
-    for (const char* pch = pszText;; ++pch)
-    {
-        if (*pch == 0)
-        {
-            if (!sOut.empty())
-                vParts.emplace_back(false, std::move(sOut));
-            return;
-        }
-        if (*pch != '&')
-        {
-            sOut += *pch;
-            continue;
-        }
-        if (pch[1] == '#')
-        {
-            // A character reference: its digits up to the ';'; at any other
-            // character libxml2 gives no character and reads on from there.
-            const bool fHex = pch[2] == 'x';
-            const char* pchDigit = pch + (fHex ? 3 : 2);
-            unsigned long ulCode = 0;
-            for (; *pchDigit != ';'; ++pchDigit)
-            {
-                const char ch = *pchDigit;
-                const int iDigit = (ch >= '0' && ch <= '9')           ? ch - '0'
-                                   : (fHex && ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
-                                   : (fHex && ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
-                                                                      : -1;
-                if (iDigit < 0)
-                {
-                    ulCode = 0;
-                    break;
-                }
-                if (ulCode <= 0x10FFFF)
-                    ulCode = ulCode * (fHex ? 16 : 10) + static_cast<unsigned long>(iDigit);
-            }
-            if (ulCode != 0 && ulCode <= 0x10FFFF)
-                AppendUtf8(sOut, ulCode);
-            pch = *pchDigit == ';' ? pchDigit : pchDigit - 1;
-            continue;
-        }
-        const char* const pchEnd = std::strchr(pch + 1, ';');
-        if (pchEnd == nullptr)
-            return;  // the text since the last reference is lost, as libxml2 loses it
-        const std::string_view sName(pch + 1, static_cast<std::size_t>(pchEnd - pch - 1));
-        static const struct
-        {
-            std::string_view sName;
-            char ch;
-        } s_aPredefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        const auto* po = std::find_if(std::begin(s_aPredefined), std::end(s_aPredefined),
-                                      [&](const auto& o) { return o.sName == sName; });
-        if (po != std::end(s_aPredefined))
-        {
-            sOut += po->ch;
-        }
-        else if (!sName.empty())  // "&;" gives nothing at all
-        {
-            if (!sOut.empty())
-                vParts.emplace_back(false, std::move(sOut));
-            sOut.clear();
-            vParts.emplace_back(true, std::string(sName));
-        }
-        pch = pchEnd;
-    }
-}
-
 [[noreturn]] void RaiseNoValue()
 {
     microsoftdom::Raise(E_FAIL, u"This operation cannot be performed on a node of this type.");
@@ -726,32 +636,11 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
 {
     if (oNode.eKind == KindEnum::NAMESPACE_DECLARATION)
     {
-        // A declaration copied on its own is an attribute of that name,
-        // whose value libxml2 reads as attribute text: references in it are
-        // resolved, and one without its ';' leaves the attribute empty.
+        // A declaration copied on its own is an attribute of that name that
+        // holds the namespace name as its text.
         Node* const poCopy = oStore.NewNode(KindEnum::ATTRIBUTE, oNode.pszName, oNode.pszValue);
-        std::vector<std::pair<bool, std::string>> vParts;
-        ReadAttributeText(oNode.pszValue, vParts);
-        if (vParts.empty())
-        {
-            poCopy->fValueInChildren = true;  // and no children, as for an empty name
-        }
-        else if (vParts.size() == 1 && !vParts[0].first)
-        {
-            poCopy->pszValue = oStore.Keep(vParts[0].second);
-        }
-        else if (!vParts.empty())
-        {
-            poCopy->fValueInChildren = true;
-            for (const auto& [fReference, sPart] : vParts)
-            {
-                const char* const pszPart = oStore.Keep(sPart);
-                LinkLast(*poCopy,
-                         *oStore.NewNode(fReference ? KindEnum::ENTITY_REFERENCE : KindEnum::TEXT,
-                                         fReference ? pszPart : nullptr,
-                                         fReference ? nullptr : pszPart));
-            }
-        }
+        if (oNode.pszValue == nullptr || *oNode.pszValue == 0)
+            poCopy->fValueInChildren = true;  // and no children, as libxml2 gives it none
         return poCopy;
     }
     if (oNode.eKind == KindEnum::ATTRIBUTE)

@@ -466,9 +466,15 @@ private:
     // a new entity's content.
     static xmlEntityPtr OnGetEntity(void* pvContext, const xmlChar* pszName)
     {
-        if (Builder* po = Find(pvContext))
+        Builder* const po = Find(pvContext);
+        if (po != nullptr)
             po->m_pvReferrer = pvContext;
-        return xmlSAX2GetEntity(pvContext, pszName);
+        xmlEntityPtr pEntity = xmlSAX2GetEntity(pvContext, pszName);
+        if (po != nullptr && pEntity != nullptr &&
+            pEntity->etype != XML_INTERNAL_PREDEFINED_ENTITY &&
+            static_cast<xmlParserCtxtPtr>(pvContext)->inSubset == 0)
+            po->m_fDeclaredEntityReferred = true;
+        return pEntity;
     }
 
     Store& m_oStore;
@@ -480,7 +486,8 @@ private:
     std::string m_sPending;
     const char* m_pszLastUri = nullptr;
     bool m_fRefused = false;
-    bool m_fOutOfMemory = false;  ///< a handler could not keep what it was given
+    bool m_fOutOfMemory = false;             ///< a handler could not keep what it was given
+    bool m_fDeclaredEntityReferred = false;  ///< the content referred to an entity of the DTD
 
     friend StoreRef blockdom::LoadStore(const unsigned char*, int);
 };
@@ -506,6 +513,14 @@ StoreRef LoadStore(const unsigned char* pbData, int cbData)
     if (oBuilder.m_fOutOfMemory)
         throw std::bad_alloc();
     if (!fAccepted || oBuilder.IsRefused())
+        return StoreRef();
+    // libxml2's tree builder parses an entity's content at its first
+    // reference and copies it at the later ones, where these events come
+    // from a parse of the content at each: the references libxml2 counts for
+    // its checks of entity expansion are not the same. Whether a document
+    // with references to its own entities is refused is libxml2's tree
+    // builder's answer.
+    if (oBuilder.m_fDeclaredEntityReferred && !xmlengine::LoadsAsTree(pbData, cbData))
         return StoreRef();
     return oStore;
 }

@@ -179,8 +179,15 @@ std::string ApplyChanges(VelkorXmlParser& oParser)
     oLog.Try("set the attribute", [&] { poA->setNodeValue(CVString(u"11")); });
     oLog.Try("append to an attribute", [&] { poA->appendChild(*poAText); });
     const std::unique_ptr<XmlDomNode> poNs = poAttributes->getNamedItem(CVString(u"xmlns:p"));
-    poNs->setNodeValue(CVString(u"urn:p2"));
-    oLog.Note(*poNs->cloneNode(true));
+    // A copy holds the declaration's text as it stands, with its markup
+    // characters.
+    for (const char16_t* pszValue : {u"urn:a&b", u"urn:&amp;&#65;", u"", u"urn:p2"})
+    {
+        poNs->setNodeValue(CVString(pszValue));
+        oLog.Note(*poNs->cloneNode(true));
+        oLog.Note(*poNs->cloneNode(false)->getFirstChild());
+        oLog.Note(poNs->cloneNode(true)->getNodeValue().ToUtf8());
+    }
     oLog.Note(*poAttributes->getNamedItem(CVString(u"p:b"))->cloneNode(true));
     oLog.Note(*poAttributes->getNamedItem(CVString(u"xml:lang"))->cloneNode(false));
     oLog.Try("empty name", [&] { poAttributes->getNamedItem(CVString(u"")); });
@@ -350,6 +357,17 @@ TEST(BlockXmlParserTest, HandMadeDocumentsGiveTheSameTrees)
          "<!DOCTYPE r [<!ENTITY e '<a:b:c/>'>]><r xmlns:a='urn:a'>&e;</r>"},
         {"a colon in a PI target from an entity",
          "<!DOCTYPE r [<!ENTITY e '<?a:b c?>'>]><r>&e;</r>"},
+        {"a bad namespace name in an entity",
+         "<!DOCTYPE r [<!ENTITY e '<p:a xmlns=\":\"></p:a>'>]><r xmlns:p='u'>&e;</r>"},
+        // libxml2's tree builder parses an entity's content once and copies
+        // it at later references; the references it counts for the copies
+        // make it take these for a loop.
+        {"entities that nest, five references deep",
+         "<!DOCTYPE l [<!ENTITY a 'a'><!ENTITY b '&a;&a;&a;&a;&a;'><!ENTITY c '&b;'>]>"
+         "<l>&c;</l>"},
+        {"entities that nest, four references deep",
+         "<!DOCTYPE l [<!ENTITY a 'a'><!ENTITY b '&a;&a;&a;&a;'><!ENTITY c '&b;'>]>"
+         "<l>&c;&b;&a;</l>"},
         {"a parameter entity", "<!DOCTYPE r [<!ENTITY % p 'x'>]><r/>"},
         {"text after the document element", "<r/>text"},
         {"long text", nullptr},

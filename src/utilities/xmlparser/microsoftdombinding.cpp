@@ -379,11 +379,24 @@ XmlNodeHandle CloneNode(const XmlNodeHandle& oNode, bool bDeep)
     xmlNodePtr pCopy = nullptr;
     if (xmlNsPtr pNamespace = oNode.GetNamespace())
     {
-        // A namespace declaration copied on its own is an attribute of that name.
+        // A namespace declaration copied on its own is an attribute of that
+        // name that holds the namespace name as its text. xmlNewDocProp would
+        // read the value as markup, resolving references in it and losing
+        // it at an '&' without its ';'.
         std::string sScratch;
         const std::string sName(xmlengine::GetNamespaceDeclarationName(pNamespace, sScratch));
         pCopy = reinterpret_cast<xmlNodePtr>(
-            xmlNewDocProp(pNode->doc, BAD_CAST sName.c_str(), pNamespace->href));
+            xmlNewDocProp(pNode->doc, BAD_CAST sName.c_str(), nullptr));
+        if (pCopy != nullptr && pNamespace->href != nullptr && *pNamespace->href != 0)
+        {
+            xmlNodePtr pText = xmlNewDocText(pNode->doc, pNamespace->href);
+            if (pText == nullptr)
+            {
+                xmlFreeProp(reinterpret_cast<xmlAttrPtr>(pCopy));
+                Raise(E_OUTOFMEMORY);
+            }
+            LinkLast(pCopy, pText);
+        }
     }
     else if (IsLinkableChild(pNode) || pNode->type == XML_ATTRIBUTE_NODE)
     {

@@ -181,6 +181,13 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
          "<!DOCTYPE r [<!ENTITY e '<d:/>'>]><r>&e;</r>"},
         {"a processing instruction named ':' from an entity's text",
          "<!DOCTYPE r [<!ENTITY e '<?:?>'>]><r>&e;</r>"},
+        // Namespace errors in an entity's content, which libxml2 reads in a
+        // context of its own: written out, the declaration stands in the
+        // document, which would not load again.
+        {"a namespace name that is not a URI in an entity's text",
+         "<!DOCTYPE r [<!ENTITY e '<p:a xmlns=\":\"></p:a>'>]><r xmlns:p='u'>&e;</r>"},
+        {"an empty prefixed namespace name in an entity's text",
+         "<!DOCTYPE r [<!ENTITY e '<a xmlns:q=\"\"/>'>]><r>&e;</r>"},
         {"an element named ':' after white space that is dropped",
          "<!DOCTYPE r [<!ENTITY e '<:/>'>]><r> <a> <b/> </a>\n<c xml:space='preserve'> "
          "</c> &e;</r>"},

@@ -645,6 +645,36 @@ TEST(XmlDomNodeTest, ClonesAreOutsideTheTree)
     EXPECT_EQ(Text(poDeep->GetTextValue()), "u");
 }
 
+TEST(XmlDomNodeTest, ACopiedDeclarationHoldsItsTextAsItStands)
+{
+    static const struct
+    {
+        const char* pszXml;
+        const char* pszValue;
+    } s_aCases[] = {
+        {"<r xmlns:q='urn:a&amp;b'/>", "urn:a&b"},
+        {"<r xmlns:q='urn:a&amp;b;c'/>", "urn:a&b;c"},
+        {"<r xmlns:q='urn:&amp;amp;&amp;#65;'/>", "urn:&amp;&#65;"},
+        {"<r xmlns:q='urn:plain'/>", "urn:plain"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszXml);
+        ParsedDocument oDocument(oCase.pszXml);
+        const std::unique_ptr<XmlDomNode> poDeclaration =
+            oDocument.poRoot->getAttributes()->getNamedItem(u"xmlns:q");
+        for (const bool fDeep : {true, false})
+        {
+            const std::unique_ptr<XmlDomNode> poCopy = poDeclaration->cloneNode(fDeep);
+            EXPECT_EQ(Text(poCopy->getNodeName()), "xmlns:q");
+            EXPECT_EQ(Text(poCopy->getNodeValue()), oCase.pszValue);
+            EXPECT_EQ(ChildNames(*poCopy), "#text");
+            EXPECT_EQ(Text(poCopy->getFirstChild()->getNodeValue()), oCase.pszValue);
+        }
+        EXPECT_EQ(Text(poDeclaration->getNodeValue()), oCase.pszValue);
+    }
+}
+
 TEST(XmlDomNodeTest, BuildingADocumentWritesEscapedText)
 {
     ParsedDocument oDocument("<root/>");

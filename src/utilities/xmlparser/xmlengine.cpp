@@ -69,7 +69,8 @@ void InstallEntityLoader()
     (void)s_bInstalled;
 }
 
-// Structured errors of a load: none is printed; validity errors are noted.
+// Structured errors of a load: none is printed; validity and namespace
+// errors are noted.
 void RecordError(void* pvContext, xmlErrorPtr pError)
 {
     auto* const pContext = static_cast<xmlParserCtxtPtr>(pvContext);
@@ -80,6 +81,8 @@ void RecordError(void* pvContext, xmlErrorPtr pError)
         t_poActivePolicy->bNoDtd = true;
     else if (pError->domain == XML_FROM_VALID && pError->level >= XML_ERR_ERROR)
         t_poActivePolicy->bValidityError = true;
+    else if (pError->domain == XML_FROM_NAMESPACE && pError->level >= XML_ERR_ERROR)
+        t_poActivePolicy->bNamespaceError = true;
 }
 
 void IgnoreGenericError(void*, const char*, ...) {}
@@ -486,8 +489,11 @@ bool RunLoad(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy, const
         bStopped = oGuard.WasStopped();
     }
 
+    // A namespace error in an entity's content leaves the document's own
+    // flag set: written out, the content stands where the reference was, and
+    // the document would not be read again.
     bool bAccepted = !bStopped && pContext->wellFormed != 0 && pContext->nsWellFormed != 0 &&
-                     pContext->myDoc != nullptr;
+                     !oPolicy.bNamespaceError && pContext->myDoc != nullptr;
     if (bAccepted && oPolicy.bValidate)
     {
         const bool bValid = pContext->valid != 0 || (oPolicy.bNoDtd && !oPolicy.bValidityError);
@@ -523,6 +529,16 @@ bool ParseDocumentEvents(const unsigned char* pbData, int cbData, PrepareParseFu
 {
     LoadPolicy oPolicy;
     return RunLoad(pbData, cbData, oPolicy, nullptr, pfnPrepare, pvData, nullptr);
+}
+
+bool LoadsAsTree(const unsigned char* pbData, int cbData)
+{
+    LoadPolicy oPolicy;
+    xmlDocPtr pDoc = LoadDocument(pbData, cbData, oPolicy, nullptr);
+    if (pDoc == nullptr)
+        return false;
+    xmlFreeDoc(pDoc);
+    return true;
 }
 
 std::string FileUrlFromPath(std::string_view sAbsolutePath)

@@ -26,6 +26,10 @@ struct LoadPolicy
     bool bRefusedLoad = false;    ///< an external entity or DTD was asked for and not read
     bool bValidityError = false;  ///< the document broke its DTD
     bool bNoDtd = false;          ///< validation was asked for and the document has no DTD
+    /// A namespace error was reported, also in the content of an entity,
+    /// which libxml2 reads in a context of its own and does not count
+    /// against the document's namespace well-formedness.
+    bool bNamespaceError = false;
 };
 
 /// The libxml2 options of every load: no network, entities substituted (so
@@ -38,7 +42,9 @@ int GetParseOptions(bool bValidate);
 /// Parses `cbData` bytes as one document. `pszBaseUrl` (may be null) is the URL
 /// that relative references resolve against. Returns the new document, owned
 /// by the caller, or null when the bytes are not a well-formed and
-/// namespace-well-formed document, when validation was asked for and the
+/// namespace-well-formed document (the content of its entities included: the
+/// declarations in it stand in the document once it is written), when
+/// validation was asked for and the
 /// document is not valid, or when validation needed an outside resource that
 /// the policy refused. A document without any DTD counts as valid, as the
 /// validating DOM engines of Windows answer. White-space-only text nodes are
@@ -62,6 +68,10 @@ using PrepareParseFunc = void (*)(xmlParserCtxtPtr pContext, void* pvData);
 /// its parser context.
 bool ParseDocumentEvents(const unsigned char* pbData, int cbData, PrepareParseFunc pfnPrepare,
                          void* pvData);
+
+/// Whether `LoadDocument` without validation accepts the bytes; the tree it
+/// builds is freed. Throws `std::bad_alloc` as `LoadDocument` does.
+bool LoadsAsTree(const unsigned char* pbData, int cbData);
 
 /// "file://" and the percent-escaped absolute path: the base URL of a document
 /// whose system id is the file at `sAbsolutePath`.
