@@ -7,6 +7,8 @@
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,7 @@ enum class ModelRule
     OutputBinFamily,  ///< output bins of vdrv-tullis and vdrv-pendrix without job-ticket comments
     Resolution,       ///< the 175-dpi and 200-dpi halftones
     CodeRows,         ///< size rows of model codes
+    ProductValue,     ///< the value table's rows that depend on the product
 };
 
 struct ModelRow
@@ -129,14 +132,37 @@ bool IsListed(const char16_t* const (&apszCodes)[N], const CVString& sCode)
                        { return !sCode.IsEmpty() && sCode.CompareNoCase(psz) == 0; });
 }
 
+/// The rows of each rule and value in the order of the table: the table is
+/// sorted once by rule and value, keeping the order of the rows of one value.
+const std::vector<const ModelRow*>& ModelRowsByRuleAndValue()
+{
+    static const std::vector<const ModelRow*> s_vpoRows = []
+    {
+        std::vector<const ModelRow*> vpo;
+        for (const ModelRow& o : s_aModelRows)
+            vpo.push_back(&o);
+        std::stable_sort(
+            vpo.begin(), vpo.end(),
+            [](const ModelRow* poA, const ModelRow* poB)
+            { return std::pair(poA->eRule, poA->iValue) < std::pair(poB->eRule, poB->iValue); });
+        return vpo;
+    }();
+    return s_vpoRows;
+}
+
 /// The string id of the first row of the rule that names the value and fits
 /// the product; 0 for none.
 unsigned int FindModelRow(ModelRule eRule, std::int32_t iValue, int iFamily, const CVString& sCode,
                           const CVString& sModelNumber)
 {
-    for (const ModelRow& o : s_aModelRows)
+    const std::vector<const ModelRow*>& vpoRows = ModelRowsByRuleAndValue();
+    auto it = std::lower_bound(vpoRows.begin(), vpoRows.end(), std::pair(eRule, iValue),
+                               [](const ModelRow* po, const std::pair<ModelRule, std::int32_t>& o)
+                               { return std::pair(po->eRule, po->iValue) < o; });
+    for (; it != vpoRows.end() && (*it)->eRule == eRule && (*it)->iValue == iValue; ++it)
     {
-        if (o.eRule != eRule || o.iValue != iValue || (o.iFamily != 0 && o.iFamily != iFamily))
+        const ModelRow& o = **it;
+        if (o.iFamily != 0 && o.iFamily != iFamily)
             continue;
         const std::u16string_view sProduct(o.pszProduct);
         if (sProduct.empty())
@@ -320,7 +346,11 @@ unsigned int ProductStringLoader::GetProductRuleStringId(DataModelIds::tagValueE
     }
     if (o.iFamily == s_iTullis && (iValue == kChoukei4 || iValue == kKakugata2))
         return iValue == kChoukei4 ? 2795 : 4566;
-    return Row(ModelRule::CodeRows);
+    if (const unsigned int uiId = Row(ModelRule::CodeRows); uiId != 0)
+        return uiId;
+    // The value table's rows that depend on the product come before its
+    // fixed rows.
+    return Row(ModelRule::ProductValue);
 }
 
 CVString ProductStringLoader::GetStringForValue(DataModelIds::tagValueEnum eValue) const

@@ -59,6 +59,7 @@ TEST_F(ProductStringLoaderTest, ValuesTakeTheirRowsText)
         {10998, "Feeder 3, Tray 2"},  // vdrv-tray2-feed3
         {10650, ""},                  // custom-media-type-1: an empty row
         {1, ""},                      // in no table
+        {6010, ""},                   // vcc-mode-rgb: only a product's rows name it
     };
     const ProductStringLoader oLoader(m_oProduct);
     for (const auto& oCase : s_aCases)
@@ -235,7 +236,16 @@ TEST_F(ProductRulesTest, ModelRulesChooseTheTextOfEachFamilyAndModel)
           {6803, "T4730"},
           {8411, "T2264"},
           {6382, "T3733"},
-          {6512, "T4359"}}},
+          {6512, "T4359"},
+          // The value table's rows of the product: the family's own, the
+          // general ones, the family's custom media types (not 103, which no
+          // row names).
+          {6010, "T4800"},
+          {7835, "T4821"},
+          {10675, "T4900"},
+          {10950, "T5024"},
+          {10752, ""},
+          {10650, ""}}},
         // A product outside the wide table: its own media-type rows, the
         // value table otherwise, its size rows.
         {{"VK25", "Velkor Kestane 2500", "K", ""},
@@ -247,9 +257,9 @@ TEST_F(ProductRulesTest, ModelRulesChooseTheTextOfEachFamilyAndModel)
         // vdrv-pendrix: two models with their own dpi texts, the family's
         // output bins without job-ticket comments.
         {{"VB60", "Velkor Pendrix 60", "B", ""},
-         {{5686, "T396"}, {5688, "T2991"}, {6391, "T4788"}, {6389, "T4785"}}},
+         {{5686, "T396"}, {5688, "T2991"}, {6391, "T4788"}, {6389, "T4785"}, {7899, "T4831"}}},
         {{"VB62", "Velkor Pendrix 62", "B", ""},
-         {{5686, "T1502"}, {5688, "T2992"}, {6391, "T4787"}}},
+         {{5686, "T1502"}, {5688, "T2992"}, {6391, "T4787"}, {7899, "T4830"}, {7153, "T546"}}},
         // vdrv-quorin: the family table, one row by model code, three by
         // model number; the print-quality rows of the model number.
         {{"VQ90", "Velkor Quorin 7000", "Q", ""},
@@ -260,7 +270,11 @@ TEST_F(ProductRulesTest, ModelRulesChooseTheTextOfEachFamilyAndModel)
           {5470, "T789"},
           {5471, "T1320"},
           {5686, "T1502"},
-          {8411, "T4045"}}},
+          {8411, "T4045"},
+          {7151, "T4813"},
+          {7153, "T4814"},
+          {6010, "T4801"},
+          {10675, ""}}},
         {{"VQ10", "Velkor Quorin 1000", "Q", ""},
          {{6405, "T4714"}, {6386, "T4711"}, {5470, "T369"}}},
         // vdrv-tullis with a model code that always takes the wide table.
