@@ -64,7 +64,9 @@ endif()
 
 # The printer data with their types: the last write of each value counts.
 # "VPrinterProperties" is what phase 2 wrote from the data model: the
-# printer's settings that its printer-properties sessions read.
+# printer's settings that its printer-properties sessions read; beside it
+# "VlkDeviceSettings", the device settings that the plug-in's readers of
+# installed options, address and language read.
 string(JSON cData LENGTH "${sAdd}" printerData)
 math(EXPR iLast "${cData} - 1")
 foreach(i RANGE ${iLast})
@@ -86,7 +88,8 @@ foreach(sExpected "txInstallTimeHi=PrinterDriverData/REG_DWORD"
                   "Defs=PrinterDriverData/REG_MULTI_SZ"
                   "vModelId=PrinterDriverData/REG_SZ"
                   "vModelVersion=PrinterDriverData/REG_SZ"
-                  "VPrinterProperties=PrinterDriverData/REG_BINARY")
+                  "VPrinterProperties=PrinterDriverData/REG_BINARY"
+                  "VlkDeviceSettings=PrinterDriverData/REG_BINARY")
   string(REPLACE "=" ";" lPair "${sExpected}")
   list(GET lPair 0 sName)
   list(GET lPair 1 sWant)

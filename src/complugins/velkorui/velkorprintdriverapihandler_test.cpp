@@ -10,6 +10,7 @@
 #include "complugins/velkorui/velkorprintdriverapi_testsupport.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/presenter/ipresenter.h"
@@ -17,6 +18,7 @@
 #include "platform/registry/registryapi.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +381,89 @@ TEST_F(SettingsApiTest, PrinterPropertiesApplyWritesThePrinterSettingsOrFails)
         m_poApi->Release();
     }
     m_poApi = nullptr;
+}
+
+/// One device setting of the printer for its device data model: whether it
+/// hides job names ("vdrv-device-hide-job-name", false by default). The
+/// test puts it in the provider's place of the saved settings, which a
+/// printer-properties session leaves empty.
+class HideJobNameDeviceSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        const FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME));
+        FeatureIdList oRoot;
+        oRoot.AddFeature(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME);
+        oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), oRoot, false);
+        oInterfaces.GetAdvancedDefaultSettingsInterface()
+            .GetSettings(DEFAULT_SETTINGS_STANDARD)
+            .SetBooleanValue(oPath, false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+TEST_F(SettingsApiTest, PrinterPropertiesApplyStoresTheDeviceSettingsThePrintPathReads)
+{
+    m_poApi->Release();
+    const auto fnCreate = []
+    {
+        IVelkorDriverSettingsHelper* po = Create();
+        dynamic_cast<VelkorPrintDriverApiHandler*>(po)->GetWorkflowObject().SetDataSource(
+            DataSourceProviderWithDataSources::DS_SAVED_SETTINGS,
+            std::make_unique<HideJobNameDeviceSource>());
+        return po;
+    };
+    const auto fnStoredHide = [](bool* pfSpecified)
+    {
+        Printer oPrinter(u"Api", true);
+        const DeviceSettingsManager oSettings(oPrinter);
+        return oSettings.GetBooleanValueFromAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME), pfSpecified);
+    };
+    bool fSpecified = true;
+    EXPECT_FALSE(fnStoredHide(&fSpecified));
+    EXPECT_FALSE(fSpecified);  // nothing stored yet
+
+    m_poApi = fnCreate();
+    ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->SetBooleanValue(u"vdrv-device-hide-job-name", TRUE), S_OK);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    m_poApi->Release();
+    // The printer's device settings hold the change, where the document
+    // events, the port address and the language choice read them.
+    EXPECT_TRUE(fnStoredHide(&fSpecified));
+    EXPECT_TRUE(fSpecified);
+
+    // The next printer-properties session starts from them.
+    m_poApi = fnCreate();
+    ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+    BYTE bValue = 0;
+    BYTE bSpecified = 0;
+    ASSERT_EQ(m_poApi->GetBooleanValue(u"vdrv-device-hide-job-name", &bValue, &bSpecified), S_OK);
+    EXPECT_EQ(bValue, 1);
+    ASSERT_EQ(m_poApi->SetBooleanValue(u"vdrv-device-hide-job-name", FALSE), S_OK);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    m_poApi->Release();
+    EXPECT_FALSE(fnStoredHide(&fSpecified));
+    EXPECT_TRUE(fSpecified);
+
+    // A device settings write the print system refuses is the Apply's
+    // failure.
+    m_poApi = fnCreate();
+    ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->BeginMassSet(), S_OK);  // the data model is loaded first
+    platform::SetPrintSystemFaultHookForTesting(
+        [](const platform::PrintSystemCall& o) -> DWORD
+        {
+            return o.eCall == platform::PrintSystemCallEnum::SetPrinterDataEx &&
+                           o.sName == DeviceSettingsManager::s_pszValueName
+                       ? static_cast<DWORD>(ERROR_ACCESS_DENIED)
+                       : static_cast<DWORD>(ERROR_SUCCESS);
+        });
+    EXPECT_EQ(m_poApi->Apply(), E_ACCESSDENIED);
+    platform::SetPrintSystemFaultHookForTesting({});
 }
 
 TEST_F(SettingsApiTest, ACallersDevmodeNeedsItsBlockAndIsWrittenOnlyByApply)

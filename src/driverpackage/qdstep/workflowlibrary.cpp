@@ -17,6 +17,7 @@
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "driverpackage/qdstep/workflowcontract.h"
+#include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/core/eventcounters.h"
@@ -244,15 +245,29 @@ public:
             poDevmode->SetPersistedAttributes(oState);
         poDevmode->WriteBack();
     }
-    /// The data model's current settings become the printer's device
-    /// settings: a persistent-attributes state of name space 2 alone in the
-    /// printer's driver data, which every data model of the device settings
-    /// reads when it is built.
+    /// The data model's current settings become the printer's settings: its
+    /// device settings in the printer's device settings store, which the
+    /// plug-in's readers of installed options, address and language read,
+    /// and its printer-properties settings (the DEVMODE's channel) as a
+    /// persistent-attributes state of name space 2 alone in the printer's
+    /// driver data, which every data model of the device settings reads
+    /// when it is built.
     /// A write the print system refuses throws, its code the last error.
     void UpdateRegistry() override
     {
         if (!m_poModel || !m_poModel->IsPopulated() || m_hPrinter == nullptr)
             QD_THROW(ExceptionWorkflowObjectNotInitialized);
+        Printer oPrinter(m_hPrinter);
+        DeviceSettingsManager oDeviceSettings(oPrinter);
+        if (!oDeviceSettings.SaveUpdatedDeviceSettingsFromDataModel(
+                m_poModel->ExportAttributeBytesRawList(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                                       FPE_DEVICE_FEATURES, IOECONTEXT_INCLUSIVE,
+                                                       IOEFE_INCLUSIVE)))
+        {
+            const DWORD dwError = platform::GetLastError();
+            QD_THROW(ExceptionPrinterFailure, u"writing the printer's device settings failed (%u)",
+                     static_cast<unsigned>(dwError));
+        }
         AttributeBytesNameSpaces oNameSpaces;
         oNameSpaces.SetNameSpaceAttributes(
             PersistentAttributes::GetDataModelDevicePropNameSpaceId(),
@@ -467,10 +482,36 @@ private:
                                             IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
     }
 
-    /// The printer's stored device settings (name space 2) into the current
-    /// settings; nothing when the value is missing, empty or damaged.
+    /// The device settings of the printer's device settings store into the
+    /// current settings, through the device settings' channel.
+    void ImportDeviceSettings()
+    {
+        AttributeBytesRawList oList;
+        try
+        {
+            Printer oPrinter(m_hPrinter);
+            const DeviceSettingsManager oDeviceSettings(oPrinter);
+            if (!oDeviceSettings.GetDeviceSettingsRawListForDataModel(oList))
+                return;
+        }
+        catch (const VelkorException&)
+        {
+            return;
+        }
+        if (oList.IsEmpty())
+            return;
+        m_poModel->ImportAttributeBytesList(oList, SOURCE_OF_TRANSLATOR_DATA_SETTINGS,
+                                            IMPORT_LIST_OF_VALUES_REPLACE, SETTINGS_CURRENT,
+                                            DEFAULT_SETTINGS_ACTIVE, FPE_DEVICE_FEATURES,
+                                            IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    }
+
+    /// The printer's device settings (its device settings store) and its
+    /// stored printer-properties settings (name space 2) into the current
+    /// settings; nothing of either when it is missing, empty or damaged.
     void ImportPrinterSettings()
     {
+        ImportDeviceSettings();
         DWORD dwType = 0;
         DWORD cbNeeded = 0;
         DWORD dw = Printer::GetPrinterDataExMandatoryWrapper(

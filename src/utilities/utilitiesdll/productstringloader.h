@@ -43,6 +43,19 @@ public:
     CVString GetFeederTrayString(unsigned int uiFeeder, unsigned int uiTray) const;
 
 private:
+    /// What the rules ask of the product; fAsked false when there is no
+    /// product data or it cannot be asked.
+    struct Product
+    {
+        bool fAsked = false;
+        int iFamily = 0;
+        bool fVcpt = false;
+        bool fVbdsBlank = false;
+        double dPlatform = 0.0;
+        CVString sCode;         ///< the maker's model code
+        CVString sModelNumber;  ///< the number of the model name
+    };
+    Product AskProduct() const;
     /// The string id of a product-dependent rule for the value; 0 for none.
     unsigned int GetProductRuleStringId(DataModelIds::tagValueEnum eValue) const;
 
