@@ -281,7 +281,8 @@ TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
     std::vector<std::vector<BYTE>> vvbFragments;
     for (const double dWidth : {0.0, 100.0})
     {
-        ByteBuffer oBytes = JobDevmode(dWidth, 150.0);
+        // 4-up: the driver lays the pages out on the sheet.
+        ByteBuffer oBytes = JobDevmode(dWidth, 150.0, 7242);
         DEVMODEW* poDevmode = vdevmodetest::AsDevmode(oBytes);
         const ByteBuffer oBefore = oBytes;
         ASSERT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, poDevmode,
@@ -300,7 +301,8 @@ TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
 
 TEST_F(WatermarkJobTest, TheJobsSettingsReachTheGeneratorsFlags)
 {
-    // The PostScript printer lays the pages out itself: the layout is active.
+    // The PostScript printer lays the pages out itself: the layout is active
+    // when several pages share a sheet, not for 1-up, whose page is its sheet.
     struct Row
     {
         const char* pszName;
@@ -310,7 +312,7 @@ TEST_F(WatermarkJobTest, TheJobsSettingsReachTheGeneratorsFlags)
         DWORD dwClear;
     };
     for (const Row& r :
-         {Row{"1-up", 7240, nullptr, 0x4 | 0x80, 0x40 | 0x20000},
+         {Row{"1-up", 7240, nullptr, 0x4, 0x80 | 0x40 | 0x20000},
           Row{"4-up", 7242, nullptr, 0x4 | 0x80 | 0x40, 0x20000 | 0x1000000},
           Row{"2-up", 7241, nullptr, 0x40 | 0x1000000, 0x20000},
           Row{"4-up from a browser", 7242, u"iexplore.exe", 0x40 | 0x20000, 0x400000}})
