@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -504,21 +505,33 @@ bool Printer::IsHiddenGuidPrinter(const char16_t* pszName)
     return pszName && CVString(pszName).Find(u"\\\\CSR|") >= 0;
 }
 
-namespace
-{
-
-ByteBuffer DevModeOfLevel(HANDLE hPrinter, DWORD dwLevel, bool& fRecord)
+ByteBuffer Printer::DevModeOfLevel(HANDLE hPrinter, DWORD dwLevel, bool& fRecord)
 {
     Printer oPrinter(hPrinter);
     auto* p = reinterpret_cast<PRINTER_INFO_8W*>(oPrinter.GetPrinterInfo(dwLevel));
-    fRecord = p && p->pDevMode;
-    if (!fRecord)
+    fRecord = false;
+    if (!p || !p->pDevMode)
         return {};
-    const DWORD cb = DWORD(p->pDevMode->dmSize) + p->pDevMode->dmDriverExtra;
-    return ByteBuffer(reinterpret_cast<const BYTE*>(p->pDevMode), cb);
+    // The device mode's bytes are the record's from its start to the end of
+    // the buffer. Its sizes are the user's own data at level 9 (the per-user
+    // default): a device mode that cannot hold its size fields, or whose
+    // sizes say more than the record holds, is taken as no device mode.
+    const auto uiStart = reinterpret_cast<std::uintptr_t>(oPrinter.m_vbInfo.data());
+    const std::uintptr_t uiEnd = uiStart + oPrinter.m_vbInfo.size();
+    const auto uiDevMode = reinterpret_cast<std::uintptr_t>(p->pDevMode);
+    if (uiDevMode < uiStart + sizeof(PRINTER_INFO_8W) || uiDevMode > uiEnd)
+        return {};
+    const std::size_t cbAvailable = uiEnd - uiDevMode;
+    constexpr std::size_t cbSizeFields =
+        offsetof(DEVMODEW, dmDriverExtra) + sizeof(DEVMODEW::dmDriverExtra);
+    if (cbAvailable < cbSizeFields)
+        return {};
+    const std::size_t cb = std::size_t(p->pDevMode->dmSize) + p->pDevMode->dmDriverExtra;
+    if (cb > cbAvailable)
+        return {};
+    fRecord = true;
+    return ByteBuffer(reinterpret_cast<const BYTE*>(p->pDevMode), static_cast<DWORD>(cb));
 }
-
-}  // namespace
 
 ByteBuffer Printer::GetRawSystemDefaultDevmode(HANDLE hPrinter)
 {
