@@ -381,9 +381,28 @@ bool Printer::SetPrinterInfo(HANDLE hPrinter, DWORD dwLevel, BYTE* pData, DWORD 
         return true;
     if (GetLastError() == ERROR_IO_PENDING)
         return false;
+    // The retry's test reads level 4 into the information buffer. A record
+    // that lies in that buffer (fetched there by the caller) is moved aside
+    // first, its own pointers with it, so that the retried call gets the
+    // record as the caller gave it, and is put back after it.
+    const auto uiData = reinterpret_cast<std::uintptr_t>(pData);
+    const auto uiInfo = reinterpret_cast<std::uintptr_t>(m_vbInfo.data());
+    const bool fInInfo = pData != nullptr && uiData >= uiInfo && uiData < uiInfo + m_vbInfo.size();
+    std::vector<BYTE> vbRecord;
+    const DWORD dwRecordLevel = m_dwCachedInfoLevel;
+    if (fInInfo)
+    {
+        vbRecord.swap(m_vbInfo);
+        ClearInfoBuffer();
+    }
     bool fResult = false;
     RetryAsLoggedInUser(hPrinter, m_fInSetInfoRetry,
                         [&] { fResult = SetPrinterInfo(hPrinter, dwLevel, pData, dwCommand); });
+    if (fInInfo)
+    {
+        m_vbInfo.swap(vbRecord);
+        m_dwCachedInfoLevel = dwRecordLevel;
+    }
     return fResult;
 }
 
@@ -1169,11 +1188,16 @@ bool Printer::SetPrintProcessorName(HANDLE hPrinter, const CVString& sName)
         auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(hPrinter, 2));
         if (!p || p->pServerName)
             return false;
+        // What the all-access retry needs is taken before the first call:
+        // the record stays this object's (SetPrinterInfo keeps it), the name
+        // is copied out of it.
+        const CVString sPrinter(p->pPrinterName);
         CVString sCopy = sName;
         p->pPrintProcessor = sCopy.GetBuffer(sCopy.GetLength() + 1);
         if (SetPrinterInfo(hPrinter, 2, reinterpret_cast<BYTE*>(p), 0))
             return true;
-        CVString sPrinter(p->pPrinterName);
+        if (sPrinter.IsEmpty())
+            return false;
         Printer oAll(static_cast<const char16_t*>(sPrinter), true);
         return oAll.SetPrinterInfo(oAll.m_hPrinter, 2, reinterpret_cast<BYTE*>(p), 0);
     }
