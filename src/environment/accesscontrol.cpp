@@ -67,7 +67,9 @@ CVString SidText(const ByteBuffer& oSid)
 // ---- ResourceAccessControl ------------------------------------------------------
 
 ResourceAccessControl::ResourceAccessControl(DWORD dwObjectType, HANDLE hObject)
-    : m_dwObjectType(dwObjectType), m_hObject(hObject == nullptr ? INVALID_HANDLE_VALUE : hObject)
+    : m_dwObjectType(dwObjectType),
+      m_hObject(hObject == nullptr ? INVALID_HANDLE_VALUE : hObject),
+      m_fHandleGiven(m_hObject != INVALID_HANDLE_VALUE)
 {
     if (m_dwObjectType == SE_REGISTRY_KEY && m_hObject != INVALID_HANDLE_VALUE)
         m_sObjectPath = CVString(std::u16string_view(platform::RegistryGetKeyPath(m_hObject)));
@@ -109,6 +111,12 @@ bool ResourceAccessControl::ChangeAccessRightsAndIntegrityLevel(DWORD dwRights,
         return true;
     if (GetHandle() == INVALID_HANDLE_VALUE || m_sObjectPath.IsEmpty())
         return false;
+    // An object opened only for reading has no right to change its security.
+    if (!m_fHandleGiven && !m_fOpenedForChanging)
+    {
+        platform::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
 
     DWORD dwWhich = 0;
     if (dwRights != 0)
@@ -244,11 +252,22 @@ HANDLE FileAccessControl::GetHandle()
 {
     if (m_hObject != INVALID_HANDLE_VALUE)
         return m_hObject;
-    // Files and folders alike; the access asked for is only recorded, as
-    // the records are read and written by path.
+    // Files and folders alike. The records are read and written by path; the
+    // open is the access check of the thread's effective token that the
+    // system's open makes: changing the object's security needs the standard
+    // rights (write-DAC among them), reading it generic read (read-control
+    // among them), as the registry form's open of its key asks.
     DWORD dwAttributes = 0;
     if (platform::GetFileAttributes(m_sObjectPath.GetView(), dwAttributes) != ERROR_SUCCESS)
         return INVALID_HANDLE_VALUE;
+    const DWORD dwDesired = m_fOpenedForChanging ? s_dwStandardRightsRequired : s_dwGenericRead;
+    if (const LSTATUS l =
+            platform::CheckAccess(platform::SE_FILE_OBJECT, m_sObjectPath.GetView(), dwDesired);
+        l != ERROR_SUCCESS)
+    {
+        platform::SetLastError(static_cast<DWORD>(l));
+        return INVALID_HANDLE_VALUE;
+    }
     m_hObject = this;
     return m_hObject;
 }

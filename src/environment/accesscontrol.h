@@ -56,7 +56,10 @@ public:
 
     /// Changes the trustee's rights (when `dwRights` is not 0) and the label
     /// (when `dwLevel` is not 0, from version 6.0 on) in one write. With
-    /// neither, true without touching the object.
+    /// neither, true without touching the object. A file or key that this
+    /// object opens must be opened for changing, and the thread's token may
+    /// open it so only with the right to change its security; otherwise
+    /// false, the object unchanged.
     bool ChangeAccessRightsAndIntegrityLevel(DWORD dwRights, AccessModeEnum eMode, DWORD dwLevel,
                                              const CVString& sTrustee);
 
@@ -92,13 +95,21 @@ protected:
     bool m_fOpenedForChanging = false;
     HANDLE m_hObject;
     CVString m_sObjectPath;
+
+private:
+    /// The handle came from the caller, with whatever rights it was opened
+    /// with; otherwise the object opens its own, for changing or not.
+    bool m_fHandleGiven = false;
 };
 
 /// A file or folder by its Windows-form path.
 class QDSUPPORT_API FileAccessControl final : public ResourceAccessControl
 {
 public:
-    /// The path is kept without a trailing backslash.
+    /// The path is kept without a trailing backslash. Opened for changing,
+    /// the thread's token needs the standard rights on the object (write-DAC
+    /// and write-owner among them), else generic read, as the system's open
+    /// asks of a handle for that use.
     FileAccessControl(const CVString& sPath, bool fOpenForChanging);
     ~FileAccessControl() override;
 

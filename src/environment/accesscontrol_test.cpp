@@ -6,10 +6,14 @@
 #include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
+#include "platform/registry/registryapi.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -58,11 +62,18 @@ TEST_F(AccessControlTest, AGrantReplacesTheTrusteesExplicitAllowAndKeepsInherite
         {ACCESS_ALLOWED_ACE_TYPE, 0, 0x1, SID_BUILTIN_USERS},
         {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, 0x8, SID_BUILTIN_USERS},
         {ACCESS_ALLOWED_ACE_TYPE, 0, 0x10, SID_NETWORK_SERVICE},
+        {ACCESS_ALLOWED_ACE_TYPE, 0, 0x1F01FF, SID_BUILTIN_ADMINISTRATORS},
     };
     ASSERT_EQ(
         SetSecurityRecord(SE_FILE_OBJECT, kFolder.GetView(), oStart, DACL_SECURITY_INFORMATION),
         ERROR_SUCCESS);
 
+    // The changes are an administrator's, who may change the folder's list.
+    TokenInfo oAdministrator = MakeLocalUserToken(u"keeper", 1321);
+    oAdministrator.vsGroupSids.emplace_back(SID_BUILTIN_ADMINISTRATORS);
+    const HANDLE hAdministrator = CreateTokenHandle(oAdministrator);
+    ASSERT_TRUE(SetThreadToken(hAdministrator));
+    CloseTokenHandle(hAdministrator);  // the thread keeps its own reference
     FileAccessControl oFolder(kFolder + u"\\", true);
     ASSERT_TRUE(oFolder.GrantAccessRights(0x1301DF, u"Users"));
     const std::vector<AccessEntry> voExpected = {
@@ -71,13 +82,14 @@ TEST_F(AccessControlTest, AGrantReplacesTheTrusteesExplicitAllowAndKeepsInherite
          SID_BUILTIN_USERS},
         {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, 0x8, SID_BUILTIN_USERS},
         {ACCESS_ALLOWED_ACE_TYPE, 0, 0x10, SID_NETWORK_SERVICE},
+        {ACCESS_ALLOWED_ACE_TYPE, 0, 0x1F01FF, SID_BUILTIN_ADMINISTRATORS},
     };
     EXPECT_EQ(RecordOf(SE_FILE_OBJECT, kFolder).voDacl, voExpected);
 
     // A deny replaces the trustee's explicit deny and goes first.
     ASSERT_TRUE(oFolder.DenyAccessRights(0x2, u"NT AUTHORITY\\NETWORK SERVICE"));
     const SecurityRecord oAfterDeny = RecordOf(SE_FILE_OBJECT, kFolder);
-    ASSERT_EQ(oAfterDeny.voDacl.size(), 5u);
+    ASSERT_EQ(oAfterDeny.voDacl.size(), 6u);
     EXPECT_EQ(oAfterDeny.voDacl[0].sSid, SID_NETWORK_SERVICE);
     EXPECT_EQ(oAfterDeny.voDacl[0].bType, ACCESS_DENIED_ACE_TYPE);
     // A set leaves the trustee one explicit entry.
@@ -196,4 +208,100 @@ TEST_F(AccessControlTest, BeforeVersionSixTheLevelIsIgnored)
     const SecurityRecord oRecord = RecordOf(SE_FILE_OBJECT, kFolder);
     EXPECT_FALSE(oRecord.fHasLabel);
     EXPECT_TRUE(oRecord.fHasDacl);  // the rights were written
+}
+
+TEST_F(AccessControlTest, OnlyATokenThatMayChangeAnObjectsSecurityChangesIt)
+{
+    // The folder and the key may be read by the users and changed by the
+    // administrators; a user asks for every right for itself.
+    const CVString sKey = u"Software\\Velkor\\AccessTest";
+    const std::u16string sKeyPath = u"HKEY_LOCAL_MACHINE\\Software\\Velkor\\AccessTest";
+    {
+        RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+        RegistryKey::CreateRegistryKey(oMachine, sKey, KEY_ALL_ACCESS, false);
+    }
+    constexpr BYTE bInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    constexpr DWORD dwFileRead = 0x1200A9;  // read, execute, read-control, synchronize
+    constexpr DWORD dwFileAll = 0x1F01FF;
+    constexpr DWORD dwFileWrite = 0x2;  // add a file
+    const TokenInfo oUser = MakeLocalUserToken(u"limited", 1320);
+    TokenInfo oAdministrator = MakeLocalUserToken(u"keeper", 1321);
+    oAdministrator.vsGroupSids.emplace_back(SID_BUILTIN_ADMINISTRATORS);
+    TokenInfo oStranger = MakeLocalUserToken(u"stranger", 1322);
+    oStranger.vsGroupSids = {SID_EVERYONE};  // neither a user nor an administrator
+
+    const struct
+    {
+        const char* pszWhat;
+        bool fKey;
+        const TokenInfo* poToken;
+        bool fForChanging;
+        bool fChanged;
+    } s_aCases[] = {
+        {"a user changing the folder", false, &oUser, true, false},
+        {"a user changing the key", true, &oUser, true, false},
+        {"an administrator with the folder opened for reading", false, &oAdministrator, false,
+         false},
+        {"an administrator with the key opened for reading", true, &oAdministrator, false, false},
+        {"an administrator changing the folder", false, &oAdministrator, true, true},
+        {"an administrator changing the key", true, &oAdministrator, true, true},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszWhat);
+        const DWORD dwType = oCase.fKey ? SE_REGISTRY_KEY : SE_FILE_OBJECT;
+        const std::u16string sPath = oCase.fKey ? sKeyPath : std::u16string(kFolder.GetView());
+        SecurityRecord oStart;
+        oStart.fHasDacl = true;
+        oStart.voDacl = {
+            {ACCESS_ALLOWED_ACE_TYPE, bInherit, oCase.fKey ? KEY_READ : dwFileRead,
+             SID_BUILTIN_USERS},
+            {ACCESS_ALLOWED_ACE_TYPE, bInherit, oCase.fKey ? KEY_ALL_ACCESS : dwFileAll,
+             SID_BUILTIN_ADMINISTRATORS},
+        };
+        ASSERT_EQ(SetSecurityRecord(dwType, sPath, oStart, DACL_SECURITY_INFORMATION),
+                  ERROR_SUCCESS);
+
+        const HANDLE hToken = CreateTokenHandle(*oCase.poToken);
+        ASSERT_TRUE(SetThreadToken(hToken));
+        std::unique_ptr<ResourceAccessControl> poObject;
+        if (oCase.fKey)
+            poObject = std::make_unique<RegistryAccessControl>(HKEY_LOCAL_MACHINE, sKey,
+                                                               oCase.fForChanging);
+        else
+            poObject = std::make_unique<FileAccessControl>(kFolder, oCase.fForChanging);
+        const bool fGranted = poObject->GrantAccessRights(
+            oCase.fKey ? KEY_ALL_ACCESS : dwFileAll, CVString(std::u16string_view(oUser.sUserSid)));
+        poObject.reset();
+        RevertToSelf();
+        CloseTokenHandle(hToken);
+
+        EXPECT_EQ(fGranted, oCase.fChanged);
+        const SecurityRecord oAfter = RecordOf(dwType, CVString(std::u16string_view(sPath)));
+        if (oCase.fChanged)
+            EXPECT_EQ(oAfter.voDacl.size(), 3u);
+        else
+            EXPECT_EQ(oAfter, oStart) << "the object is unchanged";
+        // Whether the user may now write it.
+        const HANDLE hUser = CreateTokenHandle(oUser);
+        ASSERT_TRUE(SetThreadToken(hUser));
+        EXPECT_EQ(CheckAccess(dwType, sPath, oCase.fKey ? KEY_WRITE : dwFileWrite) == ERROR_SUCCESS,
+                  oCase.fChanged);
+        RevertToSelf();
+        CloseTokenHandle(hUser);
+    }
+
+    // Reading the label needs the right to read the object.
+    const TokenInfo* const apoReaders[] = {&oUser, &oStranger};
+    for (const TokenInfo* poToken : apoReaders)
+    {
+        const HANDLE hToken = CreateTokenHandle(*poToken);
+        ASSERT_TRUE(SetThreadToken(hToken));
+        DWORD dwError = 1;
+        FileAccessControl oFolder(kFolder, false);
+        EXPECT_EQ(oFolder.GetIntegrityLevel(dwError), SECURITY_MANDATORY_MEDIUM_RID);
+        EXPECT_EQ(dwError == ERROR_SUCCESS, poToken == &oUser);
+        RevertToSelf();
+        CloseTokenHandle(hToken);
+    }
 }

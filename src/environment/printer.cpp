@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -380,9 +381,28 @@ bool Printer::SetPrinterInfo(HANDLE hPrinter, DWORD dwLevel, BYTE* pData, DWORD 
         return true;
     if (GetLastError() == ERROR_IO_PENDING)
         return false;
+    // The retry's test reads level 4 into the information buffer. A record
+    // that lies in that buffer (fetched there by the caller) is moved aside
+    // first, its own pointers with it, so that the retried call gets the
+    // record as the caller gave it, and is put back after it.
+    const auto uiData = reinterpret_cast<std::uintptr_t>(pData);
+    const auto uiInfo = reinterpret_cast<std::uintptr_t>(m_vbInfo.data());
+    const bool fInInfo = pData != nullptr && uiData >= uiInfo && uiData < uiInfo + m_vbInfo.size();
+    std::vector<BYTE> vbRecord;
+    const DWORD dwRecordLevel = m_dwCachedInfoLevel;
+    if (fInInfo)
+    {
+        vbRecord.swap(m_vbInfo);
+        ClearInfoBuffer();
+    }
     bool fResult = false;
     RetryAsLoggedInUser(hPrinter, m_fInSetInfoRetry,
                         [&] { fResult = SetPrinterInfo(hPrinter, dwLevel, pData, dwCommand); });
+    if (fInInfo)
+    {
+        m_vbInfo.swap(vbRecord);
+        m_dwCachedInfoLevel = dwRecordLevel;
+    }
     return fResult;
 }
 
@@ -504,21 +524,33 @@ bool Printer::IsHiddenGuidPrinter(const char16_t* pszName)
     return pszName && CVString(pszName).Find(u"\\\\CSR|") >= 0;
 }
 
-namespace
-{
-
-ByteBuffer DevModeOfLevel(HANDLE hPrinter, DWORD dwLevel, bool& fRecord)
+ByteBuffer Printer::DevModeOfLevel(HANDLE hPrinter, DWORD dwLevel, bool& fRecord)
 {
     Printer oPrinter(hPrinter);
     auto* p = reinterpret_cast<PRINTER_INFO_8W*>(oPrinter.GetPrinterInfo(dwLevel));
-    fRecord = p && p->pDevMode;
-    if (!fRecord)
+    fRecord = false;
+    if (!p || !p->pDevMode)
         return {};
-    const DWORD cb = DWORD(p->pDevMode->dmSize) + p->pDevMode->dmDriverExtra;
-    return ByteBuffer(reinterpret_cast<const BYTE*>(p->pDevMode), cb);
+    // The device mode's bytes are the record's from its start to the end of
+    // the buffer. Its sizes are the user's own data at level 9 (the per-user
+    // default): a device mode that cannot hold its size fields, or whose
+    // sizes say more than the record holds, is taken as no device mode.
+    const auto uiStart = reinterpret_cast<std::uintptr_t>(oPrinter.m_vbInfo.data());
+    const std::uintptr_t uiEnd = uiStart + oPrinter.m_vbInfo.size();
+    const auto uiDevMode = reinterpret_cast<std::uintptr_t>(p->pDevMode);
+    if (uiDevMode < uiStart + sizeof(PRINTER_INFO_8W) || uiDevMode > uiEnd)
+        return {};
+    const std::size_t cbAvailable = uiEnd - uiDevMode;
+    constexpr std::size_t cbSizeFields =
+        offsetof(DEVMODEW, dmDriverExtra) + sizeof(DEVMODEW::dmDriverExtra);
+    if (cbAvailable < cbSizeFields)
+        return {};
+    const std::size_t cb = std::size_t(p->pDevMode->dmSize) + p->pDevMode->dmDriverExtra;
+    if (cb > cbAvailable)
+        return {};
+    fRecord = true;
+    return ByteBuffer(reinterpret_cast<const BYTE*>(p->pDevMode), static_cast<DWORD>(cb));
 }
-
-}  // namespace
 
 ByteBuffer Printer::GetRawSystemDefaultDevmode(HANDLE hPrinter)
 {
@@ -1156,11 +1188,16 @@ bool Printer::SetPrintProcessorName(HANDLE hPrinter, const CVString& sName)
         auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(hPrinter, 2));
         if (!p || p->pServerName)
             return false;
+        // What the all-access retry needs is taken before the first call:
+        // the record stays this object's (SetPrinterInfo keeps it), the name
+        // is copied out of it.
+        const CVString sPrinter(p->pPrinterName);
         CVString sCopy = sName;
         p->pPrintProcessor = sCopy.GetBuffer(sCopy.GetLength() + 1);
         if (SetPrinterInfo(hPrinter, 2, reinterpret_cast<BYTE*>(p), 0))
             return true;
-        CVString sPrinter(p->pPrinterName);
+        if (sPrinter.IsEmpty())
+            return false;
         Printer oAll(static_cast<const char16_t*>(sPrinter), true);
         return oAll.SetPrinterInfo(oAll.m_hPrinter, 2, reinterpret_cast<BYTE*>(p), 0);
     }

@@ -127,8 +127,10 @@ public:
     bool IsIppPrinter(HANDLE hPrinter);
     static bool IsHiddenGuidPrinter(const char16_t* pszName);
     /// Level 8's (system default) / level 9's (user default, else the system
-    /// default) device mode, dmSize + dmDriverExtra bytes. Throw
-    /// `ExceptionPrinterFailure` when there is none or its size is 0.
+    /// default) device mode, dmSize + dmDriverExtra bytes. A device mode whose
+    /// sizes do not fit in the record's bytes counts as none: level 9 then
+    /// falls back to the system default. Throw `ExceptionPrinterFailure` when
+    /// there is none or its size is 0.
     static ByteBuffer GetRawSystemDefaultDevmode(HANDLE hPrinter);
     static ByteBuffer GetRawUserDefaultDevmode(HANDLE hPrinter);
 
@@ -311,6 +313,11 @@ protected:
                                           std::vector<BYTE>& oBuffer);
 
 private:
+    /// The device mode of the level-8 or level-9 record, as many bytes as
+    /// its dmSize and dmDriverExtra say; `fRecord` tells whether the record
+    /// holds one. A device mode whose sizes reach beyond the record's bytes
+    /// (or that cannot hold its own size fields) counts as none.
+    static ByteBuffer DevModeOfLevel(HANDLE hPrinter, DWORD dwLevel, bool& fRecord);
     BYTE* GetPrinterInfo2AndConvertToPrinterInfo5(HANDLE hPrinter);
     BYTE* GetPrinterInfo2AndConvertToPrinterInfo9(HANDLE hPrinter);
     /// Runs fn once more while impersonating the logged-in user, for IPP

@@ -528,4 +528,54 @@ TEST_F(PrinterTest, PrintProcessorsAreSetOnLocalPrintersOnly)
     EXPECT_FALSE(oPrinter.TestWritePermissionToPrinterDataFolder(INVALID_HANDLE_VALUE));
 }
 
+TEST_F(PrinterTest, APrintProcessorRefusedThroughAHandleWithoutDefaultsIsSetWithAllAccess)
+{
+    // A handle without defaults may not change the printer; the same user
+    // may open it with all access, through which the change is made.
+    Printer oPrinter(u"Office", false);
+    const HANDLE h = oPrinter.GetPrinterHandle();
+    ASSERT_TRUE(oPrinter.IsUsingVelkorOmbrelPrintProcessor(h));
+    EXPECT_TRUE(oPrinter.SetPrintProcessorName(h, CVString(u"winprint")));
+    EXPECT_TRUE(oPrinter.IsUsingWinPrintPrintProcessor(h));
+    CVString sName;
+    ASSERT_TRUE(oPrinter.GetPrinterName(h, sName));
+    EXPECT_EQ(Text(sName), u"Office");
+}
+
+TEST_F(PrinterTest, ARefusedChangeOfAnIppPrinterIsRetriedWithTheRecordAsGiven)
+{
+    // The IPP printer takes changes only from its user; the retry asks for
+    // the printer's level 4 first, into the object's buffer, which holds
+    // the record being set.
+    int cRefused = 0;
+    platform::SetPrintSystemFaultHookForTesting(
+        [&](const PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall != PrintSystemCallEnum::SetPrinter ||
+                platform::IsThreadImpersonatingToken())
+                return 0;
+            ++cRefused;
+            return ERROR_ACCESS_DENIED;
+        });
+    Printer oRemote(u"\\\\http://print.example\\queue", true);
+    const HANDLE h = oRemote.GetPrinterHandle();
+    auto* p = reinterpret_cast<platform::PRINTER_INFO_2W*>(oRemote.GetPrinterInfo(2));
+    ASSERT_NE(p, nullptr);
+    std::u16string sComment = u"set by its user";
+    p->pComment = sComment.data();
+    ASSERT_TRUE(oRemote.SetPrinterInfo(h, 2, reinterpret_cast<BYTE*>(p), 0));
+    EXPECT_EQ(cRefused, 1);
+    // The record is still the caller's, where it was.
+    EXPECT_EQ(oRemote.GetCachedInfoLevel(), 2u);
+    EXPECT_EQ(std::u16string(p->pPortName), u"IP_10.1.2.3");
+    platform::SetPrintSystemFaultHookForTesting(nullptr);
+
+    Printer oReader(u"\\\\http://print.example\\queue", false);
+    auto* pStored = reinterpret_cast<platform::PRINTER_INFO_2W*>(oReader.GetPrinterInfo(2));
+    ASSERT_NE(pStored, nullptr);
+    EXPECT_EQ(std::u16string(pStored->pComment), u"set by its user");
+    EXPECT_EQ(std::u16string(pStored->pPortName), u"IP_10.1.2.3");
+    EXPECT_EQ(std::u16string(pStored->pDriverName), u"Velkor Test Driver");
+}
+
 }  // namespace

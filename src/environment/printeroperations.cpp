@@ -312,11 +312,15 @@ bool Printer::RepublishInformation(HANDLE hPrinter)
 {
     if (!IsValidHandle(hPrinter))
         return false;
-    auto* p5 = GetPrinterInfo(hPrinter, 5);
+    // Outside the spooler only an administrator republishes the printer.
+    if (!DriverLoadedContext().IsSpoolerContext() && !User::IsThreadRunningAsAdmin())
+        return false;
+    // The level-5 record goes back as it was read; it stays in this object's
+    // buffer with the strings it points to (SetPrinterInfo keeps it there).
+    BYTE* p5 = GetPrinterInfo(hPrinter, 5);
     if (!p5)
         return false;
-    std::vector<BYTE> vb5(m_vbInfo);
-    if (!SetPrinterInfo(hPrinter, 5, vb5.data(), 0))
+    if (!SetPrinterInfo(hPrinter, 5, p5, 0))
         return false;
     auto* p7 = reinterpret_cast<PRINTER_INFO_7W*>(GetPrinterInfo(hPrinter, 7));
     if (!p7)

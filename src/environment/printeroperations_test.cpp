@@ -3,6 +3,8 @@
 #include "environment/printer.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
+#include "platform/identity/identity.h"
+#include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/printsystem/printsystem.h"
 #include "support/printsystemseed_testsupport.h"
 
@@ -233,8 +235,34 @@ TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)
     EXPECT_FALSE(oPrinter.IsPrinterShared());
 }
 
+/// The calling thread impersonates a local user, an administrator or not,
+/// for the length of a scope.
+class ImpersonatedUser
+{
+public:
+    explicit ImpersonatedUser(bool fAdministrator)
+    {
+        platform::TokenInfo oToken = platform::MakeLocalUserToken(u"publisher", 1330);
+        if (fAdministrator)
+            oToken.vsGroupSids.emplace_back(platform::SID_BUILTIN_ADMINISTRATORS);
+        m_hToken = platform::CreateTokenHandle(oToken);
+        platform::SetThreadToken(m_hToken);
+    }
+    ~ImpersonatedUser()
+    {
+        platform::RevertToSelf();
+        platform::CloseTokenHandle(m_hToken);
+    }
+    ImpersonatedUser(const ImpersonatedUser&) = delete;
+    ImpersonatedUser& operator=(const ImpersonatedUser&) = delete;
+
+private:
+    HANDLE m_hToken = nullptr;
+};
+
 TEST_F(PrinterOperationsTest, RepublishingUpdatesOnlyPublishedPrinters)
 {
+    const ImpersonatedUser oAdministrator(true);
     Printer oPrinter(u"Office", true);
     EXPECT_TRUE(oPrinter.RepublishInformation(oPrinter.GetPrinterHandle()));
     auto* p7 = reinterpret_cast<platform::PRINTER_INFO_7W*>(oPrinter.GetPrinterInfo(7));
@@ -250,6 +278,53 @@ TEST_F(PrinterOperationsTest, RepublishingUpdatesOnlyPublishedPrinters)
     Printer oReader(u"Office", false);
     EXPECT_FALSE(oReader.RepublishInformation(oReader.GetPrinterHandle()))
         << "a use handle may not set the printer";
+}
+
+TEST_F(PrinterOperationsTest, OutsideTheSpoolerOnlyAnAdministratorRepublishes)
+{
+    Printer oPrinter(u"Office", true);
+    platform::PRINTER_INFO_7W o7{nullptr, platform::DSPRINT_PUBLISH};
+    ASSERT_TRUE(
+        oPrinter.SetPrinterInfo(oPrinter.GetPrinterHandle(), 7, reinterpret_cast<BYTE*>(&o7), 0));
+    const struct
+    {
+        const char* pszWho;
+        DWORD dwContext;
+        bool fAdministrator;
+        bool fRepublished;
+    } aoCases[] = {
+        {"a user in an application", platform::PRINT_EXECUTION_CONTEXT_APPLICATION, false, false},
+        {"a user's client in the spooler", platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, false,
+         true},
+        {"an administrator in an application", platform::PRINT_EXECUTION_CONTEXT_APPLICATION, true,
+         true},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszWho);
+        ASSERT_TRUE(oPrinter.SetPrinterInfo(oPrinter.GetPrinterHandle(), 7,
+                                            reinterpret_cast<BYTE*>(&o7), 0));
+        std::size_t cSets = 0;
+        platform::SetPrintSystemFaultHookForTesting(
+            [&](const platform::PrintSystemCall& oCall) -> DWORD
+            {
+                cSets += oCall.eCall == platform::PrintSystemCallEnum::SetPrinter ? 1 : 0;
+                return 0;
+            });
+        bool fResult = false;
+        {
+            const platform::ScopedPrintExecutionContext oContext(o.dwContext);
+            const ImpersonatedUser oUser(o.fAdministrator);
+            fResult = oPrinter.RepublishInformation(oPrinter.GetPrinterHandle());
+        }
+        platform::SetPrintSystemFaultHookForTesting(nullptr);
+        EXPECT_EQ(fResult, o.fRepublished);
+        EXPECT_EQ(cSets, o.fRepublished ? 2u : 0u) << "levels 5 and 7 are set, or nothing";
+        auto* p7 = reinterpret_cast<platform::PRINTER_INFO_7W*>(oPrinter.GetPrinterInfo(7));
+        ASSERT_NE(p7, nullptr);
+        EXPECT_EQ(p7->dwAction,
+                  o.fRepublished ? platform::DSPRINT_UPDATE : platform::DSPRINT_PUBLISH);
+    }
 }
 
 }  // namespace

@@ -489,4 +489,54 @@ TEST_F(SettingsApiTest, ACallersDevmodeNeedsItsBlockAndIsWrittenOnlyByApply)
         ASSERT_EQ(oCaller[u], 0xEE) << u;
 }
 
+TEST_F(SettingsApiTest, AUserDefaultWhoseSizesDoNotFitItsBytesGivesThePrintersDefault)
+{
+    // The printer's default becomes one-sided; the user's stays two-sided.
+    ASSERT_EQ(m_poApi->CreatePrintingDefaultsSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    m_poApi->Release();
+    m_poApi = nullptr;
+    const std::vector<BYTE> vSystem = Stored(8);
+    ASSERT_EQ(Duplex(vSystem), 1);
+    ASSERT_NE(Duplex(Stored(9)), 1);
+
+    // The per-user default is the user's own registry data: each value here
+    // claims more bytes (dmSize + dmDriverExtra, bytes 68 to 71) than it holds.
+    struct Case
+    {
+        const char* pszName;
+        std::vector<BYTE> vbValue;
+    };
+    std::vector<BYTE> vbExtra(220, 0);
+    vbExtra[68] = 220;  // dmSize 220, dmDriverExtra 60000
+    vbExtra[70] = 0x60;
+    vbExtra[71] = 0xEA;
+    std::vector<BYTE> vbSize(m_oStored.begin(), m_oStored.end());
+    vbSize[68] = 0xFF;  // dmSize 0xFFFF
+    vbSize[69] = 0xFF;
+    std::vector<BYTE> vbShort(m_oStored.begin(), m_oStored.end() - 1);
+    const Case aCases[] = {
+        {"a driver extra of 60000 in 220 bytes", vbExtra},
+        {"a size of 0xFFFF", vbSize},
+        {"the stored DEVMODE less its last byte", vbShort},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        RegistryKey oUser(HKEY_CURRENT_USER, false);
+        RegistryKey oKey = RegistryKey::CreateRegistryKey(
+            oUser, CVString(u"Printers\\DevModePerUser"), platform::KEY_ALL_ACCESS, false);
+        oKey.SetBytesValue(CVString(u"Api"),
+                           ByteBuffer(o.vbValue.data(), static_cast<DWORD>(o.vbValue.size())));
+        EXPECT_EQ(Stored(9), vSystem) << "read as no user default";
+
+        m_poApi = Create();
+        ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"Api"), S_OK);
+        EXPECT_EQ(Get(u"sides"), "one-sided");
+        m_poApi->Release();
+        m_poApi = nullptr;
+    }
+}
+
 }  // namespace

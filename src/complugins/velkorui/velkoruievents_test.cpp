@@ -254,6 +254,54 @@ TEST_F(PrinterEventTest, CacheRefreshWithTheFeatureSizeWritesNoStates)
     EXPECT_TRUE(StatesWritten().empty());
 }
 
+/// The printer's print processor as the print system keeps it.
+std::u16string PrintProcessorOf(const char16_t* pszPrinter)
+{
+    HANDLE h = nullptr;
+    EXPECT_EQ(platform::OpenPrinter(pszPrinter, &h, nullptr), 0u);
+    DWORD cb = 0;
+    platform::GetPrinter(h, 2, nullptr, 0, &cb);
+    std::vector<BYTE> vb(cb);
+    const bool fRead = platform::GetPrinter(h, 2, vb.data(), cb, &cb) == 0;
+    platform::ClosePrinter(h);
+    const auto* p = reinterpret_cast<const platform::PRINTER_INFO_2W*>(vb.data());
+    return fRead && p->pPrintProcessor != nullptr ? std::u16string(p->pPrintProcessor)
+                                                  : std::u16string();
+}
+
+TEST_F(PrinterEventTest, InitialiseSetsThePackagesPrintProcessorThroughAnAllAccessHandle)
+{
+    // The driver asks for the package's print processor, which is installed;
+    // the print system refuses the first change of the printer (as it does
+    // through a handle without the right to administer it): the change is
+    // made again through a handle opened with all access.
+    Seed("No");
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem("[printprocessor \"VelkorV5Print\"]\n"
+                                        "\"Driver\"=\"qdprintproc.dll\"\n",
+                                        sError),
+              0u)
+        << sError;
+    platform::WritePrivateProfileStringW(u"Defs", u"vPrintProc", u"yes",
+                                         WriteIni(u"Events").c_str());
+    ASSERT_EQ(PrintProcessorOf(u"Events"), u"winprint");
+    int cRefused = 0;
+    platform::SetPrintSystemFaultHookForTesting(
+        [&](const platform::PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall != platform::PrintSystemCallEnum::SetPrinter || o.dwLevel != 2 ||
+                cRefused > 0)
+                return 0;
+            ++cRefused;
+            return ERROR_ACCESS_DENIED;
+        });
+    const HRESULT hr = m_poPlugin->PrinterEvent(u"Events", 3, 0, 0);
+    platform::SetPrintSystemFaultHookForTesting({});
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(cRefused, 1);
+    EXPECT_EQ(PrintProcessorOf(u"Events"), u"VelkorV5Print");
+}
+
 std::u16string Text(const std::vector<std::uint8_t>& vb)
 {
     std::u16string s;

@@ -14,6 +14,8 @@
 #include "environment/printdriver.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
+#include "platform/identity/identity.h"
+#include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
@@ -412,6 +414,54 @@ TEST_F(PropertySheetTest, DeviceInitOfADriverWithoutPdlShowsNoPages)
     PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
     EXPECT_EQ(m_poPlugin->DevicePropertySheets(&oInfo, 0), E_FAIL);
     EXPECT_EQ(oInfo.Result, 0u);
+}
+
+/// The directory action of the printer's level 7.
+DWORD PublishAction(HANDLE hPrinter)
+{
+    DWORD cb = 0;
+    platform::GetPrinter(hPrinter, 7, nullptr, 0, &cb);
+    std::vector<BYTE> vb(cb);
+    if (platform::GetPrinter(hPrinter, 7, vb.data(), cb, &cb) != 0)
+        return 0;
+    return reinterpret_cast<const platform::PRINTER_INFO_7W*>(vb.data())->dwAction;
+}
+
+TEST_F(PropertySheetTest, ClosingTheDeviceSheetRepublishesOnlyForAnAdministratorOrTheSpooler)
+{
+    Seed("yes");
+    const struct
+    {
+        const char* pszWho;
+        DWORD dwContext;
+        bool fAdministrator;
+        DWORD dwAction;  ///< the directory action after the sheet closed
+    } aoCases[] = {
+        {"a user in an application", platform::PRINT_EXECUTION_CONTEXT_APPLICATION, false,
+         platform::DSPRINT_PUBLISH},
+        {"an administrator in an application", platform::PRINT_EXECUTION_CONTEXT_APPLICATION, true,
+         platform::DSPRINT_UPDATE},
+        {"a user's client in the spooler", platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, false,
+         platform::DSPRINT_UPDATE},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszWho);
+        platform::PRINTER_INFO_7W oPublish{nullptr, platform::DSPRINT_PUBLISH};
+        ASSERT_EQ(platform::SetPrinter(m_hPrinter, 7, reinterpret_cast<BYTE*>(&oPublish), 0), 0u);
+        platform::TokenInfo oToken = platform::MakeLocalUserToken(u"sheetuser", 1310);
+        if (o.fAdministrator)
+            oToken.vsGroupSids.emplace_back(platform::SID_BUILTIN_ADMINISTRATORS);
+        const platform::ScopedPrintExecutionContext oContext(o.dwContext);
+        const HANDLE hToken = platform::CreateTokenHandle(oToken);
+        ASSERT_TRUE(platform::SetThreadToken(hToken));
+        PROPSHEETUI_INFO oDestroy = Info(PROPSHEETUI_REASON_DESTROY);
+        const HRESULT hr = m_poPlugin->DevicePropertySheets(&oDestroy, 0);
+        platform::RevertToSelf();
+        platform::CloseTokenHandle(hToken);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(PublishAction(m_hPrinter), o.dwAction);
+    }
 }
 
 }  // namespace
