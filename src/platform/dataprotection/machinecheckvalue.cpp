@@ -66,8 +66,8 @@ LSTATUS GuardFolder()
                               static_cast<BYTE>(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
                               kFileAllAccess, SID_LOCAL_SYSTEM});
     SecurityRecord oNow;
-    if (GetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oNow) == ERROR_SUCCESS &&
-        oNow.fHasDacl && oNow.voDacl == oWanted.voDacl)
+    if (GetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oNow) == ERROR_SUCCESS && oNow.fHasDacl &&
+        oNow.voDacl == oWanted.voDacl)
         return ERROR_SUCCESS;
     return SetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oWanted, DACL_SECURITY_INFORMATION);
 }
@@ -123,9 +123,9 @@ DWORD LoadOrMakeSecret(Secret& aSecret)
     iDescriptor = ::open(oReal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iDescriptor < 0)
         return ERROR_ACCESS_DENIED;
-    const bool fWritten =
-        ::write(iDescriptor, aSecret.data(), kSecretLength) == static_cast<ssize_t>(kSecretLength) &&
-        ::fsync(iDescriptor) == 0;
+    const bool fWritten = ::write(iDescriptor, aSecret.data(), kSecretLength) ==
+                              static_cast<ssize_t>(kSecretLength) &&
+                          ::fsync(iDescriptor) == 0;
     ::close(iDescriptor);
     if (!fWritten)
     {
@@ -160,13 +160,12 @@ DWORD Compute(std::u16string_view sPurpose, std::span<const std::uint8_t> vbData
     Secret aKey{};
     unsigned int cbKey = 0;
     unsigned int cbValue = 0;
-    const bool fDone =
-        HMAC(EVP_sha256(), aSecret.data(), static_cast<int>(aSecret.size()), vbLabel.data(),
-             vbLabel.size(), aKey.data(), &cbKey) != nullptr &&
-        cbKey == aKey.size() &&
-        HMAC(EVP_sha256(), aKey.data(), static_cast<int>(aKey.size()), vbData.data(),
-             vbData.size(), aValue.data(), &cbValue) != nullptr &&
-        cbValue == aValue.size();
+    const bool fDone = HMAC(EVP_sha256(), aSecret.data(), static_cast<int>(aSecret.size()),
+                            vbLabel.data(), vbLabel.size(), aKey.data(), &cbKey) != nullptr &&
+                       cbKey == aKey.size() &&
+                       HMAC(EVP_sha256(), aKey.data(), static_cast<int>(aKey.size()), vbData.data(),
+                            vbData.size(), aValue.data(), &cbValue) != nullptr &&
+                       cbValue == aValue.size();
     Wipe(aSecret);
     Wipe(aKey);
     return fDone ? ERROR_SUCCESS : ERROR_INTERNAL_ERROR;
