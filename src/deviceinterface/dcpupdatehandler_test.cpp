@@ -8,7 +8,9 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/paths/machineroot.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/iregistrystore.h"
 #include "platform/testing/recordingpresenter.h"
 #include "platform/windows/messagewindow.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -503,6 +506,74 @@ TEST_F(DCPPackTest, AServersContentIsCopiedWhereMissingOrNewer)
     // Everything current: nothing copied.
     EXPECT_FALSE(H::CopyMissingOrNewDCPContentFromRoot(CVString(sServer), CVString(sLocal)));
     EXPECT_FALSE(H::CopyMissingOrNewDCPContentFromRoot(CVString(u"C:\\None"), CVString(sLocal)));
+}
+
+TEST_F(DCPPackTest, AConnectionTakesItsServersPacksAndGivesItsOwnBack)
+{
+    // The printer becomes a connection to the print server "printhost", a
+    // second machine root below this one.
+    const std::u16string sPrintRoot =
+        u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print";
+    const std::u16string sServerName = u"\\\\printhost";
+    std::vector<std::uint8_t> vbServer((sServerName.size() + 1) * 2, 0);
+    std::memcpy(vbServer.data(), sServerName.data(), sServerName.size() * 2);
+    auto& oStore = platform::IRegistryStore::Default();
+    ASSERT_EQ(oStore.SetValue(sPrintRoot + u"\\Printers\\Office", u"ServerName", REG_SZ, vbServer),
+              ERROR_SUCCESS);
+    oStore.DeleteValue(sPrintRoot, u"ChangeID");  // written around the print system
+    const std::filesystem::path oServer = platform::GetMachineRoot() / "servers" / "printhost";
+    std::filesystem::create_directories(oServer / "registry");
+    // The server's copy of the content folder, as its print$ share shows it.
+    const std::filesystem::path oServerContent =
+        oServer / "drive-c/Windows/System32/spool/DRIVERS/x64/3/Velkor/Product Data/Public/DCPs" /
+        "qdSTATTZ/V5.0";
+    const auto Write = [](const std::filesystem::path& o, const std::string& sText)
+    {
+        std::filesystem::create_directories(o.parent_path());
+        std::ofstream(o, std::ios::binary) << sText;
+    };
+    Write(oServerContent / "STAT/DCPVersion.txt", "5.700.0.0");
+    Write(oServerContent / "STAT/qdstat.pdl", "from the server");
+    Write(oServerContent / "NEW1/DCPVersion.txt", "1.0.0.0");
+    const std::filesystem::path oLocal = Real(ContentFolder() + u"\\V5.0");
+    Write(oLocal / "STAT/DCPVersion.txt", "5.600.0.0");
+    Write(oServerContent / "STAT/models.map", dcptest::ReadAll(oLocal / "STAT/models.map"));
+    {
+        SCOPED_TRACE("a content folder of its own: what the server has newer or more");
+        H oHandler(CVString(), Product(), nullptr);
+        EXPECT_TRUE(oHandler.CheckForAndInstallDCPUpdates(false, nullptr));
+        EXPECT_EQ(dcptest::ReadAll(oLocal / "STAT/DCPVersion.txt"), "5.700.0.0");
+        EXPECT_EQ(dcptest::ReadAll(oLocal / "STAT/qdstat.pdl"), "from the server");
+        EXPECT_EQ(dcptest::ReadAll(oLocal / "NEW1/DCPVersion.txt"), "1.0.0.0");
+    }
+    {
+        SCOPED_TRACE("no content folder: the product's content from the server");
+        std::filesystem::remove_all(oLocal);
+        H oHandler(CVString(), Product(), nullptr);
+        oHandler.CheckForAndInstallDCPUpdates(false, nullptr);
+        EXPECT_EQ(dcptest::ReadAll(oLocal / "STAT/qdstat.pdl"), "from the server");
+        EXPECT_FALSE(std::filesystem::exists(oLocal / "NEW1"));
+    }
+    {
+        SCOPED_TRACE("a pack installed here goes to the server's folders");
+        const std::filesystem::path oRepo = Real(u"C:\\Repo");
+        std::filesystem::create_directories(oRepo);
+        std::ofstream(oRepo / "Velkor_Product_Mapping.xml")
+            << "<Map><Product productId=\"STAT\"><SystemObjectId>1.3.6.1.4.1.99.1"
+               "</SystemObjectId></Product></Map>";
+        std::ofstream(oRepo / "STAT_3.6_5.800.0.0.CAB", std::ios::binary)
+            << dcptest::MakeGcabPack(m_oFolder, {{"V5.0/STAT/DCPVersion.txt", "5.800.0.0"},
+                                                 {"V5.0/STAT/qdstat.pdl", "from the pack"}});
+        H oHandler(CVString(u"OID:1.3.6.1.4.1.99.1;"), Product(), u"C:\\Repo");
+        ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
+        EXPECT_EQ(dcptest::ReadAll(oLocal / "STAT/DCPVersion.txt"), "5.800.0.0");
+        EXPECT_EQ(dcptest::ReadAll(oServerContent / "STAT/DCPVersion.txt"), "5.800.0.0");
+        EXPECT_EQ(dcptest::ReadAll(oServerContent / "STAT/qdstat.pdl"), "from the pack");
+        // Only the folders of architectures the server has.
+        EXPECT_FALSE(
+            std::filesystem::exists(oServer / "drive-c/Windows/System32/spool/DRIVERS/W32X86"));
+    }
+    std::filesystem::remove_all(oServer);
 }
 
 TEST_F(DCPPackTest, TheLowPermissionFolderIsGroupWritableAndNeverWorldWritable)

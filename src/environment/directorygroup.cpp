@@ -2,6 +2,7 @@
 #include "environment/directorygroup.h"
 
 #include "environment/driverloadedcontext.h"
+#include "platform/dataprotection/machinecheckvalue.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -16,6 +17,8 @@ namespace
 {
 
 constexpr const char16_t* s_pszCacheKey = u"Software\\Velkor\\Vpd\\AdsColorAuthorization";
+/// The purpose the machine's check values of the cache are made for.
+constexpr const char16_t* s_pszCheckPurpose = u"AdsColorAuthorization";
 constexpr DWORD s_dwSecureAuthentication = 0x1;  // ADS_SECURE_AUTHENTICATION
 
 std::atomic<CActiveDirectoryServer::OpenObjectFunction> s_pfnOpenForTesting{nullptr};
@@ -49,6 +52,22 @@ std::uint32_t NumberAfter(const CVString& sText, const char16_t* pszTag, bool& f
          i < sText.GetLength() && sText[i] >= u'0' && sText[i] <= u'9'; ++i)
         uiValue = (uiValue * 10 + static_cast<std::uint64_t>(sText[i] - u'0')) & 0xFFFFFFFFull;
     return static_cast<std::uint32_t>(uiValue);
+}
+
+// The text behind `pszTag` up to the next ";" (or the end), blanks trimmed;
+// empty when the tag is missing.
+CVString TextAfter(const CVString& sText, const char16_t* pszTag)
+{
+    const int iAt = sText.Find(pszTag);
+    if (iAt < 0)
+        return CVString();
+    CVString sRest = sText.Mid(iAt + static_cast<int>(std::char_traits<char16_t>::length(pszTag)));
+    const int iEnd = sRest.Find(u';');
+    if (iEnd >= 0)
+        sRest = sRest.Left(iEnd);
+    sRest.TrimLeft();
+    sRest.TrimRight();
+    return sRest;
 }
 
 }  // namespace
@@ -257,11 +276,63 @@ BOOL CActiveDirectoryGroup::SetGroupList(const char16_t* pszList)
     return fResult;
 }
 
-std::uint32_t CActiveDirectoryGroup::CheckValue(const CacheEntry& oEntry) const
+std::vector<std::uint8_t> CActiveDirectoryGroup::CheckedBytes(const CacheEntry& oEntry) const
 {
-    return HashInt(static_cast<int>(oEntry.uiHresult)) + HashString(oEntry.sGroup.GetString()) +
-           HashInt(static_cast<int>(oEntry.uiTime)) + HashInt(static_cast<int>(oEntry.uiSession)) +
-           HashString(m_sSignature.GetString()) + HashString(m_sUserName.GetString());
+    // Each field counted, so that no two entries give the same bytes.
+    std::vector<std::uint8_t> vb;
+    const auto Put = [&vb](const CVString& s)
+    {
+        const std::uint32_t cch = static_cast<std::uint32_t>(s.GetLength());
+        for (int i = 0; i < 4; ++i)
+            vb.push_back(static_cast<std::uint8_t>(cch >> (8 * i)));
+        for (char16_t ch : s.GetView())
+        {
+            vb.push_back(static_cast<std::uint8_t>(ch & 0xFF));
+            vb.push_back(static_cast<std::uint8_t>(ch >> 8));
+        }
+    };
+    Put(CVString::Format(u"%u", oEntry.uiSession));
+    Put(CVString::Format(u"%u", oEntry.uiTime));
+    Put(oEntry.sGroup);
+    Put(CVString::Format(u"%u", oEntry.uiHresult));
+    Put(m_sSignature);
+    Put(m_sUserName);
+    return vb;
+}
+
+bool CActiveDirectoryGroup::MakeCheckValue(const CacheEntry& oEntry, CVString& sValue) const
+{
+    std::vector<std::uint8_t> vbValue;
+    if (!platform::MakeMachineCheckValue(s_pszCheckPurpose, CheckedBytes(oEntry), vbValue))
+        return false;
+    sValue.Empty();
+    for (std::uint8_t b : vbValue)
+        sValue += CVString::Format(u"%02x", static_cast<unsigned>(b));
+    return true;
+}
+
+bool CActiveDirectoryGroup::TestCheckValue(const CacheEntry& oEntry, const CVString& sValue) const
+{
+    std::vector<std::uint8_t> vbValue;
+    if (sValue.GetLength() != static_cast<int>(2 * platform::MACHINE_CHECK_VALUE_BYTES))
+        return false;
+    for (int i = 0; i < sValue.GetLength(); i += 2)
+    {
+        unsigned uiByte = 0;
+        for (int j = i; j < i + 2; ++j)
+        {
+            const char16_t ch = sValue[j];
+            const int iDigit = ch >= u'0' && ch <= u'9'   ? ch - u'0'
+                               : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10
+                                                          : -1;
+            if (iDigit < 0)
+                return false;
+            uiByte = uiByte * 16 + static_cast<unsigned>(iDigit);
+        }
+        vbValue.push_back(static_cast<std::uint8_t>(uiByte));
+    }
+    return platform::TestMachineCheckValue(s_pszCheckPurpose, CheckedBytes(oEntry), vbValue) ==
+           TRUE;
 }
 
 CActiveDirectoryGroup::CacheEntry CActiveDirectoryGroup::ReadCacheEntry()
@@ -282,11 +353,10 @@ CActiveDirectoryGroup::CacheEntry CActiveDirectoryGroup::ReadCacheEntry()
         const CVString sText = oData.getAsStringValue();
         if (sText.IsEmpty())
             return oEntry;
-        bool fSes = false, fTs = false, fHr = false, fSec = false;
+        bool fSes = false, fTs = false, fHr = false;
         oEntry.uiSession = NumberAfter(sText, u"Ses:", fSes);
         oEntry.uiTime = NumberAfter(sText, u"TS:", fTs);
         oEntry.uiHresult = NumberAfter(sText, u"HR:", fHr);
-        const std::uint32_t uiSec = NumberAfter(sText, u"Sec:", fSec);
         const int iGroup = sText.Find(u"Group:");
         if (iGroup >= 0)
         {
@@ -294,9 +364,9 @@ CActiveDirectoryGroup::CacheEntry CActiveDirectoryGroup::ReadCacheEntry()
             const int iEnd = sRest.Find(u';');
             oEntry.sGroup = iEnd < 0 ? sRest : sRest.Left(iEnd);
         }
-        if (CheckValue(oEntry) != uiSec)
+        if (!TestCheckValue(oEntry, TextAfter(sText, u"Sec:")))
         {
-            // Edited or damaged: the entry goes.
+            // Edited, damaged or written by someone else: the entry goes.
             RegistryKey oWritable(HKEY_CURRENT_USER, false);
             std::unique_ptr<RegistryKey> poWritable;
             if (RegistryKey::OpenRegistryKey(poWritable, oWritable, s_pszCacheKey,
@@ -332,9 +402,12 @@ void CActiveDirectoryGroup::UpdateCacheEntry(ADG_RESULT eResult)
     {
         oEntry.uiHresult = static_cast<std::uint32_t>(E_FAIL);
     }
+    CVString sCheckValue;
+    if (!MakeCheckValue(oEntry, sCheckValue))
+        return;  // no entry that could not be checked; the answer stands
     const CVString sText =
-        CVString::Format(u"Ses:%u; TS:%u; Group:%s; HR:%u; Sec:%u", oEntry.uiSession, oEntry.uiTime,
-                         oEntry.sGroup.GetString(), oEntry.uiHresult, CheckValue(oEntry));
+        CVString::Format(u"Ses:%u; TS:%u; Group:%s; HR:%u; Sec:%s", oEntry.uiSession, oEntry.uiTime,
+                         oEntry.sGroup.GetString(), oEntry.uiHresult, sCheckValue.GetString());
     try
     {
         RegistryKey oCurrentUser(HKEY_CURRENT_USER, false);

@@ -122,7 +122,11 @@ private:
 
 /// The listed groups and the membership of the logged-in user, with its
 /// per-user registry cache ("Software\Velkor\Vpd\AdsColorAuthorization"
-/// below the current user's hive, one value per group list). Throws nothing.
+/// below the current user's hive, one value per group list). The cache is the
+/// user's own data: its "Sec" check value is a keyed one that the machine's
+/// data protection makes and tests (platform/dataprotection/
+/// machinecheckvalue.h), so that the user it limits cannot write a valid
+/// entry; one that fails the test counts as absent. Throws nothing.
 class QDSUPPORT_API CActiveDirectoryGroup
 {
 public:
@@ -177,7 +181,13 @@ private:
     void LogError(const char* pszMessage);
     CacheEntry ReadCacheEntry();
     void UpdateCacheEntry(ADG_RESULT eResult);
-    std::uint32_t CheckValue(const CacheEntry& oEntry) const;
+    /// The bytes the check value covers: every field of the entry, the value
+    /// name and the user name.
+    std::vector<std::uint8_t> CheckedBytes(const CacheEntry& oEntry) const;
+    /// The entry's check value, made by the machine's data protection for
+    /// the calling user (lower-case hex); false when it cannot be made.
+    bool MakeCheckValue(const CacheEntry& oEntry, CVString& sValue) const;
+    bool TestCheckValue(const CacheEntry& oEntry, const CVString& sValue) const;
 
     CActiveDirectoryServer* m_poServer;
     std::vector<CVString> m_vsGroups;  ///< lower-case names

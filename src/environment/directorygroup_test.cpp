@@ -290,6 +290,100 @@ TEST_F(ColorPrintingTest, AnEditedCacheValueIsDroppedAndAskedAgain)
     EXPECT_GT(m_oDirectory.nSearches, nSearches);
 }
 
+TEST_F(ColorPrintingTest, AnEntryTheUserWritesNeverAuthorisesColour)
+{
+    // A member of "Designers" only, whose own entry for that list is real.
+    MakeUser({u"CN=Designers,OU=Groups,DC=corp,DC=example"});
+    ASSERT_EQ(IsLoggedInUserAuthorizedToPrintColor(u"Designers"), VCA_COLOR_AUTHORIZED);
+    const std::u16string sReal = CacheText(u"Designers");
+    const std::size_t uSec = sReal.find(u"Sec:");
+    ASSERT_NE(uSec, std::u16string::npos);
+    EXPECT_EQ(sReal.size() - uSec - 4, 64u) << "a check value of 32 bytes in hex";
+
+    // What the user can write for a list of groups they are not in.
+    const std::uint32_t uiSession = CActiveDirectoryGroup::GetSessionStamp();
+    const std::u16string sUser = platform::GetEffectiveTokenInfo().sUserName;
+    CActiveDirectoryGroup oList(nullptr);
+    oList.SetGroupList(u"Color Printers");
+    const CVString sSignature = oList.GetGroupListSignature();
+    const std::uint32_t uiSum = CActiveDirectoryGroup::HashInt(0) +
+                                CActiveDirectoryGroup::HashString(u"color printers") +
+                                CActiveDirectoryGroup::HashInt(1000) +
+                                CActiveDirectoryGroup::HashInt(static_cast<int>(uiSession)) +
+                                CActiveDirectoryGroup::HashString(sSignature.GetString()) +
+                                CActiveDirectoryGroup::HashString(sUser.c_str());
+    const CVString sEntry =
+        CVString::Format(u"Ses:%u; TS:1000; Group:color printers; HR:0; ", uiSession);
+    CVString sRealCheck(std::u16string_view(sReal).substr(uSec + 4));
+    static const struct
+    {
+        const char* pszCase;
+        int iForm;
+    } s_aCases[] = {
+        {"the sum of public hashes", 0},
+        {"no check value", 1},
+        {"another list's real check value", 2},
+        {"another list's whole entry", 3},
+    };
+    for (const auto& oCase : s_aCases)
+        for (const bool fNetwork : {false, true})
+        {
+            SCOPED_TRACE(std::string(oCase.pszCase) +
+                         (fNetwork ? ", network up" : ", network down"));
+            CVString sForged;
+            switch (oCase.iForm)
+            {
+                case 0:
+                    sForged = sEntry + CVString::Format(u"Sec:%u", uiSum);
+                    break;
+                case 1:
+                    sForged = sEntry;
+                    break;
+                case 2:
+                    sForged = sEntry + u"Sec:" + sRealCheck;
+                    break;
+                default:
+                    sForged = CVString(std::u16string_view(sReal));
+                    break;
+            }
+            ByteBuffer oBytes{sForged};
+            oBytes.appendNullChar();
+            ASSERT_EQ(m_oStore.SetValue(
+                          u"HKEY_CURRENT_USER\\Software\\Velkor\\Vpd\\AdsColorAuthorization",
+                          sSignature.GetView(), REG_SZ,
+                          std::vector<std::uint8_t>(oBytes.begin(), oBytes.end())),
+                      ERROR_SUCCESS);
+            SetNetworkAliveProbeForTesting(fNetwork ? nullptr : &NetworkDown);
+            const int nSearches = m_oDirectory.nSearches;
+            EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(u"Color Printers"), VCA_COLOR_DENIED);
+            EXPECT_EQ(m_oDirectory.nSearches > nSearches, fNetwork) << "asked the directory";
+            const std::u16string sNow = CacheText(u"Color Printers");
+            // Dropped; with the directory asked, its answer written in its place.
+            EXPECT_EQ(sNow.empty(), !fNetwork);
+            EXPECT_TRUE(sNow.empty() || sNow.find(u"Group:;") != std::u16string::npos) << "dropped";
+        }
+    SetNetworkAliveProbeForTesting(nullptr);
+
+    // The user's real entry is no other user's.
+    HANDLE hOther = platform::CreateTokenHandle(platform::MakeLocalUserToken(u"otheruser", 1077));
+    ASSERT_TRUE(platform::ImpersonateLoggedOnUser(hOther));
+    ByteBuffer oReal{CVString(std::u16string_view(sReal))};
+    oReal.appendNullChar();
+    CActiveDirectoryGroup oDesigners(nullptr);
+    oDesigners.SetGroupList(u"Designers");
+    EXPECT_EQ(m_oStore.SetValue(u"HKEY_CURRENT_USER\\Software\\Velkor\\Vpd\\AdsColorAuthorization",
+                                oDesigners.GetGroupListSignature().GetView(), REG_SZ,
+                                std::vector<std::uint8_t>(oReal.begin(), oReal.end())),
+              ERROR_SUCCESS);
+    EXPECT_EQ(oDesigners.CheckCachedMembershipStatusForLoggedInUser(), ADG_CACHE_NO_VALID_ENTRY);
+    platform::RevertToSelf();
+    platform::CloseTokenHandle(hOther);
+    // While this user's stays.
+    CActiveDirectoryGroup oMine(nullptr);
+    oMine.SetGroupList(u"Designers");
+    EXPECT_EQ(oMine.CheckCachedMembershipStatusForLoggedInUser(), ADG_MEMBER);
+}
+
 TEST_F(ColorPrintingTest, AnEarlierSessionsAuthorisationIsKeptWhenTheDirectoryIsAway)
 {
     MakeUser({u"CN=Designers,OU=Groups,DC=corp,DC=example"});

@@ -277,6 +277,12 @@ public:
     bool RepublishInformation(HANDLE hPrinter);
     bool RepublishInformation(const char16_t* pszName);
     bool RepublishInformation();
+    /// Asks the printer's driver for its input bins (DeviceCapabilities,
+    /// DC_BINS) by the printer's name, so that the driver fills its device
+    /// capability and product data caches before a dialog needs them; an
+    /// empty name is taken from the handle. The answer is not used.
+    void EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(HANDLE hPrinter,
+                                                                 const CVString& sName);
     static bool EnumeratePrinters(DWORD dwFlags, DWORD dwLevel, ByteBuffer& oData,
                                   DWORD* pdwReturned);
     static DWORD EnumLocalPrinters(ByteBuffer& oData);

@@ -6,6 +6,7 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
@@ -348,6 +349,16 @@ bool Printer::RepublishInformation()
 {
     CVString sName;
     return GetPrinterName(sName) && RepublishInformation(static_cast<const char16_t*>(sName));
+}
+
+void Printer::EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(HANDLE hPrinter,
+                                                                      const CVString& sName)
+{
+    constexpr WORD kDcBins = 6;
+    CVString sPrinter = sName;
+    if (sPrinter.IsEmpty() && !GetPrinterName(hPrinter, sPrinter))
+        return;
+    platform::DeviceCapabilities(sPrinter.GetString(), kDcBins, nullptr, 0, nullptr, 0);
 }
 
 bool Printer::EnumeratePrinters(DWORD dwFlags, DWORD dwLevel, ByteBuffer& oData, DWORD* pdwReturned)

@@ -103,6 +103,7 @@ inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // Codes of the module, path, thread-storage and mutex services.
 inline constexpr LSTATUS ERROR_BAD_NETPATH = 53;
+inline constexpr LSTATUS ERROR_BAD_NET_NAME = 67;
 inline constexpr LSTATUS ERROR_INVALID_NAME = 123;
 inline constexpr LSTATUS ERROR_DIRECTORY = 267;
 inline constexpr LSTATUS ERROR_NOT_OWNER = 288;

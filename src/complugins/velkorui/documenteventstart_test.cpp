@@ -20,6 +20,7 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/identity/identity.h"
@@ -644,6 +645,22 @@ TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecur
     // No file, log, ticket, registry value or saved DEVMODE of the machine
     // holds it in the clear.
     secretscantest::ExpectNotStoredOnTheMachine(kSecret);
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
+TEST_F(DocumentStartTest, TheSecurePrintHookHasTheDriverFillItsCachesBeforeItAsks)
+{
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    ASSERT_NO_FATAL_FAILURE(MakeSecurePrintOnly(u"Bound"));
+    // No passcode remembered: the hook asks for one, and the user cancels.
+    printtimedialogs::testsupport::ObservingPresenter oUser("", false);
+    HDC hdc = Context(u"Bound");
+    const std::string sBinsQuery = platform::DeviceCapabilitiesEventName(6);  // DC_BINS
+    const std::uint64_t uBinsQueries = platform::GetEventCount(sBinsQuery);
+    platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
+    platform::StartDocW(hdc, &oInfo);
+    // The driver was asked for the printer's bins by the printer's name.
+    EXPECT_GT(platform::GetEventCount(sBinsQuery), uBinsQueries);
     WorkflowObject::SetLibraryFolderForTesting(CVString());
 }
 

@@ -13,14 +13,17 @@
 #include "deviceinterface/dcpupdatehandler_testsupport.h"
 #include "environment/productdata.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
+#include "platform/registry/iregistrystore.h"
 #include "platform/testing/recordingpresenter.h"
 #include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1113,6 +1116,73 @@ TEST_F(SettingsApiProductTest, APackFromTheDownloadServerBringsItsModels)
     // but the manifest.
     EXPECT_EQ(m_poApi->UpdateDCPs(u"Api"), E_FAIL);
     EXPECT_EQ(oServer.Requests().size(), nBefore + 3);
+}
+
+TEST_F(SettingsApiProductTest, AConnectionsPacksComeFromItsServerAndAnInstalledOneGoesBack)
+{
+    // "Api" becomes a connection to the print server "printhost", a second
+    // machine root below this one, whose print$ share holds a pack's content.
+    const std::u16string sPrintRoot =
+        u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print";
+    const std::u16string sServerName = u"\\\\printhost";
+    std::vector<std::uint8_t> vbServer((sServerName.size() + 1) * 2, 0);
+    std::memcpy(vbServer.data(), sServerName.data(), sServerName.size() * 2);
+    auto& oStore = platform::IRegistryStore::Default();
+    ASSERT_EQ(oStore.SetValue(sPrintRoot + u"\\Printers\\Api", u"ServerName", REG_SZ, vbServer),
+              ERROR_SUCCESS);
+    oStore.DeleteValue(sPrintRoot, u"ChangeID");  // written around the print system
+    const std::filesystem::path oServer = platform::GetMachineRoot() / "servers" / "printhost";
+    std::filesystem::create_directories(oServer / "registry");
+    CVString sFolder;
+    {
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Api", &h, nullptr), 0u);
+        sFolder = ProductData(h, CVString(), ProductData::Unspecified, CVString())
+                      .GetPublicDCPFolderPath(true);
+        platform::ClosePrinter(h);
+    }
+    CVString sUpper = sFolder;
+    sUpper.MakeUpper();
+    const int iDrivers = sUpper.Find(u"DRIVERS");
+    ASSERT_GE(iDrivers, 0);
+    std::filesystem::path oLocal;
+    std::filesystem::path oServerFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sFolder.GetView(), oLocal), 0);
+    ASSERT_EQ(platform::MapWindowsPath(std::u16string(u"\\\\printhost\\print$") +
+                                           std::u16string(sFolder.Mid(iDrivers + 7).GetView()),
+                                       oServerFolder),
+              0);
+    const auto Write = [](const std::filesystem::path& o, const std::string& sText)
+    {
+        std::filesystem::create_directories(o.parent_path());
+        std::ofstream(o, std::ios::binary) << sText;
+    };
+    Write(oServerFolder / "SRVP/DCPVersion.txt", "2.0.0.0");
+    Write(oServerFolder / "SRVP/srvp.pdl", "from the server");
+
+    // The session's data model makes the automatic check: what the server
+    // has and this machine lacks is copied here.
+    fixtureprinter::TestHttpServer oDownloads;
+    dcptest::PointAt(oDownloads);
+    Open({{{u"sides", {5420}}}, {}, {}, {}}, SETTINGS_SESSION_PROPERTIES);
+    Services();
+    EXPECT_EQ(dcptest::ReadAll(oLocal / "SRVP/srvp.pdl"), "from the server");
+
+    // A pack of the repository is installed here and given to the server.
+    const std::filesystem::path oPacks = testfolder::FreshFolder("connectionpack");
+    std::filesystem::path oRepository;
+    ASSERT_EQ(platform::MapWindowsPath(u"C:\\Repo", oRepository), 0);
+    std::filesystem::create_directories(oRepository);
+    std::ofstream(oRepository / "NEWP_3.6_1.0.0.0.cab", std::ios::binary) << dcptest::MakeGcabPack(
+        oPacks, {{"V5.0/NEWP/DCPVersion.txt", "1.0.0.0"}, {"V5.0/NEWP/newp.pdl", "from the pack"}});
+    dcptest::SetSetting(DCPUpdateHandler::s_pszRepositoryValue, u"C:\\Repo");
+    ASSERT_EQ(m_poApi->UpdateDCPs(u"Api"), S_OK);
+    EXPECT_EQ(dcptest::ReadAll(oLocal / "NEWP/newp.pdl"), "from the pack");
+    EXPECT_EQ(dcptest::ReadAll(oServerFolder / "NEWP/newp.pdl"), "from the pack");
+    EXPECT_EQ(dcptest::ReadAll(oServerFolder / "NEWP/DCPVersion.txt"), "1.0.0.0");
+    dcptest::SetSetting(DCPUpdateHandler::s_pszRepositoryValue, u"NO_DATA");
+    Close();
+    std::filesystem::remove_all(oServer);
 }
 
 TEST(SettingsApiKeywordTableTest, TheSecretHelpersAreThoseNeverReadBack)

@@ -10,7 +10,11 @@
 #include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/application.h"
+#include "environment/colorprinting.h"
+#include "environment/devicesettingsmanager.h"
+#include "environment/directorygroup.h"
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/core/eventcounters.h"
@@ -23,6 +27,11 @@
 #include "platform/registry/registryapi.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -371,6 +380,142 @@ TEST_F(DevmodeMergeTest, BufferSizesAreTheCallersOwn)
                                            platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
               0);
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+namespace colouraccess
+{
+
+// A directory in which every user is a member of "Color Printers" alone.
+class MemberDirectory final : public IDirectorySearch
+{
+public:
+    HRESULT SetSearchPreference(DWORD, DWORD) override { return S_OK; }
+    HRESULT ExecuteSearch(const CVString& sFilter, const std::vector<CVString>&,
+                          std::vector<DirectoryRow>& voRows) override
+    {
+        voRows.clear();
+        if (sFilter.Find(u"objectClass=*") >= 0)
+            voRows.push_back({{u"defaultNamingContext", {{ADSTYPE_DN_STRING, u"DC=corp", {}}}}});
+        else if (sFilter.Find(u"objectClass=user") >= 0)
+            voRows.push_back(
+                {{u"distinguishedName", {{ADSTYPE_DN_STRING, u"CN=Me,DC=corp", {}}}},
+                 {u"memberOf", {{ADSTYPE_DN_STRING, u"CN=Color Printers,DC=corp", {}}}}});
+        return S_OK;
+    }
+    std::unique_ptr<IDirectorySearch> OpenObject(const CVString&) override
+    {
+        return std::make_unique<MemberDirectory>();
+    }
+};
+
+HRESULT OpenMemberDirectory(const char16_t*, const char16_t*, const char16_t*, DWORD,
+                            IDirectorySearch** ppoSearch)
+{
+    *ppoSearch = new MemberDirectory;
+    return S_OK;
+}
+
+constexpr const char16_t* kCacheKey = u"Software\\Velkor\\Vpd\\AdsColorAuthorization";
+
+}  // namespace colouraccess
+
+TEST_F(DevmodeMergeTest, ColourIsGrantedByTheDirectoryOrItsOwnCacheNeverByAHandWrittenEntry)
+{
+    using namespace colouraccess;
+    // A printer on which the administrator limits colour to the group "Color
+    // Printers"; its first merge asks whether the user may print in colour
+    // (the plug-in library asks once in its interval per printer and user)
+    // and keeps the answer.
+    int iPrinter = 0;
+    const auto FirstMergeAnswer = [&]
+    {
+        const std::string sName = "Colour " + std::to_string(++iPrinter);
+        std::string sError;
+        EXPECT_EQ(platform::SeedPrintSystem(
+                      ("[driver \"Colour\"]\n\"Driver\"=\"qdrender.dll\"\n\"Data File\"=\"x.gpd\"\n"
+                       "\"Configuration File\"=\"unidrvui.dll\"\n"
+                       "\"Dependent Files\"=\"qdui.dll;qdstepa.dll\"\n"
+                       "[port \"Local Port\" \"COLOUR:\"]\n[printer \"" +
+                       sName + "\"]\n\"Driver\"=\"Colour\"\n\"Port\"=\"COLOUR:\"\n[printerdata \"" +
+                       sName +
+                       "\" \"PrinterDriverData\"]\n\"VWorkflowDLL\"=dword:00000001\n"
+                       "\"vInstallCompleted\"=\"yes\"\n")
+                          .c_str(),
+                      sError),
+                  0u)
+            << sError;
+        HANDLE h = nullptr;
+        const std::u16string sWide(sName.begin(), sName.end());
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        EXPECT_EQ(platform::OpenPrinter(sWide.c_str(), &h, &oDefaults), 0u);
+        m_vhOpen.push_back(h);
+        {
+            Printer oPrinter(h);
+            DeviceSettingsManager oSettings(oPrinter);
+            oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
+                AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_AD_COLOR_ACCESS_CONTROL),
+                AttributeBytesOptionValue(AttributeBytesValueId(9466)));  // enabled
+            oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
+                AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_AD_COLOR_GROUP_LIST),
+                AttributeBytesStringValue(CVString(u"Color Printers")));
+            EXPECT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+        }
+        std::vector<BYTE> vb = Default(h);
+        EXPECT_EQ(MergeInPlace(h, vb), platform::IDOK);
+        HKEY hRoot = nullptr;
+        CVString sKey;
+        User::GetCurrentUsersRegKeyForDevmode1stLevelCache(h, nullptr, hRoot, sKey);
+        RegistryKey oRoot(hRoot, false);
+        RegistryKey oKey(nullptr, false);
+        if (!RegistryKey::OpenRegistryKey(oKey, oRoot, sKey, platform::KEY_READ))
+            return LONG{-1};
+        return oKey.GetLongValue(u"LastGroupMembership", -1);
+    };
+    CActiveDirectoryGroup oList(nullptr);
+    ASSERT_TRUE(oList.SetGroupList(u"Color Printers"));
+    const CVString sSignature = oList.GetGroupListSignature();
+    const auto CacheText = [&sSignature]
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey oKey(nullptr, false);
+        if (!RegistryKey::OpenRegistryKey(oKey, oRoot, kCacheKey, platform::KEY_READ))
+            return CVString();
+        return oKey.GetStringValue(sSignature, CVString());
+    };
+
+    // The directory cannot be reached; the user writes an entry of this
+    // logon session that names the group, with the check value the user can
+    // compute from what they know.
+    SetNetworkAliveProbeForTesting([] { return false; });
+    const std::uint32_t uiSession = CActiveDirectoryGroup::GetSessionStamp();
+    const std::u16string sUser = platform::GetEffectiveTokenInfo().sUserName;
+    const std::uint32_t uiSum = CActiveDirectoryGroup::HashInt(0) +
+                                CActiveDirectoryGroup::HashString(u"color printers") +
+                                CActiveDirectoryGroup::HashInt(1000) +
+                                CActiveDirectoryGroup::HashInt(static_cast<int>(uiSession)) +
+                                CActiveDirectoryGroup::HashString(sSignature.GetString()) +
+                                CActiveDirectoryGroup::HashString(sUser.c_str());
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey::CreateRegistryKey(oRoot, kCacheKey, platform::KEY_WRITE, false)
+            .SetStringValue(sSignature,
+                            CVString::Format(u"Ses:%u; TS:1000; Group:color printers; HR:0; Sec:%u",
+                                             uiSession, uiSum));
+    }
+    EXPECT_EQ(FirstMergeAnswer(), 0) << "the written entry gave no colour";
+    EXPECT_TRUE(CacheText().IsEmpty()) << "and was removed";
+
+    // The directory says the user is a member: colour, and the cache keeps it.
+    SetNetworkAliveProbeForTesting(nullptr);
+    CActiveDirectoryServer::SetOpenObjectForTesting(&OpenMemberDirectory);
+    EXPECT_EQ(FirstMergeAnswer(), 1);
+    EXPECT_GE(CacheText().Find(u"Group:color printers;"), 0);
+
+    // Away from the directory again, the entry the driver wrote answers.
+    SetNetworkAliveProbeForTesting([] { return false; });
+    CActiveDirectoryServer::SetOpenObjectForTesting(nullptr);
+    EXPECT_EQ(FirstMergeAnswer(), 1);
+    SetNetworkAliveProbeForTesting(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -219,6 +219,8 @@ bool AdvSecurePrintVerticalFeature::ProcessSecurePrintJob(HDC hdc, DWORD dwJobId
                                      ? m_poProductData->GetControllerFamily()
                                      : UserPreferenceVerticalFeature::kUnspecifiedFamily;
     TextResourceLoader::Initialize(m_hPrinter, false);
+    // The driver's caches filled before the dialog reads from them.
+    oPrinter.EnsureThatDeviceCapabilitiesAndInfoNuggetCachesAreReady(m_hPrinter, CVString());
     const HINSTANCE hModule =
         m_fDialogModulesSet ? m_hDialogModule : platform::GetModuleHandle(u"qdui.dll");
     const HINSTANCE hLanguage =

@@ -3,6 +3,7 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
+#include "platform/dataprotection/machinecheckvalue.h"
 #include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
 #include "platform/paths/machineroot.h"
@@ -149,8 +150,11 @@ void PutU32(std::vector<std::uint8_t>& vb, std::uint32_t ui)
 
 void ForgetProtectionKeys()
 {
-    std::lock_guard<std::mutex> oLock(KeyMutex());
-    KeptKeys().clear();
+    {
+        std::lock_guard<std::mutex> oLock(KeyMutex());
+        KeptKeys().clear();
+    }
+    ForgetMachineSecret();
 }
 
 BOOL CryptProtectData(std::span<const std::uint8_t> vbData, std::u16string_view sDescription,

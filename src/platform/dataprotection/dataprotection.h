@@ -33,7 +33,8 @@ namespace platform
 /// The unprotect flag that forbids a prompt; there is never one here.
 inline constexpr DWORD CRYPTPROTECT_UI_FORBIDDEN = 0x1;
 
-/// Drops the keys this process keeps; the next use reads the key file again.
+/// Drops the keys this process keeps (the users' keys and the machine secret
+/// of machinecheckvalue.h); the next use reads the key file again.
 QDPLATFORM_API void ForgetProtectionKeys();
 
 /// Seals `vbData`. FALSE with the last error set when the user's key cannot be

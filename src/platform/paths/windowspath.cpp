@@ -24,6 +24,9 @@ namespace
 {
 
 constexpr std::size_t kMaxComponentUnits = 255;
+constexpr char kServersFolder[] = "servers";
+constexpr char kSharesFolder[] = "shares";
+constexpr std::u16string_view kPrintShare = u"print$";
 
 bool IsSeparator(char16_t c)
 {
@@ -367,12 +370,12 @@ LSTATUS SplitWindowsPath(std::u16string_view sPath, char16_t& cDrive,
 // that is gone, others removed what the kept paths hold (and may have made it
 // again in another case), so they are forgotten from that component down and
 // the walk asks the disk again.
-std::filesystem::path WalkComponents(const std::filesystem::path& oRoot, char16_t cDrive,
-                                     const std::vector<std::u16string>& vsComponents)
+std::filesystem::path WalkFrom(const std::filesystem::path& oBase,
+                               const std::vector<std::u16string>& vsComponents)
 {
     for (int iWalk = 0;; ++iWalk)
     {
-        std::filesystem::path oReal = oRoot / DriveFolderName(cDrive);
+        std::filesystem::path oReal = oBase;
         std::filesystem::path oFirstKept;  // the first component answered from the kept paths
         std::filesystem::path oDeepest;    // the deepest component found
         bool bExisting = true;
@@ -403,6 +406,97 @@ std::filesystem::path WalkComponents(const std::filesystem::path& oRoot, char16_
     }
 }
 
+std::filesystem::path WalkComponents(const std::filesystem::path& oRoot, char16_t cDrive,
+                                     const std::vector<std::u16string>& vsComponents)
+{
+    return WalkFrom(oRoot / DriveFolderName(cDrive), vsComponents);
+}
+
+// A server or share name: one plain name (not "." or "..", no separator and no
+// character that file names may not hold, at most 255 units).
+bool IsPlainNetworkName(std::u16string_view s)
+{
+    return !s.empty() && s != u"." && s != u".." && s.size() <= kMaxComponentUnits &&
+           std::none_of(s.begin(), s.end(), IsForbiddenInName) &&
+           std::none_of(s.begin(), s.end(), IsSeparator);
+}
+
+// The real folder of the share `sShare` of the server whose root is
+// `oServer`: "print$" is the server's printer-driver folder; another share
+// the folder "shares/<share>" of the server's root, found without regard to
+// case. ERROR_BAD_NET_NAME when the server has no such share.
+LSTATUS ShareFolder(const std::filesystem::path& oServer, std::u16string_view sShare,
+                    std::vector<std::u16string>& vsPrefix, std::filesystem::path& oBase)
+{
+    if (CompareUpperCase(sShare, kPrintShare) == 0)
+    {
+        oBase = oServer / DriveFolderName(u'C');
+        vsPrefix = {u"Windows", u"System32", u"spool", u"DRIVERS"};
+        return ERROR_SUCCESS;
+    }
+    const std::filesystem::path oShares = oServer / kSharesFolder;
+    bool fKept = false;
+    const std::string sFound = FindComponent(oShares, Utf16ToUtf8(sShare), fKept);
+    struct stat oStat;
+    if (sFound.empty() || ::lstat((oShares / sFound).c_str(), &oStat) != 0 ||
+        !S_ISDIR(oStat.st_mode))
+        return ERROR_BAD_NET_NAME;
+    oBase = oShares / sFound;
+    vsPrefix.clear();
+    return ERROR_SUCCESS;
+}
+
+// "\\server\share\rest" (also "\\?\UNC\server\share\rest") below the
+// server's root; "." and ".." of the rest never climb above the share.
+LSTATUS MapNetworkPath(std::u16string_view sPath, std::filesystem::path& oRealPath)
+{
+    if (sPath.size() >= 8 && sPath.substr(0, 4) == u"\\\\?\\" &&
+        CompareUpperCase(sPath.substr(4, 3), u"UNC") == 0 && IsSeparator(sPath[7]))
+        sPath.remove_prefix(8);
+    else
+        sPath.remove_prefix(2);
+    const std::size_t uServerEnd =
+        std::find_if(sPath.begin(), sPath.end(), IsSeparator) - sPath.begin();
+    const std::u16string_view sServer = sPath.substr(0, uServerEnd);
+    if (!IsPlainNetworkName(sServer))
+        return ERROR_INVALID_NAME;
+    std::u16string_view sRest = sPath.substr(uServerEnd);
+    while (!sRest.empty() && IsSeparator(sRest.front()))
+        sRest.remove_prefix(1);
+    const std::size_t uShareEnd =
+        std::find_if(sRest.begin(), sRest.end(), IsSeparator) - sRest.begin();
+    const std::u16string_view sShare = sRest.substr(0, uShareEnd);
+    if (sShare.empty())
+        return ERROR_BAD_NETPATH;
+    if (!IsPlainNetworkName(sShare))
+        return ERROR_INVALID_NAME;
+    // The rest is checked and resolved as a drive's path is, below the share.
+    char16_t cDrive = 0;
+    std::vector<std::u16string> vsComponents;
+    if (const LSTATUS l = SplitWindowsPath(u"C:\\" + std::u16string(sRest.substr(uShareEnd)),
+                                           cDrive, vsComponents);
+        l != ERROR_SUCCESS)
+        return l;
+    std::filesystem::path oServer;
+    if (const LSTATUS l = GetServerRoot(sServer, oServer); l != ERROR_SUCCESS)
+        return l;
+    std::vector<std::u16string> vsPrefix;
+    std::filesystem::path oBase;
+    if (const LSTATUS l = ShareFolder(oServer, sShare, vsPrefix, oBase); l != ERROR_SUCCESS)
+        return l;
+    vsPrefix.insert(vsPrefix.end(), vsComponents.begin(), vsComponents.end());
+    oRealPath = WalkFrom(oBase, vsPrefix);
+    return ERROR_SUCCESS;
+}
+
+bool IsNetworkPath(std::u16string_view sPath)
+{
+    if (sPath.size() >= 4 && sPath.substr(0, 4) == u"\\\\?\\")
+        return sPath.size() >= 8 && CompareUpperCase(sPath.substr(4, 3), u"UNC") == 0 &&
+               IsSeparator(sPath[7]);
+    return sPath.size() >= 2 && IsSeparator(sPath[0]) && IsSeparator(sPath[1]);
+}
+
 }  // namespace
 
 LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sPath,
@@ -421,6 +515,8 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
 
 LSTATUS MapWindowsPath(std::u16string_view sWindowsPath, std::filesystem::path& oRealPath)
 {
+    if (IsNetworkPath(sWindowsPath))
+        return MapNetworkPath(sWindowsPath, oRealPath);
     // Malformed text is rejected before the root is looked for (and created).
     char16_t cDrive = 0;
     std::vector<std::u16string> vsComponents;
@@ -437,6 +533,32 @@ LSTATUS MapWindowsPath(std::u16string_view sWindowsPath, std::filesystem::path& 
 void ForgetMappedPath(const std::filesystem::path& oRealPath)
 {
     TheKnownPaths().Forget(oRealPath.lexically_normal().native());
+}
+
+LSTATUS GetServerRoot(std::u16string_view sServer, std::filesystem::path& oRoot)
+{
+    if (sServer.starts_with(u"\\\\"))
+        sServer.remove_prefix(2);
+    if (!IsPlainNetworkName(sServer))
+        return ERROR_INVALID_NAME;
+    const std::filesystem::path oMachine = GetMachineRoot();
+    if (oMachine.empty())
+        return ERROR_BAD_NETPATH;
+    const std::filesystem::path oServers = oMachine / kServersFolder;
+    std::error_code oError;
+    for (std::filesystem::directory_iterator it(oServers, oError), itEnd; !oError && it != itEnd;
+         it.increment(oError))
+    {
+        if (CompareUpperCase(it->path().filename().u16string(), sServer) != 0)
+            continue;
+        std::error_code oIgnored;
+        if (!it->is_directory(oIgnored) || it->is_symlink(oIgnored) ||
+            !std::filesystem::is_directory(it->path() / "registry", oIgnored))
+            continue;
+        oRoot = it->path();
+        return ERROR_SUCCESS;
+    }
+    return ERROR_BAD_NETPATH;
 }
 
 std::u16string ToWindowsPath(const std::filesystem::path& oRealPath)

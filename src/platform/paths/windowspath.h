@@ -32,17 +32,33 @@ QDPLATFORM_API std::u16string GetLocalLowAppDataDirectory();
 /// The user's temporary folder, "<profile>\AppData\Local\Temp\".
 QDPLATFORM_API std::u16string GetTempPath();
 
+/// The machine root of the print server `sServer` (with or without the leading
+/// "\\"): the folder "servers/<name>" of this machine's root, found without
+/// regard to case, that holds a registry store ("registry") and is no link.
+/// ERROR_SUCCESS; ERROR_INVALID_NAME for a name that is empty, "." or "..", or
+/// holds a separator, a drive part or a character that file names may not
+/// hold; ERROR_BAD_NETPATH when no such server exists. `oRoot` is left
+/// unchanged on failure.
+QDPLATFORM_API LSTATUS GetServerRoot(std::u16string_view sServer, std::filesystem::path& oRoot);
+
 /// Turns an absolute Windows-form path ("X:\a\b", "X:/a/b", "\\?\X:\a") into
-/// its real file below the machine root. Each existing component is found
-/// without regard to case (the exact spelling first, else the first match in
+/// its real file below the machine root. A network path
+/// ("\\server\share\a", "\\?\UNC\server\share\a") names a file of a print
+/// server of this machine (GetServerRoot): the share "print$" is the server's
+/// printer-driver folder ("C:\Windows\System32\spool\DRIVERS" of the server's
+/// root), any other share the folder "shares/<share>" of the server's root
+/// (found without regard to case); "." and ".." never climb above the share. Each existing
+/// component is found without regard to case (the exact spelling first, else the first match in
 /// listing order); missing components keep the spelling given, so the result
 /// also names files yet to be created. "." and ".." are resolved as text and
 /// never climb above the drive; trailing dots and spaces of a component are
 /// dropped, as Windows drops them.
 /// Returns ERROR_SUCCESS; ERROR_INVALID_NAME for a relative or drive-relative
 /// path, an empty one, or a component with a character that file names may
-/// not hold (< > : " | ? * and control characters); ERROR_BAD_NETPATH for a
-/// network path; ERROR_FILENAME_EXCED_RANGE for a component over 255 units;
+/// not hold (< > : " | ? * and control characters), or a server or share name
+/// that is not one plain name; ERROR_BAD_NETPATH for a network path without a
+/// share or of a server that does not exist; ERROR_BAD_NET_NAME for a share
+/// the server does not have; ERROR_FILENAME_EXCED_RANGE for a component over 255 units;
 /// ERROR_PATH_NOT_FOUND when there is no machine root. `oRealPath` is left
 /// unchanged on failure.
 QDPLATFORM_API LSTATUS MapWindowsPath(std::u16string_view sWindowsPath,

@@ -176,6 +176,74 @@ TEST_F(WindowsPathTest, MapsTextToFilesBelowTheDrive)
     }
 }
 
+TEST_F(WindowsPathTest, NetworkPathsNameTheSharesOfThePrintServersBelowTheRoot)
+{
+    const fs::path oServer = m_oRoot / "servers/PrintHost";
+    fs::create_directories(oServer / "registry");
+    fs::create_directories(oServer / "shares/Packs");
+    fs::create_directories(oServer / "drive-c/Windows/System32/spool/DRIVERS/x64/3");
+    // A server that is a link, and one without a store, are no servers.
+    fs::create_directories(m_oRoot / "elsewhere/registry");
+    fs::create_directories(m_oRoot / "servers/NoStore");
+    std::error_code oIgnored;
+    fs::create_directory_symlink(m_oRoot / "elsewhere", m_oRoot / "servers/Linked", oIgnored);
+    const fs::path oDrivers = oServer / "drive-c/Windows/System32/spool/DRIVERS";
+    static const struct
+    {
+        const char* pszCase;
+        std::u16string_view sPath;
+        LSTATUS lResult;
+        const char* pszExpected;  // below the server's root
+    } s_aCases[] = {
+        {"print$ is the server's driver folder", u"\\\\printhost\\print$\\x64\\3\\A.txt",
+         ERROR_SUCCESS, "drive-c/Windows/System32/spool/DRIVERS/x64/3/A.txt"},
+        {"the long form, another case", u"\\\\?\\UNC\\PRINTHOST\\PRINT$\\X64", ERROR_SUCCESS,
+         "drive-c/Windows/System32/spool/DRIVERS/x64"},
+        {"forward slashes", u"//printhost/print$/x64", ERROR_SUCCESS,
+         "drive-c/Windows/System32/spool/DRIVERS/x64"},
+        {"the share itself", u"\\\\printhost\\print$", ERROR_SUCCESS,
+         "drive-c/Windows/System32/spool/DRIVERS"},
+        {"another share", u"\\\\printhost\\packs\\a.cab", ERROR_SUCCESS, "shares/Packs/a.cab"},
+        {"dot-dot never climbs above print$", u"\\\\printhost\\print$\\..\\..\\..\\..\\registry",
+         ERROR_SUCCESS, "drive-c/Windows/System32/spool/DRIVERS/registry"},
+        {"dot-dot never climbs above a share", u"\\\\printhost\\packs\\x\\..\\..\\..\\registry",
+         ERROR_SUCCESS, "shares/Packs/registry"},
+        {"a share the server lacks", u"\\\\printhost\\missing\\x", ERROR_BAD_NET_NAME, nullptr},
+        {"the server's store is no share", u"\\\\printhost\\registry", ERROR_BAD_NET_NAME, nullptr},
+        {"a server that does not exist", u"\\\\nohost\\print$\\x", ERROR_BAD_NETPATH, nullptr},
+        {"a server that is a link", u"\\\\linked\\print$\\x", ERROR_BAD_NETPATH, nullptr},
+        {"a server without a store", u"\\\\nostore\\print$\\x", ERROR_BAD_NETPATH, nullptr},
+        {"no share", u"\\\\printhost", ERROR_BAD_NETPATH, nullptr},
+        {"an empty share", u"\\\\printhost\\", ERROR_BAD_NETPATH, nullptr},
+        {"dot-dot as the server", u"\\\\..\\print$\\x", ERROR_INVALID_NAME, nullptr},
+        {"dot as the server", u"\\\\.\\print$", ERROR_INVALID_NAME, nullptr},
+        {"an empty server", u"\\\\\\\\print$\\x", ERROR_INVALID_NAME, nullptr},
+        {"a drive part in the server", u"\\\\C:\\print$", ERROR_INVALID_NAME, nullptr},
+        {"dot-dot as the share", u"\\\\printhost\\..\\registry", ERROR_INVALID_NAME, nullptr},
+        {"a wildcard below the share", u"\\\\printhost\\print$\\*.cab", ERROR_INVALID_NAME,
+         nullptr},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        fs::path oReal = "unchanged";
+        EXPECT_EQ(MapWindowsPath(oCase.sPath, oReal), oCase.lResult);
+        if (oCase.pszExpected != nullptr)
+            EXPECT_EQ(oReal, oServer / oCase.pszExpected);
+        else
+            EXPECT_EQ(oReal, fs::path("unchanged"));
+    }
+    // What the files services do with such a path lands in the server's folder.
+    ASSERT_EQ(CreateDirectoryTree(u"\\\\PrintHost\\print$\\x64\\3\\New"), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_directory(oDrivers / "x64/3/New"));
+    std::vector<DirectoryEntry> voEntries;
+    ASSERT_EQ(ListDirectory(u"\\\\printhost\\print$\\x64\\3", voEntries), ERROR_SUCCESS);
+    ASSERT_EQ(voEntries.size(), 3u);
+    EXPECT_EQ(voEntries[2].sName, u"New");
+    fs::remove_all(m_oRoot / "servers");
+    fs::remove_all(m_oRoot / "elsewhere");
+}
+
 TEST_F(WindowsPathTest, ResolvesEachComponentWithoutRegardToCase)
 {
     Touch(m_oDrive / "ProgramData/Velkor/Config.XML");

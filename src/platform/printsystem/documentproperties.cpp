@@ -2,6 +2,7 @@
 // module.
 #include "platform/printsystem/documentproperties.h"
 
+#include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/neverdestroyed.h"
 #include "platform/modules/moduleloader.h"
@@ -193,9 +194,15 @@ LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* p
     return lAnswer;
 }
 
+std::string DeviceCapabilitiesEventName(WORD wCapability)
+{
+    return "DeviceCapabilities(" + std::to_string(wCapability) + ")";
+}
+
 LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
                         DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode)
 {
+    CountEvent(DeviceCapabilitiesEventName(wCapability));
     // One reading of the change stamp serves the printer's opening by name
     // and, as for DocumentProperties, the driver record of the call.
     const std::uint64_t uiStamp = printsystem_internal::ReadChangeStamp();

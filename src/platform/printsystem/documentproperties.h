@@ -10,6 +10,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform
@@ -78,6 +79,11 @@ inline constexpr const char* kQdDrvDeviceCapabilities = "QdDrvDeviceCapabilities
 /// codes of DocumentProperties for the printer and its module.
 QDPLATFORM_API LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
                                        DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode);
+
+/// The event (core/eventcounters.h) that every DeviceCapabilities call of the
+/// capability counts, so that hosts and tests see who asked the driver what:
+/// "DeviceCapabilities(<number>)".
+QDPLATFORM_API std::string DeviceCapabilitiesEventName(WORD wCapability);
 
 /// The configuration module's answer to a job-attribute query, exported as
 /// kQdDrvQueryJobAttributes: an HRESULT; the record of the level is written

@@ -28,7 +28,6 @@ constexpr std::u16string_view kPrintRoot =
 constexpr std::u16string_view kDriversKey =
     u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows "
     u"x64\\Drivers\\Version-3";
-constexpr std::u16string_view kServersFolder = u"servers";
 /// The driver values that name one file, and the one that names several.
 constexpr std::u16string_view kDriverFileValues[] = {u"Driver", u"Data File", u"Configuration File",
                                                      u"Help File"};
@@ -228,29 +227,7 @@ DWORD CopyDriverFile(const std::filesystem::path& oServerRoot, std::u16string_vi
 
 DWORD GetPrintServerRoot(std::u16string_view sServer, std::filesystem::path& oRoot)
 {
-    if (sServer.starts_with(u"\\\\"))
-        sServer.remove_prefix(2);
-    if (!IsPlainName(sServer))
-        return ERROR_INVALID_NAME;
-    std::filesystem::path oRootFolder = GetMachineRoot();
-    if (oRootFolder.empty())
-        return ERROR_BAD_NETPATH;
-    std::filesystem::path oServers = oRootFolder / std::u16string(kServersFolder);
-    std::error_code oError;
-    for (std::filesystem::directory_iterator it(oServers, oError), itEnd; !oError && it != itEnd;
-         it.increment(oError))
-    {
-        std::u16string sName = it->path().filename().u16string();
-        if (CompareUpperCase(sName, sServer) != 0)
-            continue;
-        std::error_code oIgnored;
-        if (!it->is_directory(oIgnored) || it->is_symlink(oIgnored) ||
-            !std::filesystem::is_directory(it->path() / "registry", oIgnored))
-            continue;
-        oRoot = it->path();
-        return ERROR_SUCCESS;
-    }
-    return ERROR_BAD_NETPATH;
+    return static_cast<DWORD>(GetServerRoot(sServer, oRoot));
 }
 
 DWORD AddPrinterConnection(const WCHAR* pName)
