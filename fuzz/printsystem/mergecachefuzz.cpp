@@ -46,13 +46,16 @@ std::vector<std::u16string> SubKeys(HKEY hKey)
     return vs;
 }
 
+/// The per-user area of HKEY_LOCAL_MACHINE that holds the users' printer keys.
+constexpr std::u16string_view kLowIntegrityKey = u"Software\\Velkor\\PrinterDriver\\V5.0\\Low";
+
 /// The keys below `sPath` named "MergedDms" (one per user and printer).
 void FindMergeCacheKeys(const std::u16string& sPath, int iDepth,
                         std::vector<std::u16string>& vsFound)
 {
     HKEY hKey = nullptr;
-    if (iDepth > 12 || platform::RegistryOpenKey(HKEY_LOCAL_MACHINE, sPath,
-                                                 platform::KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (iDepth > 4 || platform::RegistryOpenKey(HKEY_LOCAL_MACHINE, sPath, platform::KEY_READ,
+                                                &hKey) != ERROR_SUCCESS)
         return;
     const std::vector<std::u16string> vsSubKeys = SubKeys(hKey);
     platform::RegistryCloseKey(hKey);
@@ -148,8 +151,8 @@ void MakeFirstLevelStale(const std::u16string& sCacheKey)
 {
     const std::u16string sPrinterKey = sCacheKey.substr(0, sCacheKey.rfind(u'\\'));
     HKEY hKey = nullptr;
-    if (platform::RegistryCreateKey(HKEY_LOCAL_MACHINE, sPrinterKey, 0,
-                                    platform::KEY_ALL_ACCESS, &hKey, nullptr) != ERROR_SUCCESS)
+    if (platform::RegistryCreateKey(HKEY_LOCAL_MACHINE, sPrinterKey, 0, platform::KEY_ALL_ACCESS,
+                                    &hKey, nullptr) != ERROR_SUCCESS)
         return;
     static DWORD s_dwCounter = 0x1000;
     ++s_dwCounter;
@@ -207,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     if (s_vsCacheKeys.size() < std::size(printsystemfuzz::kaPrinters))
     {
         s_vsCacheKeys.clear();
-        FindMergeCacheKeys(u"", 0, s_vsCacheKeys);
+        FindMergeCacheKeys(std::u16string(kLowIntegrityKey), 0, s_vsCacheKeys);
     }
     if (bWhat <= 1)
         DamageSlotFile(bWhat == 1, iAt, pb + 3, cb - 3);
