@@ -69,6 +69,24 @@ TEST(BasicDeviceDetectionTest, EveryStartAsksTheDeviceAgain)
     EXPECT_EQ(oSecond.GetSysObjectID(), CVString(u"1.3.6.1.4.1.58812.2.44"));
 }
 
+TEST(BasicDeviceDetectionTest, ASystemObjectAnsweredAsTextIdentifiesNothing)
+{
+    // The agent gives its system object as a text that reads like one, with
+    // a leading dot: no object identifier, so no printer is identified.
+    fixtureprinter::SnmpFixture oAgent;
+    ASSERT_TRUE(oAgent.StartFamily("morvane"));
+    deviceinterfacetest::TestPrinter oPrinter;
+    oPrinter.Make("CONTROLLERFAMILY: M\n", oAgent.Port(), 0);
+    std::string sProfile = oAgent.ReadProfile();
+    sProfile = std::regex_replace(sProfile, std::regex(R"((\.1\.3\.6\.1\.2\.1\.1\.2\.0) objectid)"),
+                                  "$1 string");
+    oAgent.WriteProfile(sProfile);
+    BasicDeviceDetection oDetection{CVString()};
+    oDetection.Initialize(TERMINATION_MODE_ONCE, CVString(s_pszPort), oPrinter.Product(), false);
+    EXPECT_FALSE(oDetection.IsIdentified());
+    EXPECT_TRUE(oDetection.GetSysObjectID().IsEmpty());
+}
+
 TEST(BasicDeviceDetectionTest, NoPrinterAtThePortLeavesItUnidentified)
 {
     deviceinterfacetest::TestPrinter oPrinter;

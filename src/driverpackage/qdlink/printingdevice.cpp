@@ -48,7 +48,14 @@ bool PrintingDevice::GetIdentification(const WCHAR* pszDeviceAddress, bool bRead
     if (pszCommunity != nullptr && pszCommunity[0] != '\0')
         oSnmp.initialize(pszCommunity, pszCommunity);
 
-    const CVString sSysObjectID = ReadText(oSnmp, pszDeviceAddress, s_pszSysObjectID);
+    // Only an object identifier names the device: an answer of another type
+    // (a text that merely reads like one) identifies nothing.
+    CSimpleOIDList oSysObjectList;
+    SimpleOID* poSysObject = oSysObjectList.AddOID(s_pszSysObjectID);
+    if (!oSnmp.ExecuteOneOID(pszDeviceAddress, *poSysObject) ||
+        poSysObject->dwValueType != SIMPLEOID_TYPE_OID)
+        return false;
+    const CVString sSysObjectID = TextOf(poSysObject);
     if (sSysObjectID.IsEmpty())
         return false;
 
