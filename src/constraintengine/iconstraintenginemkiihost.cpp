@@ -105,11 +105,13 @@ void IConstraintEngineMkIIHost::ProcessChangedFeatures(
             m_voUserChanged.push_back(poState);
         }
         MarkFeatureChanged(*poState);
+        // The job root is the collection of every setting: a whole-store
+        // import reports it alone, and each state below it changed with it.
         const FeatureId oFeature(poPath->GetSetting().GetFeatureEnum());
-        if (poPath->IsFeatJob() || oFeature.GetParentTypeEnum() == E_NOT_A_PARENT)
+        if (oFeature.GetParentTypeEnum() == E_NOT_A_PARENT)
             continue;
         const bool fList = oFeature.GetUniqueSyntax() == AVTE_LISTOFVALUES;
-        if (poState->IsManagedContextParentOrListItem() || fList)
+        if (!poPath->IsFeatJob() && (poState->IsManagedContextParentOrListItem() || fList))
         {
             SharedPtr<FeatureInfo> poCreated;
             GetFeatureInfo(poCreated, *poPath, true);

@@ -1,5 +1,6 @@
 // The developer's command "ticket": the sample printer's job ticket written,
 // or a ticket file read into its model.
+#include "datamodel/settings/masssetscope.h"
 #include "datamodel/translators/vpiftranslator.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
@@ -186,7 +187,12 @@ int ImportTicket(const std::string& sPath)
     }
     try
     {
+        // As the driver reads a ticket: inside one mass set, whose end hands
+        // the import's changes to the observers, so that the constraints
+        // and the feature handlers have run before the settings are listed.
+        MassSetScope oMassSet(oModel);
         poTicket->ImportFromBuffer(oTicket, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        oMassSet.End();
     }
     catch (const VpifParseException& o)
     {

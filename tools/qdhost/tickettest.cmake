@@ -3,8 +3,12 @@
 #   pjl         the PJL form: CR LF line ends, every line prefixed, no lone CR,
 #               LF or ESC, and the prefixes stripped give the document;
 #   round-trip  the document read by xmllint, then read back into the model:
-#               the settings listed are the model's, and changed values in a
-#               ticket come through;
+#               the settings listed are the model's (beside the effective
+#               values the handlers derive from them), and changed values in
+#               a ticket come through;
+#   constraints a ticket whose values break one of the printer's constraints
+#               is read as a change by hand is made: the constraint moves the
+#               output bin, as "model" does for the same pair;
 #   damaged     damaged and missing ticket files: exit status 6 and the reason
 #               on standard error;
 #   usage       argument forms that are not the command's: exit status 2.
@@ -166,6 +170,10 @@ elseif(CASE STREQUAL "round-trip")
     lint(${sFile})
     lint(${sFile} --relaxng ${RNG})
     import_settings(${sFile} sSettings)
+    # The feature handlers hear the import as they hear any change, and
+    # write the effective values they derive from the settings read; the
+    # settings themselves are the model's.
+    string(REGEX REPLACE "  vdrv-effective-col/[^\n]*\n" "" sSettings "${sSettings}")
     if(NOT sSettings STREQUAL sExpected)
       message(FATAL_ERROR "${sForm}: settings read from the ticket:\n${sSettings}\n"
                           "the model's:\n${sExpected}")
@@ -199,6 +207,35 @@ elseif(CASE STREQUAL "round-trip")
       message(FATAL_ERROR "no row '${sRow}' in the settings read:\n${sSettings}")
     endif()
   endforeach()
+
+elseif(CASE STREQUAL "constraints")
+  # "short-edge-not-to-stacker2": two-sided-short-edge keeps output-bin off
+  # stacker2.
+  export_to(${ROOT}/ticket.xml ticket)
+  read_document(${ROOT}/ticket.xml sTicket)
+  foreach(sEdit
+      ">one-sided<|>two-sided-short-edge<"
+      "<output-bin syntax=\"keyword\">stacker<|<output-bin syntax=\"keyword\">stacker2<")
+    string(REPLACE "|" ";" lEdit "${sEdit}")
+    list(GET lEdit 0 sFrom)
+    list(GET lEdit 1 sTo)
+    string(FIND "${sTicket}" "${sFrom}" iAt)
+    if(iAt EQUAL -1)
+      message(FATAL_ERROR "no ${sFrom} in the ticket:\n${sTicket}")
+    endif()
+    string(REPLACE "${sFrom}" "${sTo}" sTicket "${sTicket}")
+  endforeach()
+  file(WRITE ${ROOT}/ticket-conflict.xml "${sTicket}")
+  import_settings(${ROOT}/ticket-conflict.xml sSettings)
+  foreach(sRow "sides +two-sided-short-edge " "output-bin +stacker ")
+    if(NOT sSettings MATCHES "(^|\n)  ${sRow}")
+      message(FATAL_ERROR "no row '${sRow}' in the settings read:\n${sSettings}")
+    endif()
+  endforeach()
+  run_host(iExit sModel sErr model output-bin=stacker2 sides=two-sided-short-edge)
+  if(NOT sModel MATCHES "\n  output-bin +stacker2 -> stacker \\(by constraints\\)\n")
+    message(FATAL_ERROR "model with the same pair:\n${sModel}\n${sErr}")
+  endif()
 
 elseif(CASE STREQUAL "damaged")
   export_to(${ROOT}/good.xml ticket)

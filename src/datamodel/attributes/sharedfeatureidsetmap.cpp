@@ -108,6 +108,24 @@ bool SharedFeatureIdSetMap::RemoveFeatureIdSet(const SettingIdWithContext& oPath
     return true;
 }
 
+// The map's order does not keep a subtree's paths together, so every entry
+// is looked at; the map holds one entry per list-of-features setting.
+std::size_t SharedFeatureIdSetMap::RemoveFeatureIdSetsUnder(const SettingIdWithContext& oPrefix)
+{
+    std::size_t cRemoved = 0;
+    for (auto it = m_oEntries.begin(); it != m_oEntries.end();)
+    {
+        if (it->first->StartsWith(oPrefix))
+        {
+            it = m_oEntries.erase(it);
+            ++cRemoved;
+        }
+        else
+            ++it;
+    }
+    return cRemoved;
+}
+
 SharedFeatureIdSet SharedFeatureIdSetMap::ReplaceFeatureIdSet(const SettingIdWithContext& oPath,
                                                               const ListOfValues& oList)
 {

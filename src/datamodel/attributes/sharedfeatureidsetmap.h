@@ -44,6 +44,9 @@ public:
                                                       const SetBuilder& fnBuild);
     /// Whether the path had an entry.
     bool RemoveFeatureIdSet(const SettingIdWithContext& oPath);
+    /// Removes the entries of `oPrefix` and of every path below it (those
+    /// that start with it); how many went.
+    std::size_t RemoveFeatureIdSetsUnder(const SettingIdWithContext& oPrefix);
     /// Removes the entry and builds it anew from `oList`.
     SharedFeatureIdSet ReplaceFeatureIdSet(const SettingIdWithContext& oPath,
                                            const ListOfValues& oList);

@@ -1439,4 +1439,41 @@ TEST_F(CapabilitiesManagerTest, TheWildcardFeatureHasNoCapabilitiesAndRaisesNoth
     std::vector<ValueId> voValues;
     EXPECT_FALSE(m_oManager.GetOptions(oAny, voValues));
 }
+TEST_F(CapabilitiesManagerTest, ACollectionClearedByACopyForgetsTheListsOfFeaturesItHeld)
+{
+    // finishings-col requires sides; an absent collection copied over it
+    // takes its lists of features away, so a later addition to its required
+    // list starts from nothing. Once by the capability-only copy, once after
+    // the supported list was read, which caches it as well.
+    const FeatureIdWithContext oFinishings = Path({FEAT_FINISHINGS_COL});
+    for (const bool fReadFirst : {false, true})
+    {
+        SCOPED_TRACE(fReadFirst);
+        CapabilitiesManager oManager(m_oServices, DM_MODE_DOCUMENT, false, m_oFeatureChanges,
+                                     m_oEvents);
+        oManager.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), List({FEAT_COPIES, FEAT_FINISHINGS_COL}), false);
+        oManager.AddListOfFeaturesSupportedCapability(oFinishings, List({FEAT_SIDES}), false);
+        oManager.AddListOfFeaturesRequiredCapability(oFinishings, FeatureId(FEAT_SIDES), true);
+        ASSERT_TRUE(oManager.IsRequired(Path({FEAT_FINISHINGS_COL, FEAT_SIDES}), true));
+        if (fReadFirst)
+        {
+            EXPECT_TRUE(
+                oManager.IsFeatureSupported(Path({FEAT_FINISHINGS_COL, FEAT_SIDES}), true, true));
+        }
+
+        oManager.CopyListOfAttributesCapabilities(Path({FEAT_COVER_FRONT}), oFinishings);
+        EXPECT_FALSE(oManager.IsRequired(Path({FEAT_FINISHINGS_COL, FEAT_SIDES}), true));
+        EXPECT_TRUE(oManager.GetRequiredFeaturesOfCollection(oFinishings)->empty());
+
+        // Both supported again; only the one added since is required.
+        oManager.AddListOfFeaturesSupportedCapability(oFinishings, List({FEAT_COPIES, FEAT_SIDES}),
+                                                      false);
+        oManager.AddListOfFeaturesRequiredCapability(oFinishings, FeatureId(FEAT_COPIES), true);
+        const auto poRequired = oManager.GetRequiredFeaturesOfCollection(oFinishings);
+        ASSERT_EQ(poRequired->size(), 1u);
+        EXPECT_EQ((*poRequired)[0]->GetFeatureEnum(), FEAT_COPIES);
+        EXPECT_FALSE(oManager.IsRequired(Path({FEAT_FINISHINGS_COL, FEAT_SIDES}), true));
+    }
+}
 }  // namespace

@@ -103,6 +103,37 @@ TEST_F(ConstraintEngineTest, TwoChangesInOneMassSetRunOneCycle)
     EXPECT_EQ(m_oEngine.GetConstraints()[0]->GetRunCount(), 0u);
 }
 
+TEST_F(ConstraintEngineTest, TheJobRootChangedMarksEveryStateBelowIt)
+{
+    // sides = two-sided-short-edge => output-bin != stacker2
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_SHORT, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER2, ConditionOptions()));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER2));
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+    ASSERT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER2);
+
+    // The store takes the forbidden pair while it reports nothing; then the
+    // host gets the bundle of a whole-store import, which holds the job
+    // root's path only.
+    m_oModel.BeginMassSet();
+    {
+        const DisableSettingsNotifications oQuiet(m_oModel.m_oCurrent.GetSettingsContext());
+        m_oModel.m_oCurrent.SetOptionValue(Top(FEAT_SIDES), ValueId(VAL_TWO_SIDED_SHORT));
+    }
+    NotificationBundle oBundle;
+    oBundle.AddNotification(FeatureChangeNotification(
+        SETTINGS_CURRENT, SharedSettingIdWithContextPtr(new FeatureIdWithContext()),
+        FEAT_CHANGE_VALUE_CHANGED));
+    m_poHost->ProcessNotification(oBundle, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+    EXPECT_TRUE(State(FEAT_SIDES)->GetValueChanged());
+    EXPECT_TRUE(State(FEAT_OUTPUT_BIN)->GetValueChanged());
+    m_oModel.EndMassSet();
+    m_oModel.NotifyObservers();
+    EXPECT_EQ(Current(FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_SHORT);
+    EXPECT_NE(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER2);
+}
+
 TEST_F(ConstraintEngineTest, EachCycleEndsWithNoChangeMarksLeftOnWhatItTouched)
 {
     // The run counts, the "value changed" marks and the user-change priority

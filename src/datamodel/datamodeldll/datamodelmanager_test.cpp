@@ -22,6 +22,7 @@
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/masssetscope.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/attributebyteslisttranslator.h"
@@ -118,6 +119,10 @@ public:
 class ConstrainedPrinterDataSource final : public DataSource
 {
 public:
+    /// Without `fConstraints`, the same printer with no constraints.
+    explicit ConstrainedPrinterDataSource(bool fConstraints = true) : m_fConstraints(fConstraints)
+    {
+    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
@@ -137,6 +142,8 @@ public:
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_ONE_SIDED));
         oDefaults.SetOptionValue(Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER));
+        if (!m_fConstraints)
+            return;
         for (auto [eSides, eBin] : {std::pair{VAL_TWO_SIDED_LONG, VAL_STACKER},
                                     std::pair{VAL_TWO_SIDED_SHORT, VAL_STACKER2}})
             oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
@@ -146,6 +153,9 @@ public:
                     ConstraintMkIIOptions())));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    bool m_fConstraints;
 };
 
 /// Adds `m_nMore` further sources, each of which adds one more once.
@@ -1125,6 +1135,82 @@ TEST_F(DataModelManagerTest, ConstraintFilesImportedBeforeTheEngineStartsConstra
         oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_LONG));
         EXPECT_EQ(Option(oCurrent, FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
         EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER2);
+    }
+}
+
+TEST_F(DataModelManagerTest, EveryWholeStoreImportObeysTheConstraints)
+{
+    // A model without the constraints holds a pair they forbid: sides
+    // two-sided-short-edge with output-bin stacker2.
+    DataModelManager oFree(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    ConstrainedPrinterDataSource oFreeSource(false);
+    std::vector<DataSource*> vpoFree{&oFreeSource};
+    oFree.PopulateFromSourceData(vpoFree, false);
+    oFree.GetOptionFeature(Path({FEAT_OUTPUT_BIN}))->SetValue(ValueId(VAL_STACKER2));
+    oFree.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_SHORT));
+    ASSERT_EQ(Option(oFree.GetCurrentSettingsRef(), FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER2);
+    ByteBuffer oTicket;
+    oFree.GetVpifTranslator(FPE_VPIF_FILE_FEATURES)
+        ->ExportToBuffer(oTicket, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    ByteBuffer oState;
+    oFree.ExportDataModelState(oState, FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+    const AttributeBytesRawList oDevmode = oFree.ExportAttributeBytesRawList(
+        SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_DEVMODE_FEATURES, IOECONTEXT_INCLUSIVE,
+        IOEFE_INCLUSIVE);
+    const AttributeBytesRawList oSaved = oFree.ExportAttributeBytesRawList(
+        SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_SAVED_SETTINGS_FEATURES,
+        IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+
+    // Read into a model with the constraints, inside a mass set as the
+    // driver reads each of them, the output bin gives way as it does for a
+    // change by hand.
+    using ImportFn = std::function<void(DataModelManager&)>;
+    const struct
+    {
+        const char* pszName;
+        ImportFn fnImport;
+    } aCases[] = {
+        {"a job ticket",
+         [&](DataModelManager& o)
+         {
+             o.GetVpifTranslator(FPE_VPIF_FILE_FEATURES)
+                 ->ImportFromBuffer(oTicket, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+         }},
+        {"the state data",
+         [&](DataModelManager& o)
+         {
+             o.ImportDataModelState(oState, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE,
+                                    FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+         }},
+        {"a DEVMODE's settings",
+         [&](DataModelManager& o)
+         {
+             o.ImportAttributeBytesList(oDevmode, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                        E_ACTION_REPLACE, SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                        FPE_DEVMODE_FEATURES, IOECONTEXT_INCLUSIVE,
+                                        IOEFE_INCLUSIVE);
+         }},
+        {"saved settings",
+         [&](DataModelManager& o)
+         {
+             o.GetAttributeBytesListTranslator(FPE_ALL_SAVED_SETTINGS_FEATURES,
+                                               IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+                 ->ImportSettings(oSaved, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+         }},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+        ConstrainedPrinterDataSource oSource;
+        std::vector<DataSource*> vpoSources{&oSource};
+        oModel.PopulateFromSourceData(vpoSources, false);
+        MassSetScope oMassSet(oModel);
+        oCase.fnImport(oModel);
+        oMassSet.End();
+        const Settings& oCurrent = oModel.GetCurrentSettingsRef();
+        EXPECT_EQ(Option(oCurrent, FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_SHORT);
+        EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
     }
 }
 

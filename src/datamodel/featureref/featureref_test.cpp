@@ -14,6 +14,7 @@
 #include "datamodel/featureref/datetimefeatureref.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/listofvaluesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/resolutionfeatureref.h"
@@ -364,6 +365,52 @@ TEST_F(FeatureRefTest, CopyFromIfValuesLogicallyDifferCopiesOnlyADifference)
     oTarget.CopyFromIfValuesLogicallyDiffer(oSource);
     EXPECT_EQ(oObserver.m_iDeliveries, iDeliveries);
     oTarget.UnregisterObserver(oObserver, SettingsInstanceId(SETTINGS_CURRENT), 26010);
+}
+
+TEST_F(FeatureRefTest, ACollectionWrittenWholeHoldsOnlyWhatTheNewValueHolds)
+{
+    const FeatureIdWithContext oMedia = Path({FEAT_MEDIA_COL});
+    const FeatureIdWithContext oType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oCoating = Path({FEAT_MEDIA_COL, FEAT_MEDIA_FRONT_COATING});
+    const FeatureIdWithContext oWeight = Path({FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC});
+    // The default media-col names its type only.
+    m_oModel.GetStandardDefaults().SetOptionValue(oType, Value(FEAT_MEDIA_TYPE, u"stationery"));
+    auto fnState = [&](const FeatureIdWithContext& oPath)
+    {
+        SettingStateEnum eState = SETTING_ABSENT;
+        Current().CloneAttributeValue(oPath, eState);
+        return eState;
+    };
+    ListOfFeaturesRef oMediaCol(Components(), oMedia);
+    OptionFeatureRef(Components(), oType).SetValue(Value(FEAT_MEDIA_TYPE, u"cardstock"));
+    OptionFeatureRef(Components(), oCoating).SetValue(Value(FEAT_MEDIA_FRONT_COATING, u"glossy"));
+    IntegerFeatureRef(Components(), oWeight).SetValue(300);
+
+    // Reset to its default: the coating and the weight go with the old value.
+    oMediaCol.SetToDefaultValue();
+    ValueId oValue;
+    EXPECT_EQ(Current().GetOptionValue(oType, oValue), SETTING_SPECIFIED);
+    EXPECT_EQ(oValue, Value(FEAT_MEDIA_TYPE, u"stationery"));
+    EXPECT_NE(fnState(oCoating), SETTING_SPECIFIED);
+    EXPECT_NE(fnState(oWeight), SETTING_SPECIFIED);
+
+    // Written whole from another collection: what that one lacks goes too.
+    const FeatureIdWithContext oCoverMedia = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL});
+    OptionFeatureRef(Components(), Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}))
+        .SetValue(Value(FEAT_MEDIA_TYPE, u"cardstock"));
+    IntegerFeatureRef(Components(), oWeight).SetValue(300);
+    oMediaCol.CopyFrom(ListOfFeaturesRef(Components(), oCoverMedia));
+    EXPECT_EQ(Current().GetOptionValue(oType, oValue), SETTING_SPECIFIED);
+    EXPECT_EQ(oValue, Value(FEAT_MEDIA_TYPE, u"cardstock"));
+    EXPECT_NE(fnState(oWeight), SETTING_SPECIFIED);
+    EXPECT_NE(fnState(oCoating), SETTING_SPECIFIED);
+
+    // The same value written again is a change all the same.
+    CountingObserver oObserver;
+    oMediaCol.RegisterObserver(oObserver, SettingsInstanceId(SETTINGS_CURRENT), 26010);
+    oMediaCol.CopyFrom(ListOfFeaturesRef(Components(), oCoverMedia));
+    EXPECT_GT(oObserver.m_iDeliveries, 0);
+    oMediaCol.UnregisterObserver(oObserver, SettingsInstanceId(SETTINGS_CURRENT), 26010);
 }
 
 TEST_F(FeatureRefTest, RegisteringForAnotherInstanceObservesThatInstance)

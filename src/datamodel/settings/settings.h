@@ -280,8 +280,14 @@ private:
                              const bool* pfSpecified);
     bool ReplaceListOfFeatures(const SettingIdWithContext& oId, const SharedFeatureIdSet& oFeatures,
                                bool fMerge, const bool* pfSpecified);
+    /// Imports the elements of `oSource` into the stored list `oTarget` at
+    /// `oId` in place of its own (adding to them with `fKeepUnspecified`);
+    /// whether the setting counts as changed.
+    bool ImportListValue(const SettingIdWithContext& oId, ListValue& oTarget,
+                         const ListValue& oSource, bool fKeepUnspecified,
+                         const std::vector<FeatureId>* pvoExcluded, bool fPathUnspecified);
     /// Copies the elements of `oSource` into the stored list `oTarget` at
-    /// `oId`; whether anything changed.
+    /// `oId`, merging; whether anything changed.
     bool ImportElements(const SettingIdWithContext& oId, ListValue& oTarget,
                         const ListValue& oSource, bool fKeepUnspecified,
                         const std::vector<FeatureId>* pvoExcluded);

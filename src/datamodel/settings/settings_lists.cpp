@@ -302,7 +302,11 @@ void Settings::SetOrClearValue(std::unique_ptr<AttributeValue> poValue,
             static_cast<ListValue&>(*poStored).IsEmpty() && poStored->IsSpecified())
             return;
         oResolved.poAttribute->SetAttributeValue(std::make_unique<ListOfAttributes>());
-        ReportValueChanged(oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId);
+        const SettingIdWithContext& oPath =
+            oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId;
+        // The lists of features that the old collection held went with it.
+        m_oFeatureListCaches.RemoveFeatureIdSetsUnder(oPath);
+        ReportValueChanged(oPath);
         return;
     }
     if (oId.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_CAPABILITY)

@@ -159,8 +159,8 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
         // The members of the root are named from the empty path.
         const FeatureIdWithContext oRoot;
         if (poValue != nullptr && poValue->GetAttributeValueType() == AVTE_LISTOFATTRIBUTES &&
-            ImportElements(oRoot, GetRootListOfAttributes(), static_cast<ListValue&>(*poValue),
-                           fKeepUnspecified, pvoExcluded))
+            ImportListValue(oRoot, GetRootListOfAttributes(), static_cast<ListValue&>(*poValue),
+                            fKeepUnspecified, pvoExcluded, false))
             ReportValueChanged(oId);
         return;
     }
@@ -189,9 +189,9 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
         {
             if (poStored != nullptr && poStored->IsList())
             {
-                fChanged = ImportElements(oPath, static_cast<ListValue&>(*poStored),
-                                          static_cast<ListValue&>(*poValue), fKeepUnspecified,
-                                          pvoExcluded);
+                fChanged = ImportListValue(oPath, static_cast<ListValue&>(*poStored),
+                                           static_cast<ListValue&>(*poValue), fKeepUnspecified,
+                                           pvoExcluded, oResolved.fPathUnspecified);
             }
             else if (poStored == nullptr || !poStored->IsEqual(*poValue))
             {
@@ -247,8 +247,9 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
             // A value moved from above is empty here.
             // NOLINTNEXTLINE(bugprone-use-after-move)
             if (poValue != nullptr && poValue->IsList())
-                ImportElements(oPath, static_cast<ListValue&>(*poAddedValue),
-                               static_cast<ListValue&>(*poValue), fKeepUnspecified, pvoExcluded);
+                ImportListValue(oPath, static_cast<ListValue&>(*poAddedValue),
+                                static_cast<ListValue&>(*poValue), fKeepUnspecified, pvoExcluded,
+                                oResolved.fPathUnspecified);
             if (poAddedValue->IsList())
                 ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(
                     oPath, static_cast<const ListValue&>(*poAddedValue), true, true);
@@ -272,6 +273,62 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
     if (fChanged && oLeaf.poItem != nullptr && oSetting.GetUniqueSyntax() == AVTE_LISTOFVALUES &&
         !IsListKind(oSetting.GetSyntax()))
         ReportValueChanged(*WithoutLeafItem(oPath));
+}
+
+// A list value written whole: the settings importer puts the value's
+// elements in place of the stored ones, as any import does. Its preparation
+// first unspecifies the stored collection's plain members and empties its
+// lists, so that afterwards the setting holds what the new value holds and
+// nothing else; with `fKeepUnspecified` (a copy that adds to the target) the
+// preparation is left out and the stored members the value lacks stay. The
+// write counts as a change even when the new value equals the stored one.
+// A store with neither filter creator nor policies (one built outside a data
+// model) has nothing to filter the import by and merges the elements itself.
+bool Settings::ImportListValue(const SettingIdWithContext& oId, ListValue& oTarget,
+                               const ListValue& oSource, bool fKeepUnspecified,
+                               const std::vector<FeatureId>* pvoExcluded, bool fPathUnspecified)
+{
+    const bool fExclusions = pvoExcluded != nullptr && !pvoExcluded->empty();
+    std::unique_ptr<AttributeFilter> poFilter;
+    if (m_poImportFilter == nullptr)
+    {
+        if (IAttributeFilterCreator* poCreator = m_oContext.GetAttributeFilterCreator())
+        {
+            poFilter = poCreator->CreateAttributeFilter(
+                fExclusions ? FPE_CUSTOM_FEATURES : FPE_ALL_FEATURES, m_oContext.GetContextFilter(),
+                fExclusions ? IOEFE_EXCLUSIVE : IOEFE_INCLUSIVE);
+            auto* poCustom = dynamic_cast<CustomAttributeFilter*>(poFilter.get());
+            if (fExclusions && poCustom == nullptr)
+                poFilter.reset();
+            else if (fExclusions)
+            {
+                // The excluded features are matched as leaves; the filter is
+                // exclusive, so what matches is left out both ways.
+                std::vector<const SettingId*> vpoExcluded;
+                vpoExcluded.reserve(pvoExcluded->size());
+                for (const FeatureId& oFeature : *pvoExcluded)
+                    vpoExcluded.push_back(&oFeature);
+                poCustom->SetImportSettings(vpoExcluded, CUSTOM_MATCH_LEAF, false, false);
+                poCustom->SetExportSettings(vpoExcluded, CUSTOM_MATCH_LEAF, false, false);
+            }
+        }
+        else if (const FeaturePolicies* poPolicies = m_oContext.GetFeaturePolicies();
+                 poPolicies != nullptr && !fExclusions)
+        {
+            poFilter =
+                CreateChannelAttributeFilter(*poPolicies, poPolicies->GetMode(), FPE_ALL_FEATURES,
+                                             m_oContext.GetContextFilter(), IOEFE_INCLUSIVE);
+        }
+    }
+    if (poFilter == nullptr)
+        return ImportElements(oId, oTarget, oSource, fKeepUnspecified, pvoExcluded);
+    poFilter->SetSpecifiedValuesMode(fKeepUnspecified ? SPECIFIED_VALUES_ONLY
+                                                      : SPECIFIED_AND_UNSPECIFIED_VALUES);
+    SettingsImporter oImporter(std::move(poFilter), *this, oId, fPathUnspecified, oTarget);
+    oImporter.ImportSettings(oSource, fKeepUnspecified);
+    if (oTarget.GetAttributeValueType() == AVTE_LISTOFVALUES)
+        m_oFeatureListCaches.RemoveFeatureIdSet(oId);
+    return true;
 }
 
 bool Settings::ImportElements(const SettingIdWithContext& oId, ListValue& oTarget,

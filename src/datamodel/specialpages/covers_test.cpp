@@ -232,6 +232,29 @@ TEST_F(CoversTest, OptionAndCoversFollowEachOther)
     }
 }
 
+TEST_F(CoversTest, ADeletedCoverComesBackWithItsDefaultsOnly)
+{
+    // The default front cover is one that prints nothing; the user's cover
+    // prints its front and is two-sided.
+    FeatureIdWithContext oType = P(FEAT_COVER_FRONT);
+    oType.PushSetting(FeatureId(DataModelIds::FEAT_COVER_TYPE));
+    m_poModel->GetStandardDefaults().SetOptionValue(oType, ValueId(DataModelIds::VAL_PRINT_NONE));
+    Write({FRONT_ONLY, TWO, UNSET});
+    Current().SetOptionValue(oType, ValueId(DataModelIds::VAL_PRINT_FRONT));
+    Deliver();
+    Covers oCovers(*m_poModel, Current());
+    oCovers.DeleteItem(oCovers.GetFrontCover());
+    Deliver();
+    ASSERT_EQ(Read(), (State{NONE, UNSET, UNSET}));
+
+    // Set again, the cover holds its default and nothing of the one deleted.
+    Current().SetIsSpecified(P(FEAT_COVER_FRONT), true);
+    ValueId oValue;
+    EXPECT_EQ(Current().GetOptionValue(oType, oValue), SETTING_SPECIFIED);
+    EXPECT_EQ(oValue.GetValueEnum(), DataModelIds::VAL_PRINT_NONE);
+    EXPECT_NE(Current().GetOptionValue(SidesOf(FEAT_COVER_FRONT), oValue), SETTING_SPECIFIED);
+}
+
 TEST_F(CoversTest, SummaryLinesSortAroundThePages)
 {
     Write({BOTH_DIFFERENT, ONE, TWO});

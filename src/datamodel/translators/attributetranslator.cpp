@@ -378,6 +378,8 @@ void AttributeTranslator::PrepareAttributeListForImport(
         const bool fSpecified = oList.IsSpecified();
         oList.Assign(*poInitial);
         oList.SetIsSpecified(fSpecified);
+        // The lists of features that the old collection held went with it.
+        oState.GetSettings().GetFeatureListCaches().RemoveFeatureIdSetsUnder(oPath);
         if (ContextRecords(oState.GetSettings(), oPath))
         {
             oState.m_oValueChanged.InsertSetting(oPath);
