@@ -3,10 +3,11 @@
 // libxml2's own xmlReadMemory and a walk of every node of the tree it builds;
 // the streaming reader (`ImportXmlConstraintsFromFile`) against a loop of
 // xmlTextReaderRead over the same file that asks each node's name and value.
-// The integrator counts the definitions and keeps none. A file of one
-// relationship whose context repeats "media-col" N times is read and its
-// relationship refused (a collection does not hold itself) by both readers,
-// against the same libxml2 loops over that file.
+// The integrator counts the definitions and keeps none. A file of a
+// relationship whose context repeats "media-col" N times, then a sound one,
+// is read whole and the first relationship refused (a collection does not
+// hold itself) by both readers, against libxml2's xmlReadMemory and walk of
+// that file.
 #include "common/benchroot.h"
 #include "constraintengine/iconditionvalsethandlers.h"
 #include "constraintengine/iconstraintsintegratormkii.h"
@@ -91,7 +92,8 @@ std::string MakeDocument(int iRelationships)
     return s + "</inter-attribute-relationships>\n";
 }
 
-/// One relationship whose trigger's context is "media-col" `iLevels` times.
+/// A relationship whose trigger's context is "media-col" `iLevels` times,
+/// then a sound one.
 std::string MakeDeepDocument(int iLevels)
 {
     std::string sContext = "media-col";
@@ -102,6 +104,12 @@ std::string MakeDeepDocument(int iLevels)
            "<attribute attribute-name=\"sides\"><context>" +
            sContext +
            "</context></attribute><operation test-value=\"equal-to\"><value "
+           "syntax=\"keyword\">two-sided-long-edge</value></operation></if><then><attribute "
+           "attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\"><value "
+           "syntax=\"keyword\">stacker</value></operation></then>"
+           "</inter-attribute-relationship>"
+           "<inter-attribute-relationship relationship-type=\"restriction\" id=\"sound\"><if>"
+           "<attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\"><value "
            "syntax=\"keyword\">two-sided-long-edge</value></operation></if><then><attribute "
            "attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\"><value "
            "syntax=\"keyword\">stacker</value></operation></then>"
@@ -227,8 +235,8 @@ void BM_LibXml2TextReaderLoop(benchmark::State& oState)
     }
 }
 
-/// The deep document, by both readers: read whole, its one relationship
-/// refused.
+/// The deep document, by both readers: read whole, the deep relationship
+/// refused and the sound one kept.
 void DeepContext(benchmark::State& oState, bool fStreaming)
 {
     const int iKey = -static_cast<int>(oState.range(0));
@@ -246,8 +254,8 @@ void DeepContext(benchmark::State& oState, bool fStreaming)
                            : ImportXmlConstraintsFromBuffer(oServices, oBytes);
         iDefinitions = oIntegrator.m_iCount;
     }
-    if (!fRead || iDefinitions != 0)
-        oState.SkipWithError("the deep relationship was not read and refused");
+    if (!fRead || iDefinitions != 1)
+        oState.SkipWithError("the document was not read whole with its deep relationship refused");
     oState.SetBytesProcessed(static_cast<std::int64_t>(oState.iterations() * sDocument.size()));
 }
 
