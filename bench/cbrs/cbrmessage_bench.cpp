@@ -155,13 +155,37 @@ void BM_MessageByScan(benchmark::State& oState)
         benchmark::DoNotOptimize(oModel.MessageByScan());
 }
 
+/// The sizes measured; the sanitised debug build, whose test run only checks
+/// that the program works, leaves out the largest of each.
+void QuerySizes(benchmark::internal::Benchmark* poBenchmark)
+{
+    poBenchmark->Arg(100);
+#ifdef NDEBUG
+    poBenchmark->Arg(1000)->Arg(10000);
+#endif
+    poBenchmark->Unit(benchmark::kMillisecond);
+}
+
+void IndexSizes(benchmark::internal::Benchmark* poBenchmark)
+{
+    poBenchmark->Arg(25)->Arg(250);
+#ifdef NDEBUG
+    poBenchmark->Arg(2500)->Arg(25000);
+#endif
+    poBenchmark->Unit(benchmark::kMillisecond);
+}
+
+void ScanSizes(benchmark::internal::Benchmark* poBenchmark)
+{
+    poBenchmark->Arg(25);
+#ifdef NDEBUG
+    poBenchmark->Arg(250);
+#endif
+    poBenchmark->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_OptionStateQuery)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MessageByIndex)
-    ->Arg(25)
-    ->Arg(250)
-    ->Arg(2500)
-    ->Arg(25000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MessageByScan)->Arg(25)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionStateQuery)->Apply(QuerySizes);
+BENCHMARK(BM_MessageByIndex)->Apply(IndexSizes);
+BENCHMARK(BM_MessageByScan)->Apply(ScanSizes);
