@@ -3,7 +3,11 @@
 // libxml2's own xmlReadMemory and a walk of every node of the tree it builds;
 // the streaming reader (`ImportXmlConstraintsFromFile`) against a loop of
 // xmlTextReaderRead over the same file that asks each node's name and value.
-// The integrator counts the definitions and keeps none.
+// The integrator counts the definitions and keeps none. A file of a
+// relationship whose context repeats "media-col" N times, then a sound one,
+// is read whole and the first relationship refused (a collection does not
+// hold itself) by both readers, against libxml2's xmlReadMemory and walk of
+// that file.
 #include "common/benchroot.h"
 #include "constraintengine/iconditionvalsethandlers.h"
 #include "constraintengine/iconstraintsintegratormkii.h"
@@ -88,12 +92,41 @@ std::string MakeDocument(int iRelationships)
     return s + "</inter-attribute-relationships>\n";
 }
 
+/// A relationship whose trigger's context is "media-col" `iLevels` times,
+/// then a sound one.
+std::string MakeDeepDocument(int iLevels)
+{
+    std::string sContext = "media-col";
+    for (int i = 1; i < iLevels; ++i)
+        sContext += "/media-col";
+    return "<?xml version=\"1.0\"?><inter-attribute-relationships version=\"1.0\">"
+           "<inter-attribute-relationship relationship-type=\"restriction\" id=\"deep\"><if>"
+           "<attribute attribute-name=\"sides\"><context>" +
+           sContext +
+           "</context></attribute><operation test-value=\"equal-to\"><value "
+           "syntax=\"keyword\">two-sided-long-edge</value></operation></if><then><attribute "
+           "attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\"><value "
+           "syntax=\"keyword\">stacker</value></operation></then>"
+           "</inter-attribute-relationship>"
+           "<inter-attribute-relationship relationship-type=\"restriction\" id=\"sound\"><if>"
+           "<attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\"><value "
+           "syntax=\"keyword\">two-sided-long-edge</value></operation></if><then><attribute "
+           "attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\"><value "
+           "syntax=\"keyword\">stacker</value></operation></then>"
+           "</inter-attribute-relationship></inter-attribute-relationships>\n";
+}
+
+/// Documents of many relationships by their count; deep ones by the
+/// negated count of their levels.
 const std::string& Document(int iRelationships)
 {
     static std::map<int, std::string> s_oDocuments;
     auto it = s_oDocuments.find(iRelationships);
     if (it == s_oDocuments.end())
-        it = s_oDocuments.emplace(iRelationships, MakeDocument(iRelationships)).first;
+        it = s_oDocuments
+                 .emplace(iRelationships, iRelationships < 0 ? MakeDeepDocument(-iRelationships)
+                                                             : MakeDocument(iRelationships))
+                 .first;
     return it->second;
 }
 
@@ -202,8 +235,63 @@ void BM_LibXml2TextReaderLoop(benchmark::State& oState)
     }
 }
 
+/// The deep document, by both readers: read whole, the deep relationship
+/// refused and the sound one kept.
+void DeepContext(benchmark::State& oState, bool fStreaming)
+{
+    const int iKey = -static_cast<int>(oState.range(0));
+    const std::string& sDocument = Document(iKey);
+    const ByteBuffer oBytes(sDocument.begin(), sDocument.end());
+    const auto oFile = DocumentFile(iKey);
+    InertConditionHandlers oHandlers;
+    int iDefinitions = 0;
+    bool fRead = true;
+    for (auto _ : oState)
+    {
+        CountingIntegrator oIntegrator;
+        const XmlConstraintServices oServices{&oIntegrator, &oHandlers, &oHandlers, &oHandlers};
+        fRead = fStreaming ? ImportXmlConstraintsFromFile(oServices, CVString(oFile.first))
+                           : ImportXmlConstraintsFromBuffer(oServices, oBytes);
+        iDefinitions = oIntegrator.m_iCount;
+    }
+    if (!fRead || iDefinitions != 1)
+        oState.SkipWithError("the document was not read whole with its deep relationship refused");
+    oState.SetBytesProcessed(static_cast<std::int64_t>(oState.iterations() * sDocument.size()));
+}
+
+void BM_DeepContextDocumentReader(benchmark::State& oState)
+{
+    DeepContext(oState, false);
+}
+
+void BM_DeepContextStreamingReader(benchmark::State& oState)
+{
+    DeepContext(oState, true);
+}
+
+void BM_DeepContextLibXml2ReadMemoryAndWalk(benchmark::State& oState)
+{
+    const std::string& sDocument = Document(-static_cast<int>(oState.range(0)));
+    for (auto _ : oState)
+    {
+        xmlDocPtr poDocument = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
+                                             nullptr, nullptr, XML_PARSE_NONET);
+        benchmark::DoNotOptimize(WalkTree(xmlDocGetRootElement(poDocument)));
+        xmlFreeDoc(poDocument);
+    }
+}
+
+/// Levels of the deep document: 2,000, 20,000 and 200,000.
+void Levels(benchmark::internal::Benchmark* poBenchmark)
+{
+    poBenchmark->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
+BENCHMARK(BM_DeepContextDocumentReader)->Apply(Levels);
+BENCHMARK(BM_DeepContextStreamingReader)->Apply(Levels);
+BENCHMARK(BM_DeepContextLibXml2ReadMemoryAndWalk)->Apply(Levels);
 BENCHMARK(BM_DocumentReaderImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2ReadMemoryAndWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamingReaderImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -9,12 +9,52 @@
 #include "datamodel/attributes/valueid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <string>
+#include <unordered_set>
+
 using namespace DataModelIds;
 
 namespace
 {
 constexpr auto UNITS = Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS;
+
+/// Why a context is not a nesting that the vocabulary has; empty when it is
+/// one. A context names collections from the outermost down, a list of
+/// collections followed by at most one item number. No collection holds
+/// itself, so no context is deeper than the vocabulary's collections, each
+/// once, with an item after each list: a deeper one repeats a collection and
+/// is refused at its first repeat, without walking the rest (the engine
+/// would otherwise make a state for every level).
+CVString ContextProblem(const FeatureIdWithContext& oContext)
+{
+    std::unordered_set<std::int32_t> oSeen;
+    const FeatureId* poLast = nullptr;  // the feature just before, if any
+    for (std::size_t u = 0; u < oContext.GetNumberOfElements(); ++u)
+    {
+        const AttributeId& oElement = oContext.GetElement(u);
+        if (oElement.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        {
+            if (poLast == nullptr || !poLast->IsListOfValuesOfListOfAttributes())
+                return CVString(
+                    u"a context with an item number that follows no list of "
+                    u"collections");
+            poLast = nullptr;
+            continue;
+        }
+        if (oElement.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+            return CVString(u"a context that is not a path of features");
+        const FeatureId& oFeature = static_cast<const FeatureId&>(oElement);
+        if (oFeature.GetSyntax() != AVTE_LISTOFATTRIBUTES)
+            return CVString(u"a context through ") + oFeature.GetAsCpssString() +
+                   u", which is no collection";
+        if (!oSeen.insert(static_cast<std::int32_t>(oFeature.GetFeatureEnum())).second)
+            return CVString(u"a context with ") + oFeature.GetAsCpssString() + u" inside itself (" +
+                   CVString::FromUtf8(std::to_string(oContext.GetNumberOfElements())) + u" levels)";
+        poLast = &oFeature;
+    }
+    return CVString();
 }
+}  // namespace
 
 ConditionBuilder::ConditionBuilder(const XmlConstraintServices& oServices) : m_oServices(oServices)
 {
@@ -127,6 +167,18 @@ ConstrainableFeature ConditionBuilder::MakeConstrainableFeature(
     return ConstrainableFeature(oFeature, oSet, SET_INCLUDE);
 }
 
+CVString ConditionBuilder::ContextsProblem() const
+{
+    for (const auto* pvoContexts : {&m_voContexts, &m_voRightContexts})
+        for (const FeatureIdWithContext& oContext : *pvoContexts)
+        {
+            CVString sProblem = ContextProblem(oContext);
+            if (!sProblem.IsEmpty())
+                return sProblem;
+        }
+    return CVString();
+}
+
 SharedPtr<Condition> ConditionBuilder::BuildCondition()
 {
     m_sProblem = CVString();
@@ -139,6 +191,8 @@ SharedPtr<Condition> ConditionBuilder::BuildCondition()
         return SharedPtr<Condition>();
     }
     m_sProblem = m_sValueProblem;
+    if (m_sProblem.IsEmpty())
+        m_sProblem = ContextsProblem();
     if (!m_sProblem.IsEmpty())
         return SharedPtr<Condition>();
     const ConstrainableFeature oFeature = MakeConstrainableFeature(m_oFeature, m_voContexts);
@@ -233,6 +287,9 @@ SharedPtr<DisableCondition> ConditionBuilder::BuildDisableCondition()
         m_sProblem = CVString(u"a ui-state target without attribute-name");
         return SharedPtr<DisableCondition>();
     }
+    m_sProblem = ContextsProblem();
+    if (!m_sProblem.IsEmpty())
+        return SharedPtr<DisableCondition>();
     return SharedPtr<DisableCondition>(new DisableCondition(
         MakeConstrainableFeature(m_oFeature, m_voContexts), SET_INCLUDE, ValSet()));
 }

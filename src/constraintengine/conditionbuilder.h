@@ -26,8 +26,9 @@
 /// One builder per `if` or `then` element. The readers write the fields
 /// directly while they read, then ask once for the condition. The builder
 /// raises no errors of its own: content without a feature to test, a value
-/// that the tested feature cannot hold, or a media or tray condition without
-/// its handler gives an empty condition, and `GetProblem` says why. An
+/// that the tested feature cannot hold, a context that is not a nesting of
+/// the vocabulary's collections, or a media or tray condition without its
+/// handler gives an empty condition, and `GetProblem` says why. An
 /// operation word it does not know compares for equality. One thread at a
 /// time.
 class QDENGINE_API ConditionBuilder
@@ -101,6 +102,9 @@ private:
     std::optional<CpssSyntax::CpssSyntaxEnum> FeatureSyntax() const;
     /// Whether anything but the feature was read.
     bool HasContent() const;
+    /// Why a context of either side is not a nesting of collections that the
+    /// vocabulary has; empty when every one is.
+    CVString ContextsProblem() const;
 
     CVString m_sProblem;
     /// Set by a value that could not be read; kept for `BuildCondition`.

@@ -35,8 +35,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -219,6 +221,80 @@ TEST_F(DeviceInterfaceTest, TheProductsConstraintsFileIsImported)
     // stacker (without the file the bin stays there, as above).
     EXPECT_EQ(CurrentOption(*poModel, u"sides"), "two-sided-long-edge");
     EXPECT_NE(CurrentOption(*poModel, u"output-bin"), "stacker");
+}
+
+/// The product's constraints file: a relationship whose trigger's context
+/// is `sContext`, then the sound relationship of `kConstraints`.
+std::string ConstraintsWithContext(const std::string& sContext)
+{
+    std::string s = kConstraints;
+    const std::string sFirst = "  <inter-attribute-relationship";
+    s.insert(s.find(sFirst),
+             "  <inter-attribute-relationship relationship-type=\"restriction\" id=\"ctx\">"
+             "<if><attribute attribute-name=\"media-type\"><context>" +
+                 sContext +
+                 "</context></attribute><operation test-value=\"present\"/></if><then>"
+                 "<attribute attribute-name=\"copies\"/><operation test-value=\"equal-to\">"
+                 "<value syntax=\"integer\">1</value></operation></then>"
+                 "</inter-attribute-relationship>\n");
+    return s;
+}
+
+/// What the constraint readers log while it lives.
+class ClogCapture
+{
+public:
+    ClogCapture() : m_poOld(std::clog.rdbuf(m_oText.rdbuf())) {}
+    ~ClogCapture() { std::clog.rdbuf(m_poOld); }
+    ClogCapture(const ClogCapture&) = delete;
+    ClogCapture& operator=(const ClogCapture&) = delete;
+    std::string Text() const { return m_oText.str(); }
+
+private:
+    std::ostringstream m_oText;
+    std::streambuf* m_poOld;
+};
+
+TEST_F(DeviceInterfaceTest, AContextThatIsNoNestingOfTheVocabularyCostsOnlyItsRelationship)
+{
+    std::string sDeep = "media-col";
+    for (int i = 1; i < 20000; ++i)
+        sDeep += "/media-col";
+    struct Case
+    {
+        std::string sContext;
+        const char* pszSkipped;  // null: the relationship is built
+    };
+    const Case aoCases[] = {
+        // Each level would make a parent state of its own in the engine.
+        {sDeep, "skipped: a context with media-col inside itself (20000 levels)"},
+        {"cover-front/media-col/cover-front", "skipped: a context with cover-front inside itself"},
+        {"media-col/sides", "skipped: a context through sides, which is no collection"},
+        {"media-col/2", "skipped: a context with an item number that follows no list"},
+        {"page-overrides/1/2", "skipped: a context with an item number that follows no list"},
+        {"cover-front/media-col", nullptr},
+        {"page-overrides/1/media-col", nullptr},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.sContext.substr(0, 40));
+        MakePrinter("VCAP: STAT\\caps.vcap\nXMLCONSTRAINT: STAT\\constraints.xml\n",
+                    {{"caps.vcap", kCapabilities},
+                     {"constraints.xml", ConstraintsWithContext(o.sContext)}});
+        std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+        ClogCapture oLog;
+        std::unique_ptr<DataModelManager> poModel = Populate(*po);
+        const std::string sLog = oLog.Text();
+        if (o.pszSkipped != nullptr)
+            EXPECT_NE(sLog.find(std::string("relationship \"ctx\" ") + o.pszSkipped),
+                      std::string::npos)
+                << sLog.substr(0, 400);
+        else
+            EXPECT_EQ(sLog.find("relationship \"ctx\" skipped"), std::string::npos)
+                << sLog.substr(0, 400);
+        // The file's other relationship holds either way.
+        EXPECT_NE(CurrentOption(*poModel, u"output-bin"), "stacker");
+    }
 }
 
 TEST_F(DeviceInterfaceTest, TheProductIdentityAndDriverFeaturesBecomeDefaults)

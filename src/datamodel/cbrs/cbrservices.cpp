@@ -69,9 +69,9 @@ CbrServices::CbrServices(CbrDataSource& oSource, IConstraintsIntegratorMkII& oIn
       m_oUpgradeServices(oUpgradeServices),
       m_oStrings(oStrings),
       m_oFeatureChanges(CVString(u"CbrFeatureChangeObserverManager"), true),
-      m_poSettings(CreateCbrSpecificSettings()),
-      m_poList(std::make_shared<CbrList>())
+      m_poSettings(CreateCbrSpecificSettings())
 {
+    SetList(std::make_shared<CbrList>());
 }
 
 CbrServices::~CbrServices() = default;
@@ -175,7 +175,7 @@ void CbrServices::ImportCbrXmlData(const ByteBuffer& oDocument)
             : 0;
     const ValueId oApplication = m_oSource.GetCallingApplication();
     const std::tm tmLocal = VDateTime::GetTickCount();
-    m_poList = CbrList::Build(*m_poSettings, FeatureIdWithContext(), iDelta, oApplication, tmLocal);
+    SetList(CbrList::Build(*m_poSettings, FeatureIdWithContext(), iDelta, oApplication, tmLocal));
 
     auto* poEngine = dynamic_cast<ConstraintEngineMkII*>(&m_oIntegrator);
     if (poEngine != nullptr && poEngine->IsInitialized())
@@ -250,6 +250,13 @@ CVString CbrServices::FeatureName(const FeatureId& oFeature) const
     return m_oStrings.GetStringForFeature(oFeature.GetFeatureEnum());
 }
 
+void CbrServices::SetList(std::shared_ptr<CbrList> poList)
+{
+    m_poList = std::move(poList);
+    m_poMessageIndex = std::make_unique<CbrMessageIndex>(
+        m_poList, [this](const FeatureId& oFeature) { return FeatureName(oFeature); });
+}
+
 CVString CbrServices::GenerateMessage(
     const std::vector<SharedPtr<IConstraintMsgRequest>>& vpoRequests)
 {
@@ -260,32 +267,9 @@ CVString CbrServices::GenerateMessage(
     if (oList.IsEmpty())
         return CVString();
     const FeatureId oFirst = oList.GetCbrInstance(0)->GetFirstRestrictedFeature();
-
     // Instances of the current list that restrict the same feature in the
     // same way in another context join the message.
-    for (std::uint32_t i = 0; i < oList.GetSize(); ++i)
-    {
-        const CVString sName = FeatureName(oList.GetCbrInstance(i)->GetFirstRestrictedFeature());
-        for (std::uint32_t j = 0; j < m_poList->GetSize(); ++j)
-        {
-            const CbrInstance& oB = *m_poList->GetCbrInstance(j);
-            if (FeatureName(oB.GetFirstRestrictedFeature()) != sName)
-                continue;
-            bool fSame = false;
-            bool fSameContext = false;
-            for (std::uint32_t k = 0; k < oList.GetSize(); ++k)
-            {
-                const CbrInstance& oA = *oList.GetCbrInstance(k);
-                if (!oA.HasSameRestrictions(oB))
-                    continue;
-                fSame = true;
-                if (oA.GetContext() == oB.GetContext())
-                    fSameContext = true;
-            }
-            if (fSame && !fSameContext)
-                oList.Add(oB);
-        }
-    }
+    m_poMessageIndex->AddInstancesRestrictingAlike(oList);
     return GetCbrDescriptionForSingleFeature(oFirst, oList, true);
 }
 

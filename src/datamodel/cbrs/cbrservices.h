@@ -9,6 +9,7 @@
 #include "datamodel/cbrs/cbrconstraintservices.h"
 #include "datamodel/cbrs/cbrdatasource.h"
 #include "datamodel/cbrs/cbrlist.h"
+#include "datamodel/cbrs/cbrmessageindex.h"
 #include "datamodel/cbrs/cbrtranslator.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "platform/exports.h"
@@ -89,6 +90,8 @@ public:
 private:
     std::unique_ptr<Settings> CreateCbrSpecificSettings();
     CVString FeatureName(const FeatureId& oFeature) const;
+    /// The list and its message index.
+    void SetList(std::shared_ptr<CbrList> poList);
 
     CbrDataSource& m_oSource;
     IConstraintsIntegratorMkII& m_oIntegrator;
@@ -104,5 +107,7 @@ private:
     UtcTime m_oDeviceTime;
     std::unique_ptr<Settings> m_poSettings;
     std::shared_ptr<CbrList> m_poList;
+    /// Built with each list: messages find their instances through it.
+    std::unique_ptr<CbrMessageIndex> m_poMessageIndex;
     std::vector<SharedPtr<ConstraintMkIIDefinition>> m_vpoDefinitions;
 };

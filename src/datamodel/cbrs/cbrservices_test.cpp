@@ -3,6 +3,7 @@
 #include "constraintengine/interpretedstate.h"
 #include "constraintengine/istateinfomanager.h"
 #include "datamodel/cbrs/cbrconstraintservices.h"
+#include "datamodel/cbrs/cbrmessage_testsupport.h"
 #include "datamodel/cbrs/cbrs_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/eventid.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <set>
 #include <string>
 
 namespace
@@ -170,6 +173,72 @@ TEST_F(CbrModelTest, RestrictedSidesValueShowsTheGeneratedMessage)
     const SharedPtr<CbrInstance>& po = Services().GetCbrList().GetCbrInstance(0);
     EXPECT_EQ(sCbr, Services().GenerateMessage({po.StaticCast<IConstraintMsgRequest>()}));
     EXPECT_FALSE(sCbr.IsEmpty());
+}
+
+// The message of any set of fired instances holds what the first form of the
+// message found, in the same order: instances of generated documents (users,
+// domains, applications and time windows from small pools, so that contexts
+// and restrictions repeat) asked for alone, in groups, twice, and across
+// features.
+TEST_F(CbrModelTest, MessagesOfGeneratedDocumentsAreThoseOfTheScanOverTheList)
+{
+    const auto Name = [this](const FeatureId& o)
+    { return m_oModel.m_oStrings.GetStringForFeature(o.GetFeatureEnum()); };
+    for (const int iCount : {1, 7, 40, 150})
+        for (const std::uint32_t uSeed : {1U, 2U, 3U})
+        {
+            SCOPED_TRACE(std::to_string(iCount) + " items, seed " + std::to_string(uSeed));
+            m_oModel.m_oModel.ImportCBRs(
+                cbrstest::ToBuffer(cbrstest::GeneratedRestrictions(iCount, uSeed)));
+            const CbrList& oCurrent = Services().GetCbrList();
+            ASSERT_FALSE(oCurrent.IsEmpty());
+            std::mt19937 oRandom(uSeed);
+            for (int iAsk = 0; iAsk < 12; ++iAsk)
+            {
+                std::vector<SharedPtr<IConstraintMsgRequest>> vpo;
+                CbrList oExpected;
+                const std::uint32_t uRequests = 1 + oRandom() % 4;
+                for (std::uint32_t u = 0; u < uRequests; ++u)
+                {
+                    const SharedPtr<CbrInstance>& po = oCurrent.GetCbrInstance(
+                        static_cast<std::uint32_t>(oRandom() % oCurrent.GetSize()));
+                    vpo.push_back(po.StaticCast<IConstraintMsgRequest>());
+                    oExpected.Add(*po);
+                }
+                const FeatureId oFirst = oExpected.GetCbrInstance(0)->GetFirstRestrictedFeature();
+                cbrstest::AddInstancesRestrictingAlikeByScan(oCurrent, oExpected, Name);
+                EXPECT_EQ(Services().GenerateMessage(vpo),
+                          Services().GetCbrDescriptionForSingleFeature(oFirst, oExpected, true));
+                // The instances themselves, in order.
+                CbrList oFound;
+                for (const auto& po : vpo)
+                    oFound.Add(dynamic_cast<const CbrInstance&>(*po));
+                // Each feature's name is loaded once, however often it is asked.
+                std::set<std::int32_t> oFeatures;
+                for (std::uint32_t u = 0; u < oCurrent.GetSize(); ++u)
+                    oFeatures.insert(
+                        oCurrent.GetCbrInstance(u)->GetFirstRestrictedFeature().GetFeatureEnum());
+                std::size_t uLoads = 0;
+                CbrMessageIndex oIndex(std::make_shared<CbrList>(oCurrent),
+                                       [&](const FeatureId& o)
+                                       {
+                                           ++uLoads;
+                                           return Name(o);
+                                       });
+                CbrList oAgain = oFound;
+                oIndex.AddInstancesRestrictingAlike(oFound);
+                oIndex.AddInstancesRestrictingAlike(oAgain);
+                EXPECT_EQ(uLoads, oFeatures.size());
+                ASSERT_EQ(oFound.GetSize(), oExpected.GetSize());
+                for (std::uint32_t u = 0; u < oFound.GetSize(); ++u)
+                {
+                    EXPECT_TRUE(oFound.GetCbrInstance(u)->HasSameRestrictions(
+                        *oExpected.GetCbrInstance(u)));
+                    EXPECT_TRUE(oFound.GetCbrInstance(u)->GetContext() ==
+                                oExpected.GetCbrInstance(u)->GetContext());
+                }
+            }
+        }
 }
 
 // Counts the events it is registered for.

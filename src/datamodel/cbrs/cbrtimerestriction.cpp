@@ -227,6 +227,28 @@ bool CbrTimeRestriction::operator==(const CbrTimeRestriction& oOther) const
     return true;
 }
 
+std::size_t CbrTimeRestriction::GetHash() const
+{
+    CbrTimeRestriction oMine(*this);
+    oMine.Normalise();
+    std::size_t uHash = oMine.m_vpoSlots.size();
+    const auto Mix = [&uHash](std::size_t uValue)
+    { uHash ^= uValue + 0x9e3779b97f4a7c15ULL + (uHash << 6) + (uHash >> 2); };
+    for (const auto& po : oMine.m_vpoSlots)
+    {
+        Mix(po->IsAllDays() ? 1 : 0);
+        Mix(po->HasPeriods() ? 1 : 0);
+        for (const int iDay : DaySet(*po))
+            Mix(static_cast<std::size_t>(iDay));
+        for (const CbrTimePeriod& o : Merged(*po))
+        {
+            Mix(static_cast<std::size_t>(o.iStart));
+            Mix(static_cast<std::size_t>(o.iEnd));
+        }
+    }
+    return uHash;
+}
+
 CVString CbrTimeRestriction::GetDescription(const ProductStringLoader& oStrings) const
 {
     CVString sSlots;

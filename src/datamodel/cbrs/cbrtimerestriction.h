@@ -6,6 +6,7 @@
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     CbrTimeRestriction& operator+=(const CbrTimeRestriction& oOther);
     /// Equal after both are normalised.
     bool operator==(const CbrTimeRestriction& oOther) const;
+    /// A hash of what `operator==` compares: equal restrictions hash alike.
+    std::size_t GetHash() const;
 
     /// Text 3878 and the slots' texts, or empty when they give none.
     CVString GetDescription(const ProductStringLoader& oStrings) const;

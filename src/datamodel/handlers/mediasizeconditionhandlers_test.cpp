@@ -1,8 +1,7 @@
 // The media-size range and type condition handlers over a real data model
 // and the test application services: the supported sizes within a range,
 // upright and turned, with bounds in whole millimetres; the sizes of a type;
-// Mixed_Sizes and unspecified only where a negated comparison asks for them;
-// equal conditions sharing one set.
+// equal conditions sharing one set, empty while their option has no list.
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
 #include "constraintengine/valset.h"
@@ -86,7 +85,12 @@ TEST_F(MediaSizeConditionHandlersTest, SizesOfAType)
     EXPECT_EQ(o.GetSize(), 0u);
 }
 
-TEST_F(MediaSizeConditionHandlersTest, EqualConditionsShareASetAndNegationAddsItsValues)
+// Conditions not bound to a feature state name the default option path,
+// which has no supported list: their sets are shared by equal conditions and
+// stay empty (negation adds nothing either) until the option has a list.
+// Bound conditions are tested through a constraint file
+// (constraintfileconditions_test.cpp) and the host's model.
+TEST_F(MediaSizeConditionHandlersTest, EqualConditionsShareASetThatWaitsForTheOptionsList)
 {
     MediaSizeRangeConditionHandler& oRange = *m_poModel->GetMediaSizeRangeConditionHandler();
     const ConstrainableFeature oFeature(m_oSizes);
@@ -102,17 +106,21 @@ TEST_F(MediaSizeConditionHandlersTest, EqualConditionsShareASetAndNegationAddsIt
     oRange.RegisterMediaSizeRangeCondition(oEqual);
     EXPECT_EQ(oFirst.GetValSet().Get(), oSecond.GetValSet().Get());
     EXPECT_NE(oFirst.GetValSet().Get(), oEqual.GetValSet().Get());
-    EXPECT_TRUE(oFirst.GetValSet()->Contains(VAL_UNSPECIFIED));
-    EXPECT_TRUE(oFirst.GetValSet()->Contains(VAL_MIXED_SIZES));
-    EXPECT_FALSE(oEqual.GetValSet()->Contains(VAL_UNSPECIFIED));
-    EXPECT_FALSE(oEqual.GetValSet()->Contains(VAL_MIXED_SIZES));
+    EXPECT_EQ(oFirst.GetValSet()->GetSize(), 0u);
+    EXPECT_EQ(oEqual.GetValSet()->GetSize(), 0u);
+    // A change of the supported sizes elsewhere computes nothing for them.
+    oRange.UpdateRegisteredMediaSizeRangeConditions(m_oSizes);
+    EXPECT_EQ(oFirst.GetValSet()->GetSize(), 0u);
 
     MediaSizeTypeConditionHandler& oType = *m_poModel->GetMediaSizeTypeConditionHandler();
     MediaSizeTypeCondition oTyped(oFeature, EQUAL_TO, PST_VELKOR_STANDARD, oType,
                                   ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    MediaSizeTypeCondition oSame(oFeature, EQUAL_TO, PST_VELKOR_STANDARD, oType,
+                                 ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
     oType.RegisterMediaSizeTypeCondition(oTyped);
-    EXPECT_TRUE(oTyped.GetValSet()->Contains(VAL_UNSPECIFIED));
-    EXPECT_TRUE(oTyped.GetValSet()->Contains(VAL_MIXED_SIZES));
+    oType.RegisterMediaSizeTypeCondition(oSame);
+    EXPECT_EQ(oTyped.GetValSet().Get(), oSame.GetValSet().Get());
+    EXPECT_EQ(oTyped.GetValSet()->GetSize(), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 
+#include <map>
 #include <vector>
 
 namespace mediasizeconditions
@@ -33,6 +34,33 @@ inline std::vector<ValueId> SupportedSizes(const ICapabilitiesIntegrator* poCaps
                   });
     return vo;
 }
+
+/// The supported lists that the shared sets were last computed from. A
+/// condition bound in a context whose options the capabilities answer only
+/// later (the effective media collection takes its sizes from the job's once
+/// the printer gives them) has no list when it registers.
+class ComputedSets
+{
+public:
+    /// Whether `oSet` is to be computed (again): the option's supported list
+    /// exists, and the set was not yet computed or from another list. The
+    /// list is then remembered for the set.
+    bool IsDue(const ICapabilitiesIntegrator* poCaps, const SettingIdWithContext& oFeature,
+               const ValSet& oSet)
+    {
+        std::vector<ValueId> vo;
+        if (poCaps == nullptr || !poCaps->GetOptions(oFeature, vo))
+            return false;
+        auto it = m_mapLists.find(&oSet);
+        if (it != m_mapLists.end() && it->second == vo)
+            return false;
+        m_mapLists[&oSet] = std::move(vo);
+        return true;
+    }
+
+private:
+    std::map<const ValSet*, std::vector<ValueId>> m_mapLists;
+};
 
 /// `unspecified` and `Mixed_Sizes` join the set of an equal comparison whose
 /// options value is 0, or of an unequal one whose value is 1 (none: 1).

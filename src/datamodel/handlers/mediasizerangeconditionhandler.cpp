@@ -52,31 +52,31 @@ void MediaSizeRangeConditionHandler::ProcessNotification(const INotification& oN
 void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(
     MediaSizeRangeCondition& oCondition)
 {
-    if (!m_mapRegisteredConditions.Register(oCondition))
+    if (m_mapRegisteredConditions.Register(oCondition))
+        ComputeWhenDue(oCondition, *oCondition.GetValSet());
+}
+
+void MediaSizeRangeConditionHandler::UpdateRegisteredMediaSizeRangeConditions(
+    const SettingIdWithContext& /*oChanged*/)
+{
+    // A condition's option may take its list from the changed one (the
+    // effective media collection's from the job's): every set whose list
+    // now differs from the one it was computed from is computed again.
+    m_mapRegisteredConditions.ForEach([this](MediaSizeRangeCondition& oCondition, ValSet& oSet)
+                                      { ComputeWhenDue(oCondition, oSet); });
+}
+
+void MediaSizeRangeConditionHandler::ComputeWhenDue(const MediaSizeRangeCondition& oCondition,
+                                                    ValSet& oSet)
+{
+    if (!m_oComputed.IsDue(m_poCapabilitiesIntegrator, *oCondition.GetMediaSizeOptionFeature(),
+                           oSet))
         return;
-    // A new entry: the set that the condition now shares is computed once.
-    ValSet& oSet = *oCondition.GetValSet();
     GetSupportedMediaSizesInRange(
         *oCondition.GetMediaSizeOptionFeature(), oSet, oCondition.GetMinProcessDimension(),
         oCondition.GetMaxProcessDimension(), oCondition.GetMinCrossProcessDimension(),
         oCondition.GetMaxCrossProcessDimension());
     mediasizeconditions::AddNegatedValues(oCondition, oSet);
-}
-
-void MediaSizeRangeConditionHandler::UpdateRegisteredMediaSizeRangeConditions(
-    const SettingIdWithContext& oChanged)
-{
-    m_mapRegisteredConditions.ForEach(
-        [this, &oChanged](MediaSizeRangeCondition& oCondition, ValSet& oSet)
-        {
-            if (!oCondition.GetMediaSizeOptionFeature()->IsEqual(oChanged))
-                return;
-            GetSupportedMediaSizesInRange(
-                *oCondition.GetMediaSizeOptionFeature(), oSet, oCondition.GetMinProcessDimension(),
-                oCondition.GetMaxProcessDimension(), oCondition.GetMinCrossProcessDimension(),
-                oCondition.GetMaxCrossProcessDimension());
-            mediasizeconditions::AddNegatedValues(oCondition, oSet);
-        });
 }
 
 namespace

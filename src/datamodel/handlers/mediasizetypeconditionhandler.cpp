@@ -50,27 +50,29 @@ void MediaSizeTypeConditionHandler::ProcessNotification(const INotification& oNo
 void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(
     MediaSizeTypeCondition& oCondition)
 {
-    if (!m_mapRegisteredConditions.Register(oCondition))
-        return;
-    // A new entry: the set that the condition now shares is computed once.
-    ValSet& oSet = *oCondition.GetValSet();
-    GetSupportedMediaSizesOfTypes(*oCondition.GetMediaSizeOptionFeature(), oSet,
-                                  oCondition.GetPageSizeTypes());
-    mediasizeconditions::AddNegatedValues(oCondition, oSet);
+    if (m_mapRegisteredConditions.Register(oCondition))
+        ComputeWhenDue(oCondition, *oCondition.GetValSet());
 }
 
 void MediaSizeTypeConditionHandler::UpdateRegisteredMediaSizeTypeConditions(
-    const SettingIdWithContext& oChanged)
+    const SettingIdWithContext& /*oChanged*/)
 {
-    m_mapRegisteredConditions.ForEach(
-        [this, &oChanged](MediaSizeTypeCondition& oCondition, ValSet& oSet)
-        {
-            if (!oCondition.GetMediaSizeOptionFeature()->IsEqual(oChanged))
-                return;
-            GetSupportedMediaSizesOfTypes(*oCondition.GetMediaSizeOptionFeature(), oSet,
-                                          oCondition.GetPageSizeTypes());
-            mediasizeconditions::AddNegatedValues(oCondition, oSet);
-        });
+    // A condition's option may take its list from the changed one (the
+    // effective media collection's from the job's): every set whose list
+    // now differs from the one it was computed from is computed again.
+    m_mapRegisteredConditions.ForEach([this](MediaSizeTypeCondition& oCondition, ValSet& oSet)
+                                      { ComputeWhenDue(oCondition, oSet); });
+}
+
+void MediaSizeTypeConditionHandler::ComputeWhenDue(const MediaSizeTypeCondition& oCondition,
+                                                   ValSet& oSet)
+{
+    if (!m_oComputed.IsDue(m_poCapabilitiesIntegrator, *oCondition.GetMediaSizeOptionFeature(),
+                           oSet))
+        return;
+    GetSupportedMediaSizesOfTypes(*oCondition.GetMediaSizeOptionFeature(), oSet,
+                                  oCondition.GetPageSizeTypes());
+    mediasizeconditions::AddNegatedValues(oCondition, oSet);
 }
 
 void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(

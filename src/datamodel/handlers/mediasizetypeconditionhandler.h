@@ -3,6 +3,7 @@
 
 #include "constraintengine/iconditionvalsethandlers.h"
 #include "constraintengine/mediasizeconditions.h"
+#include "datamodel/handlers/mediasizeconditionsupport.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
@@ -17,8 +18,8 @@ class FeatureIdWithContext;
 class ICapabilitiesIntegrator;
 
 /// Equal conditions share one set: the supported media sizes that meet the
-/// condition, recomputed on every change of the supported sizes of the
-/// condition's own media-size option feature. The engine evaluates the
+/// condition, computed once the condition's own media-size option feature
+/// has a supported list and again whenever that list changes. The engine evaluates the
 /// shared set itself. One thread at a time.
 class QDENGINE_API MediaSizeTypeConditionHandler final : public IObserver,
                                                          public DataSource,
@@ -41,9 +42,14 @@ public:
                                        const std::vector<DataModelIds::PageSizeTypeEnum>& veTypes);
 
 private:
+    /// Computes the shared set once the option's supported list exists, and
+    /// again whenever that list changes.
+    void ComputeWhenDue(const MediaSizeTypeCondition& oCondition, ValSet& oSet);
+
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;
     ApplicationFeatureServicesBase* m_poApplicationFeatureServices;
     ConditionValSetRegistry<MediaSizeTypeCondition> m_mapRegisteredConditions;
+    mediasizeconditions::ComputedSets m_oComputed;
 };
