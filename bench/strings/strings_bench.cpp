@@ -1,9 +1,11 @@
 // CVString against its standard peers: copying a text (shared buffer against a
-// fresh copy) and formatting a typical exception trace line.
+// fresh copy), building a text by appending ten-unit pieces, and formatting a
+// typical exception trace line.
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +33,39 @@ void BM_U16StringCopy(benchmark::State& oState)
     }
 }
 BENCHMARK(BM_U16StringCopy)->Arg(8)->Arg(200)->Arg(4096);
+
+// A text of N ten-unit pieces built by appending, as the restrictions'
+// descriptions are; 50,000 pieces make 1 MB of UTF-16. The time per piece
+// stays the same from 500 to 50,000 pieces when the growth is linear.
+const char16_t kPiece[] = u"slot 12345";
+
+void BM_CVStringAppendPieces(benchmark::State& oState)
+{
+    const auto cPieces = oState.range(0);
+    for (auto _ : oState)
+    {
+        CVString sText;
+        for (std::int64_t i = 0; i < cPieces; ++i)
+            sText += kPiece;
+        benchmark::DoNotOptimize(sText.GetString());
+    }
+    oState.SetItemsProcessed(oState.iterations() * cPieces);
+}
+BENCHMARK(BM_CVStringAppendPieces)->Arg(500)->Arg(5000)->Arg(50000);
+
+void BM_U16StringAppendPieces(benchmark::State& oState)
+{
+    const auto cPieces = oState.range(0);
+    for (auto _ : oState)
+    {
+        std::u16string sText;
+        for (std::int64_t i = 0; i < cPieces; ++i)
+            sText += kPiece;
+        benchmark::DoNotOptimize(sText.data());
+    }
+    oState.SetItemsProcessed(oState.iterations() * cPieces);
+}
+BENCHMARK(BM_U16StringAppendPieces)->Arg(500)->Arg(5000)->Arg(50000);
 
 // The line a throw site traces: class, a formatted message, file and line.
 void BM_CVStringFormatExceptionLine(benchmark::State& oState)

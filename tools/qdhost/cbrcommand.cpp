@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -118,11 +117,11 @@ bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile)
         std::printf("cbr %s\n  refused: the file cannot be read\n", sFile.c_str());
         return false;
     }
-    const std::string sBytes((std::istreambuf_iterator<char>(oFile)),
-                             std::istreambuf_iterator<char>());
+    // Read whole in blocks, straight into the buffer the import takes.
     ByteBuffer oBuffer;
-    oBuffer.setWithLpbyte(reinterpret_cast<const BYTE*>(sBytes.data()),
-                          static_cast<DWORD>(sBytes.size()));
+    char achBlock[1 << 16];
+    while (oFile.read(achBlock, sizeof achBlock) || oFile.gcount() > 0)
+        oBuffer.insert(oBuffer.end(), achBlock, achBlock + oFile.gcount());
     oModel.ImportCBRs(oBuffer);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "datamodel/cbrs/cbrsettingsnode.h"
 #include "utilities/utilitiesdll/productstringloader.h"
+#include "utilities/utilitiesdll/vdatetime.h"
 
 #include <algorithm>
 #include <set>
@@ -251,12 +252,15 @@ std::size_t CbrTimeRestriction::GetHash() const
 
 CVString CbrTimeRestriction::GetDescription(const ProductStringLoader& oStrings) const
 {
+    // The present local time is read once: its date is the same for every
+    // time of day written.
+    const std::tm tmNow = VDateTime::GetTickCount();
     CVString sSlots;
     for (const auto& po : m_vpoSlots)
     {
         if (!sSlots.IsEmpty())
             sSlots += u", ";
-        sSlots += po->GetDescription(oStrings);
+        sSlots += po->GetDescription(oStrings, tmNow);
     }
     if (sSlots.IsEmpty())
         return CVString();

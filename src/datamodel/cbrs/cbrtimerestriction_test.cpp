@@ -5,6 +5,7 @@
 #include "support/requiredtool.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/vdatetime.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,7 @@ TEST_F(CbrTimeRestrictionTest, DescriptionsOfSlots)
     for (const Case& o : aCases)
     {
         SCOPED_TRACE(o.pszName);
-        EXPECT_EQ(o.oSlot.GetDescription(m_oStrings), o.pszText);
+        EXPECT_EQ(o.oSlot.GetDescription(m_oStrings, VDateTime::GetTickCount()), o.pszText);
     }
     EXPECT_EQ(CbrTimeRestriction({CbrTimeSlot()}).GetDescription(m_oStrings), u"");
     EXPECT_EQ(CbrTimeRestriction({CbrTimeSlot(Days({MON}), {}), CbrTimeSlot({}, {{0, 3600}})})
@@ -307,7 +308,8 @@ TEST_F(CbrTimeRestrictionTest, TimesOfDayMatchDate)
         std::string sExpected(achLine);
         while (!sExpected.empty() && (sExpected.back() == '\n' || sExpected.back() == '\r'))
             sExpected.pop_back();
-        EXPECT_EQ(CbrTimeSlot::FormatTimeOfDay(o.iSeconds), CVString(sExpected.c_str()));
+        EXPECT_EQ(CbrTimeSlot::FormatTimeOfDay(o.iSeconds, VDateTime::GetTickCount()),
+                  CVString(sExpected.c_str()));
     }
 }
 

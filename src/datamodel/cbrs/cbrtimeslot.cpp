@@ -231,14 +231,14 @@ std::shared_ptr<CbrTimeSlot> CbrTimeSlot::Shift(std::int32_t iDelta)
     return poExtra;
 }
 
-CVString CbrTimeSlot::FormatTimeOfDay(std::int32_t iSeconds)
+CVString CbrTimeSlot::FormatTimeOfDay(std::int32_t iSeconds, const std::tm& tmNow)
 {
     std::int32_t iMinutes = iSeconds / 60;
     if (iMinutes * 60 == kSecondsPerDay)
         iMinutes = 0;
     const int iHour = iMinutes / 60;
     const int iMinute = iMinutes % 60;
-    std::tm tmAt = VDateTime::GetTickCount();
+    std::tm tmAt = tmNow;
     tmAt.tm_hour = iHour;
     tmAt.tm_min = iMinute;
     tmAt.tm_sec = 0;
@@ -251,7 +251,8 @@ CVString CbrTimeSlot::FormatTimeOfDay(std::int32_t iSeconds)
     return sText;
 }
 
-CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings) const
+CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
+                                     const std::tm& tmNow) const
 {
     CVString sDays;
     bool fAllDaysText = false;
@@ -319,7 +320,7 @@ CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings) const
             if (IsDayEnd(o.iStart) && IsDayEnd(o.iEnd))
                 sTimes += oStrings.LoadStringW(kTextAllDay);
             else
-                sTimes += FormatTimeOfDay(o.iStart) + u"-" + FormatTimeOfDay(o.iEnd);
+                sTimes += FormatTimeOfDay(o.iStart, tmNow) + u"-" + FormatTimeOfDay(o.iEnd, tmNow);
         }
     }
     if (fAllDaysText && fAllDayText)

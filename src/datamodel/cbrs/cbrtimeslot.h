@@ -67,11 +67,14 @@ public:
     std::shared_ptr<CbrTimeSlot> Shift(std::int32_t iDelta);
 
     /// The days, "/", and the periods, as the report writes them; empty for
-    /// a slot of every day and the whole day.
-    CVString GetDescription(const ProductStringLoader& oStrings) const;
+    /// a slot of every day and the whole day. `tmNow` is the present local
+    /// time (`VDateTime::GetTickCount`), read once by the caller for all the
+    /// slots it describes.
+    CVString GetDescription(const ProductStringLoader& oStrings, const std::tm& tmNow) const;
     /// A time of day: the hour without a leading zero, the minutes when not
-    /// 0, and the locale's marker ("9AM", "5:30PM").
-    static CVString FormatTimeOfDay(std::int32_t iSeconds);
+    /// 0, and the locale's marker ("9AM", "5:30PM"), written as the present
+    /// local time `tmNow` at that hour and minute.
+    static CVString FormatTimeOfDay(std::int32_t iSeconds, const std::tm& tmNow);
 
 private:
     friend class CbrTimeRestriction;

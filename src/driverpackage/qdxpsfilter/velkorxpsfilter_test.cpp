@@ -7,6 +7,7 @@
 #include "environment/impersonationwrappers.h"
 #include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
+#include "platform/files/file.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
@@ -524,7 +525,7 @@ TEST_F(XpsFilterJobTest, TheRenderedWatermarkLiesWhereItsOriginAndSizePlaceIt)
     EXPECT_GT(iDark, (iRight - iLeft) * (iBottom - iTop) / 10);
 }
 
-TEST_F(XpsFilterJobTest, ThePackageIsNeverWrittenThroughALink)
+TEST_F(XpsFilterJobTest, ThePackageIsItsOwnersAloneAndNeverWrittenThroughALink)
 {
     const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
     std::ofstream(oRoot / "target") << "keep";
@@ -532,10 +533,25 @@ TEST_F(XpsFilterJobTest, ThePackageIsNeverWrittenThroughALink)
     XpsJobResult oResult;
     std::string sError;
     EXPECT_FALSE(WriteXpsPackage(oResult, oRoot / "link.xps", sError));
+    EXPECT_NE(sError.find("link.xps cannot be written: "), std::string::npos) << sError;
     std::ifstream oTarget(oRoot / "target");
     std::string sKept;
     oTarget >> sKept;
     EXPECT_EQ(sKept, "keep");
+
+    // A new package may be read and written by its owner alone.
+    sError.clear();
+    ASSERT_TRUE(WriteXpsPackage(oResult, oRoot / "owned.xps", sError)) << sError;
+    EXPECT_EQ(std::filesystem::status(oRoot / "owned.xps").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_GT(std::filesystem::file_size(oRoot / "owned.xps"), 0u);
+
+    // The package goes through the platform's files: a disk that fills up
+    // while it is written fails the write.
+    platform::File::SetWriteFaultForTesting(100);
+    EXPECT_FALSE(WriteXpsPackage(oResult, oRoot / "full.xps", sError));
+    platform::File::SetWriteFaultForTesting(-1);
+    EXPECT_NE(sError.find("full.xps cannot be written: "), std::string::npos) << sError;
 }
 
 TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)

@@ -217,6 +217,21 @@ LSTATUS File::OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess, DWO
     return ERROR_SUCCESS;
 }
 
+LSTATUS File::CreateRealFileForOwner(const std::filesystem::path& oRealPath, File& oFile)
+{
+    oFile.Close();
+    if (oRealPath.empty())
+        return ERROR_INVALID_NAME;
+    if (const LSTATUS lCheck = CheckBeforeOpen(oRealPath, true); lCheck != ERROR_SUCCESS)
+        return lCheck;
+    const int iDescriptor =
+        ::open(oRealPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (iDescriptor < 0)
+        return errno == ELOOP ? ERROR_ACCESS_DENIED : StatusOfPathError(errno, oRealPath);
+    oFile.m_iDescriptor = iDescriptor;
+    return ERROR_SUCCESS;
+}
+
 LSTATUS File::CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFile,
                                     std::u16string& sTemporaryPath)
 {

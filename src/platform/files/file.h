@@ -9,6 +9,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,15 @@ public:
     /// a link included, is there.
     static LSTATUS OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess,
                                 DWORD dwDisposition, File& oFile);
+
+    /// Opens the real file `oRealPath` of the host, inside the machine root or
+    /// not (an output file that the host's user names), for writing: emptied,
+    /// or made with mode 0600 (its owner's alone) when it is missing. Never
+    /// through a link in the file's place: a link there gives
+    /// ERROR_ACCESS_DENIED, and its target is untouched. ERROR_ACCESS_DENIED
+    /// for a folder or a read-only file, ERROR_PATH_NOT_FOUND for a missing
+    /// folder, ERROR_INVALID_NAME for an empty path.
+    static LSTATUS CreateRealFileForOwner(const std::filesystem::path& oRealPath, File& oFile);
 
     /// Makes a new, empty file in the folder of `sWindowsPath`, named after it
     /// with a unique suffix, open for reading and writing; its Windows-form

@@ -4,9 +4,13 @@
 
 #include "platform/files/fileoperations.h"
 #include "platform/files/windowsfile_testsupport.h"
+#include "platform/paths/windowspath.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,66 @@ TEST_F(FileTest, TheWriteFaultHookFailsWritesAfterItsAllowance)
     EXPECT_EQ(oFile.Write("g", 1, cbWritten), ERROR_SUCCESS);
     oFile.Close();
     EXPECT_EQ(Read(sPath), "abcdg");
+}
+
+TEST_F(FileTest, ARealFileForItsOwnerIsMadeOwnerOnlyAndNeverOpenedThroughALink)
+{
+    const std::filesystem::path oFolder =
+        std::filesystem::path(testing::TempDir()) / "filetest-real-files";
+    std::filesystem::remove_all(oFolder);
+    std::filesystem::create_directories(oFolder);
+    const auto fContent = [](const std::filesystem::path& oPath)
+    {
+        std::ifstream oStream(oPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(oStream),
+                           std::istreambuf_iterator<char>());
+    };
+    const auto fWriteAll = [](const std::filesystem::path& oPath, const std::string& s)
+    { std::ofstream(oPath, std::ios::binary | std::ios::trunc) << s; };
+    fWriteAll(oFolder / "existing.bin", "old content");
+    fWriteAll(oFolder / "target.txt", "keep");
+    std::filesystem::create_symlink(oFolder / "target.txt", oFolder / "link.bin");
+    fWriteAll(oFolder / "readonly.bin", "keep too");
+    std::filesystem::permissions(oFolder / "readonly.bin", std::filesystem::perms::owner_read);
+    std::filesystem::path oInsideRoot;
+    ASSERT_EQ(MapWindowsPath(kFolder + u"\\real.bin", oInsideRoot), ERROR_SUCCESS);
+
+    const struct
+    {
+        const char* pszName;
+        std::filesystem::path oPath;
+        LSTATUS lExpected;
+    } aCases[] = {
+        {"a new file outside the machine root", oFolder / "new.bin", ERROR_SUCCESS},
+        {"a new file inside it", oInsideRoot, ERROR_SUCCESS},
+        {"an existing file, emptied", oFolder / "existing.bin", ERROR_SUCCESS},
+        {"a link in the file's place", oFolder / "link.bin", ERROR_ACCESS_DENIED},
+        {"a read-only file", oFolder / "readonly.bin", ERROR_ACCESS_DENIED},
+        {"a folder", oFolder, ERROR_ACCESS_DENIED},
+        {"a missing folder", oFolder / "missing" / "x.bin", ERROR_PATH_NOT_FOUND},
+        {"no name", std::filesystem::path(), ERROR_INVALID_NAME},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        File oFile;
+        ASSERT_EQ(File::CreateRealFileForOwner(oCase.oPath, oFile), oCase.lExpected);
+        EXPECT_EQ(oFile.IsOpen(), oCase.lExpected == ERROR_SUCCESS);
+        if (oCase.lExpected != ERROR_SUCCESS)
+            continue;
+        DWORD cbWritten = 0;
+        EXPECT_EQ(oFile.Write("new", 3, cbWritten), ERROR_SUCCESS);
+        EXPECT_EQ(oFile.Close(), ERROR_SUCCESS);
+        EXPECT_EQ(fContent(oCase.oPath), "new");
+    }
+    EXPECT_EQ(std::filesystem::status(oFolder / "new.bin").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(oInsideRoot).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(fContent(oFolder / "target.txt"), "keep");
+    EXPECT_EQ(fContent(oFolder / "readonly.bin"), "keep too");
+    std::filesystem::permissions(oFolder / "readonly.bin", std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(oFolder);
 }
 
 TEST_F(FileTest, SeeksAndSizes)

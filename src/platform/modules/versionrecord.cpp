@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -36,23 +37,41 @@ public:
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
+    // Opens the file and learns its size, which bounds every read.
     LSTATUS Open(const std::filesystem::path& oFile)
     {
         const std::u16string sWindows = ToWindowsPath(oFile);
         if (!sWindows.empty())
-            return File::Open(sWindows, GENERIC_READ, OPEN_EXISTING, m_oFile);
+        {
+            const LSTATUS lStatus = File::Open(sWindows, GENERIC_READ, OPEN_EXISTING, m_oFile);
+            return lStatus == ERROR_SUCCESS ? m_oFile.GetSize(m_cbFile) : lStatus;
+        }
         m_iDescriptor = ::open(oFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_iDescriptor >= 0)
-            return ERROR_SUCCESS;
-        return errno == ENOENT   ? ERROR_FILE_NOT_FOUND
-               : errno == EACCES ? ERROR_ACCESS_DENIED
-                                 : ERROR_READ_FAULT;
+        if (m_iDescriptor < 0)
+            return errno == ENOENT   ? ERROR_FILE_NOT_FOUND
+                   : errno == EACCES ? ERROR_ACCESS_DENIED
+                                     : ERROR_READ_FAULT;
+        struct stat oStat
+        {
+        };
+        if (::fstat(m_iDescriptor, &oStat) != 0)
+            return ERROR_READ_FAULT;
+        m_cbFile = static_cast<std::uint64_t>(oStat.st_size);
+        return ERROR_SUCCESS;
+    }
+
+    // Whether the file holds cb bytes at uOffset.
+    bool Holds(std::uint64_t uOffset, std::uint64_t cb) const
+    {
+        return uOffset <= m_cbFile && cb <= m_cbFile - uOffset;
     }
 
     // Reads up to cb bytes at uOffset into vb, which gets the bytes the file
-    // holds there.
-    LSTATUS Read(std::uint64_t uOffset, std::size_t cb, std::vector<std::uint8_t>& vb)
+    // holds there: never more than lie between uOffset and the file's end.
+    LSTATUS Read(std::uint64_t uOffset, std::uint64_t cbWanted, std::vector<std::uint8_t>& vb)
     {
+        const std::size_t cb = static_cast<std::size_t>(
+            uOffset >= m_cbFile ? 0 : std::min<std::uint64_t>(cbWanted, m_cbFile - uOffset));
         vb.assign(cb, 0);
         std::size_t cbRead = 0;
         if (m_iDescriptor >= 0)
@@ -70,7 +89,7 @@ public:
                 cbRead += static_cast<std::size_t>(cbDone);
             }
         }
-        else
+        else if (cb > 0)
         {
             LSTATUS lStatus = m_oFile.Seek(static_cast<std::int64_t>(uOffset), FILE_BEGIN, nullptr);
             DWORD cbDone = 0;
@@ -87,6 +106,7 @@ public:
 private:
     File m_oFile;
     int m_iDescriptor = -1;
+    std::uint64_t m_cbFile = 0;
 };
 
 std::uint64_t Le(const std::vector<std::uint8_t>& vb, std::size_t uOffset, std::size_t cb)
@@ -168,7 +188,10 @@ LSTATUS ReadRealFileVersionRecord(const std::filesystem::path& oFile,
     if (cbEntry < (f64 ? 56u : 32u))
         return ERROR_BAD_EXE_FORMAT;
 
+    // A table that the file does not hold whole is refused before it is read.
     std::vector<std::uint8_t> vbTable;
+    if (!oBytes.Holds(uProgramHeaders, std::uint64_t{cbEntry} * cEntries))
+        return ERROR_BAD_EXE_FORMAT;
     if ((lStatus = oBytes.Read(uProgramHeaders, cbEntry * cEntries, vbTable)) != ERROR_SUCCESS)
         return lStatus;
     if (vbTable.size() != cbEntry * cEntries)
@@ -186,8 +209,7 @@ LSTATUS ReadRealFileVersionRecord(const std::filesystem::path& oFile,
         if (cbSegment > s_cbMaxNoteSegment)
             continue;
         std::vector<std::uint8_t> vbNotes;
-        if ((lStatus = oBytes.Read(uOffset, static_cast<std::size_t>(cbSegment), vbNotes)) !=
-            ERROR_SUCCESS)
+        if ((lStatus = oBytes.Read(uOffset, cbSegment, vbNotes)) != ERROR_SUCCESS)
             return lStatus;
         // A segment the file does not hold whole is searched as far as it goes:
         // a record cut off by the file's end is one that runs past it.

@@ -20,7 +20,9 @@ namespace platform
 /// `vbRecord` gets the record's bytes on success and is left unchanged
 /// otherwise. ERROR_FILE_NOT_FOUND when there is no such file;
 /// ERROR_BAD_EXE_FORMAT for a file that is not a little-endian ELF file or
-/// whose headers are cut short; ERROR_RESOURCE_TYPE_NOT_FOUND for one without
+/// whose headers are cut short (a program-header table the file does not hold
+/// whole is refused before it is read: no read asks for more than the file
+/// holds); ERROR_RESOURCE_TYPE_NOT_FOUND for one without
 /// the note; ERROR_INVALID_DATA for a note whose record is shorter than 16
 /// bytes or runs past its segment or the file; the file service's codes
 /// otherwise.

@@ -117,6 +117,18 @@ TEST(VersionRecordTest, FilesWithoutAGoodRecord)
     Bytes vbOtherType = vbLibrary;
     vbOtherType[uNote + 8] = 2;
 
+    // The file header alone, claiming a program-header table of 65,535
+    // entries of 65,535 bytes (4 GiB) right after it; and one whose table
+    // starts far past the file's end.
+    Bytes vbHugeTable(vbLibrary.begin(), vbLibrary.begin() + 64);
+    for (std::size_t i = 32; i < 40; ++i)
+        vbHugeTable[i] = i == 32 ? 64 : 0;
+    for (std::size_t i = 54; i < 58; ++i)
+        vbHugeTable[i] = 0xFF;
+    Bytes vbFarTable = vbLibrary;
+    for (std::size_t i = 32; i < 40; ++i)
+        vbFarTable[i] = 0xFF;
+
     static const char s_szText[] = "[Version]\r\nDriverVer=5.0\r\n";
     const Bytes vbText(std::begin(s_szText), std::end(s_szText) - 1);
     const Bytes vbHeaderOnly(vbLibrary.begin(), vbLibrary.begin() + 40);
@@ -135,6 +147,10 @@ TEST(VersionRecordTest, FilesWithoutAGoodRecord)
         {"a note of another type", Place(u"other.dll", vbOtherType), ERROR_RESOURCE_TYPE_NOT_FOUND},
         {"a text file", Place(u"setup.inf", vbText), ERROR_BAD_EXE_FORMAT},
         {"an ELF header cut short", Place(u"header.dll", vbHeaderOnly), ERROR_BAD_EXE_FORMAT},
+        {"a program-header table of 4 GiB in a file of 64 bytes", Place(u"huge.dll", vbHugeTable),
+         ERROR_BAD_EXE_FORMAT},
+        {"a program-header table past the file's end", Place(u"far.dll", vbFarTable),
+         ERROR_BAD_EXE_FORMAT},
         {"an empty file", Place(u"empty.dll", Bytes()), ERROR_BAD_EXE_FORMAT},
         {"no file", kFolder + u"\\missing.dll", ERROR_FILE_NOT_FOUND},
     };
@@ -147,6 +163,20 @@ TEST(VersionRecordTest, FilesWithoutAGoodRecord)
         // Inspected, never loaded.
         EXPECT_EQ(GetModuleHandle(oCase.sPath), nullptr);
     }
+    // The same bounds for a file outside the machine root, read by its real path.
+    const std::filesystem::path oOutside =
+        std::filesystem::path(testing::TempDir()) / "versionrecord-huge-table.elf";
+    {
+        std::ofstream oStream(oOutside, std::ios::binary | std::ios::trunc);
+        oStream.write(reinterpret_cast<const char*>(vbHugeTable.data()),
+                      static_cast<std::streamsize>(vbHugeTable.size()));
+    }
+    ASSERT_TRUE(ToWindowsPath(oOutside).empty());
+    Bytes vbOutside{1, 2, 3};
+    EXPECT_EQ(ReadRealFileVersionRecord(oOutside, vbOutside), ERROR_BAD_EXE_FORMAT);
+    EXPECT_EQ(vbOutside, (Bytes{1, 2, 3}));
+    std::filesystem::remove(oOutside);
+
     Bytes vbRecord;
     EXPECT_EQ(ReadFileVersionRecord(Place(u"copy.dll", vbLibrary), vbRecord), ERROR_SUCCESS);
     EXPECT_EQ(GetModuleHandle(kFolder + u"\\copy.dll"), nullptr);

@@ -48,6 +48,23 @@ DWORD PayloadCrc(const ByteBuffer& oPayload, std::size_t cbPayload, DWORD dwChec
 
 std::atomic<std::uint64_t> g_uiWrites{0};
 
+// Whether the reader would take `oData` for a compressed-buffer state and
+// expand it. Only bytes that end in a footer's signature can be one.
+bool ReadsAsCompressedState(const ByteBuffer& oData)
+{
+    if (oData.size() < CompressedBuffer::GetSizeOf37FooterInfo())
+        return false;
+    const BYTE* pbSignature = oData.data() + oData.size() - 4;
+    const auto fEndsIn = [pbSignature](const char(&achSignature)[4])
+    { return std::memcmp(pbSignature, achSignature, 4) == 0; };
+    if (!fEndsIn(CompressedBuffer::m_skrchSignatureBytes) &&
+        !fEndsIn(CompressedBuffer::m_skrchSignatureBytes40) &&
+        !fEndsIn(CompressedBuffer::m_skrchSignatureBytes37))
+        return false;
+    ByteBuffer oTrial = oData;
+    return CabCompressedBuffer::TryToUncompressStateData(oTrial);
+}
+
 CVString WithoutTrailingBackslash(const CVString& sPath)
 {
     CVString sTrimmed = sPath;
@@ -330,17 +347,24 @@ bool DataCache::SetCachedValue(const char16_t* pszName, const ByteBuffer& oData,
     if (oData.empty() || m_sCachePath.IsEmpty() || pszName == nullptr)
         return false;
     ByteBuffer oValue;
+    bool fAsItIs = true;
     if (m_fCompress && oData.size() > s_cbCompressAbove)
     {
         CabCompressedBuffer oCompressed;
         oCompressed.Store(oData);
         oValue = oCompressed.GetCompressedBufferState();
-        if (oValue.size() >= oData.size())
-            oValue = oData;  // no room saved: stored as it is
+        fAsItIs = oValue.size() >= oData.size();  // no room saved: stored as it is
     }
-    else
-    {
+    if (fAsItIs)
         oValue = oData;
+    // Bytes stored as they are, which the reader would take for a state and
+    // expand, are stored as the state of themselves instead, so that reading
+    // expands them back to exactly what was written.
+    if (fAsItIs && ReadsAsCompressedState(oData))
+    {
+        CabCompressedBuffer oWrapped;
+        oWrapped.Store(oData);
+        oValue = oWrapped.GetCompressedBufferState();
     }
     const std::size_t cbPayload = oValue.size();
     const FILETIME ftNow = NowAsFileTime();

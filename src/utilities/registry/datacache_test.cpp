@@ -9,6 +9,7 @@
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
 #include "support/printsystemseed_testsupport.h"
+#include "utilities/compression/cabcompressedbuffer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 
@@ -143,6 +144,89 @@ TEST_F(DataCacheTest, OnlyPayloadsAbove256BytesThatShrinkAreCompressed)
         ByteBuffer oRead;
         oCache.GetCachedBytesValue(u"Value", oRead, nullptr);
         EXPECT_EQ(oRead, oPayload);
+    }
+}
+
+// The state of `vb` with an older footer: zlib data, then the parameter and
+// the size ("COM4"), or the size alone ("COMP"); big-endian.
+Bytes OlderState(const Bytes& vb, bool fWithParameter)
+{
+    uLongf cbZlib = compressBound(static_cast<uLong>(vb.size()));
+    Bytes vbState(cbZlib);
+    EXPECT_EQ(compress(vbState.data(), &cbZlib, vb.data(), static_cast<uLong>(vb.size())), Z_OK);
+    vbState.resize(cbZlib);
+    const auto fAppend = [&vbState](std::uint32_t ui)
+    {
+        for (int i = 3; i >= 0; --i)
+            vbState.push_back(static_cast<std::uint8_t>(ui >> (8 * i)));
+    };
+    if (fWithParameter)
+        fAppend(0xFFFFFFFFu);
+    fAppend(static_cast<std::uint32_t>(vb.size()));
+    vbState.insert(vbState.end(),
+                   {'C', 'O', 'M', fWithParameter ? std::uint8_t{'4'} : std::uint8_t{'P'}});
+    return vbState;
+}
+
+TEST_F(DataCacheTest, ValuesThatLookLikeCompressedStatesReadBackAsWritten)
+{
+    std::mt19937 oRandom(11);
+    Bytes vbNoise(1000);
+    for (std::uint8_t& b : vbNoise)
+        b = static_cast<std::uint8_t>(oRandom());
+    const auto fStateOf = [](const Bytes& vb)
+    {
+        CabCompressedBuffer oBuffer;
+        oBuffer.Store(ByteBuffer(vb.begin(), vb.end()));
+        const ByteBuffer oState = oBuffer.GetCompressedBufferState();
+        return Bytes(oState.begin(), oState.end());
+    };
+    const Bytes vbStateOf40 = fStateOf(Bytes(40, 'k'));
+    EXPECT_EQ(vbStateOf40.size(), 117u);
+    const struct
+    {
+        const char* pszName;
+        Bytes vbValue;
+        bool fReadsAsState;
+    } s_aCases[] = {
+        {"the state of a 40-byte buffer", vbStateOf40, true},
+        {"the state of an empty buffer",
+         Bytes{0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 'C', 'O', 'M', '5'}, true},
+        {"a state with a \"COM4\" footer", OlderState(Bytes(64, 'm'), true), true},
+        {"a state with a \"COMP\" footer", OlderState(Bytes(64, 'n'), false), true},
+        {"the state of 1000 random bytes, longer than they are", fStateOf(vbNoise), true},
+        {"bytes that end in a signature but hold no state",
+         Bytes{'n', 'o', ' ', 's', 't', 'a', 't', 'e', ' ', 'C', 'O', 'M', '5'}, false},
+        {"a footer whose size the data does not expand to",
+         Bytes{0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x05, 'C', 'O', 'M', '5'}, false},
+    };
+    for (const bool fCompress : {false, true})
+    {
+        for (const auto& oCase : s_aCases)
+        {
+            SCOPED_TRACE(std::string(oCase.pszName) + (fCompress ? ", compressing" : ""));
+            DataCache oCache(HKEY_CURRENT_USER, u"Caches\\Lookalikes", 3, fCompress);
+            const ByteBuffer oValue(oCase.vbValue.begin(), oCase.vbValue.end());
+            ASSERT_TRUE(oCache.SetCachedValue(u"Value", oValue, false));
+            ByteBuffer oRead;
+            oCache.GetCachedBytesValue(u"Value", oRead, nullptr);
+            EXPECT_EQ(oRead, oValue);
+
+            // Stored as the state of the value when the reader would expand
+            // the value itself, as it is otherwise.
+            const Bytes vbStored = Stored(u"Caches\\Lookalikes", u"Value");
+            ByteBuffer oPayload(vbStored.begin(), vbStored.end() - 12);
+            if (oCase.fReadsAsState)
+            {
+                EXPECT_NE(oPayload, oValue);
+                EXPECT_TRUE(CabCompressedBuffer::TryToUncompressStateData(oPayload));
+                EXPECT_EQ(oPayload, oValue);
+            }
+            else
+            {
+                EXPECT_EQ(oPayload, oValue);
+            }
+        }
     }
 }
 

@@ -36,12 +36,16 @@ int RoundedCapacity(int n)
     return n;
 }
 
-/// A new buffer for `n` (> 0) characters: count 1, length `n`, terminated at `n`.
-CVStringData* NewData(int n)
+/// The most characters a buffer may hold.
+constexpr int s_cchMaxCapacity = INT_MAX / 2 - 16;
+
+/// A new buffer for `n` (> 0) characters: count 1, length `n`, terminated at
+/// `n`; its capacity the rounded `n`, or `iMinCapacity` when that is more.
+CVStringData* NewData(int n, int iMinCapacity = 0)
 {
-    if (n < 0 || n > INT_MAX / 2 - 16)
+    if (n < 0 || n > s_cchMaxCapacity)
         throw std::bad_alloc();
-    const int iCapacity = RoundedCapacity(n);
+    const int iCapacity = std::max(RoundedCapacity(n), std::min(iMinCapacity, s_cchMaxCapacity));
     void* pBlock = ::operator new(sizeof(CVStringData) +
                                   (static_cast<std::size_t>(iCapacity) + 1) * sizeof(char16_t));
     auto* pData = new (pBlock) CVStringData{{1}, n, iCapacity};
@@ -193,17 +197,30 @@ void CVString::ConcatInPlace(int n, const char16_t* psz)
         return;
     CVStringData* pData = GetData();
     const int iLength = pData->nDataLength;
-    if (pData->nRefs.load(std::memory_order_acquire) > 1 || pData == &s_oEmptyBuffer.oHeader ||
-        iLength + n > pData->nAllocLength)
+    const bool fOwn =
+        pData != &s_oEmptyBuffer.oHeader && pData->nRefs.load(std::memory_order_acquire) <= 1;
+    if (fOwn && n <= pData->nAllocLength - iLength)
     {
-        // ConcatCopy copies both parts before it lets go of the old buffer,
-        // so appending a string's own text is safe.
-        ConcatCopy(iLength, m_pchData, n, psz);
+        CopyUnits(m_pchData + iLength, psz, n);
+        pData->nDataLength = iLength + n;
+        m_pchData[iLength + n] = 0;
         return;
     }
-    CopyUnits(m_pchData + iLength, psz, n);
-    pData->nDataLength = iLength + n;
-    m_pchData[iLength + n] = 0;
+    if (n > s_cchMaxCapacity - iLength)
+        throw std::bad_alloc();
+    // A full buffer of the string's own that is past the rounding table is
+    // replaced by one of twice its capacity, so that a text built by appending
+    // piece by piece costs time in proportion to its length; a shared buffer
+    // is replaced by one for the new length. Both parts are copied before the
+    // old buffer is let go, so appending a string's own text is safe.
+    const int iGrownCapacity = fOwn && pData->nAllocLength > 512
+                                   ? std::min(pData->nAllocLength, s_cchMaxCapacity / 2) * 2
+                                   : 0;
+    CVStringData* pNew = NewData(iLength + n, iGrownCapacity);
+    CopyUnits(pNew->data(), m_pchData, iLength);
+    CopyUnits(pNew->data() + iLength, psz, n);
+    m_pchData = pNew->data();
+    Release(pData);
 }
 
 void CVString::CopyBeforeWrite()

@@ -322,6 +322,9 @@ protected:
     void AllocCopy(CVString& sDest, int iCopyLen, int iCopyIndex, int iExtraLen) const;
     /// This string becomes the two pieces one after the other.
     void ConcatCopy(int n1, const char16_t* psz1, int n2, const char16_t* psz2);
+    /// Appends `n` units: in place when the buffer is the string's own and
+    /// has room; otherwise into a new buffer, which for a full buffer of the
+    /// string's own past 512 characters has twice its capacity.
     void ConcatInPlace(int n, const char16_t* psz);
     void CopyBeforeWrite();
     void Release();

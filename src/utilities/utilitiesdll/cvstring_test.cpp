@@ -459,6 +459,62 @@ TEST(CVStringTest, BuffersGrowByTheRoundingTable)
     EXPECT_EQ(Text(sRoom), u"abcdabcd");
 }
 
+TEST(CVStringTest, AppendingPastTheRoundingTableDoublesAFullBufferOfItsOwn)
+{
+    CVString s(u'x', 600);
+    s += u'y';
+    EXPECT_EQ(s.GetAllocLength(), 1200);
+    // Appends in place until the buffer is full.
+    const char16_t* pch = s.GetString();
+    s += CVString(u'z', 599);
+    EXPECT_EQ(s.GetString(), pch);
+    EXPECT_EQ(s.GetLength(), 1200);
+    s += u"!";
+    EXPECT_EQ(s.GetAllocLength(), 2400);
+    EXPECT_EQ(Text(s), std::u16string(600, u'x') + u"y" + std::u16string(599, u'z') + u"!");
+
+    // A text of a million units from ten-unit pieces takes a new buffer a
+    // handful of times, not once per piece.
+    CVString sBuilt;
+    std::u16string sModel;
+    int cNewBuffers = 0;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const char16_t* pchBefore = sBuilt.GetString();
+        sBuilt += u"0123456789";
+        sModel += u"0123456789";
+        cNewBuffers += sBuilt.GetString() != pchBefore ? 1 : 0;
+    }
+    EXPECT_EQ(Text(sBuilt), sModel);
+    EXPECT_LE(cNewBuffers, 24);
+
+    // A shared buffer is not written: the appending string takes a buffer for
+    // its new length, the other keeps its text and its share.
+    CVString sShared(u'a', 1000);
+    const CVString sOther = sShared;
+    sShared += u'b';
+    EXPECT_EQ(sShared.GetAllocLength(), 1001);
+    EXPECT_EQ(Text(sOther), std::u16string(1000, u'a'));
+    EXPECT_EQ(RefsOf(sOther), 1);
+
+    // A locked buffer appends in place while it has room and keeps its lock;
+    // when it grows, the lock is lost with the old buffer.
+    CVString sLocked(u'c', 600);
+    sLocked.GetBuffer(700);
+    sLocked.LockBuffer();
+    sLocked += u'd';
+    EXPECT_EQ(RefsOf(sLocked), -1);
+    sLocked += CVString(u'e', 200);
+    EXPECT_EQ(RefsOf(sLocked), 1);
+    EXPECT_EQ(sLocked.GetAllocLength(), 1400);
+    EXPECT_EQ(Text(sLocked), std::u16string(600, u'c') + u"d" + std::u16string(200, u'e'));
+
+    // Appending a string's own text to itself, past the table.
+    CVString sSelf(u'f', 700);
+    sSelf += sSelf;
+    EXPECT_EQ(Text(sSelf), std::u16string(1400, u'f'));
+}
+
 TEST(CVStringTest, DirectBufferAccess)
 {
     CVString s(u"abc");

@@ -2,6 +2,9 @@
 
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
+#include "platform/core/systemmessage.h"
+#include "platform/core/text.h"
+#include "platform/files/file.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/testing/memoryxpspipeline.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -11,17 +14,13 @@
 #include "utilities/xmlparser/xmldomnode.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
-#include <unistd.h>
 #include <zip.h>
 
 using namespace platform;
@@ -581,39 +580,34 @@ bool ZipPackage(const std::map<std::string, std::string>& mEntries, std::string&
     return true;
 }
 
-/// The package written to oFile without following a link; false with sError
-/// when it cannot be.
+/// The package written to oFile through the platform's files: made for its
+/// owner alone (mode 0600) or emptied, never through a link; false with
+/// sError when it cannot be written whole.
 bool WritePackageFile(const std::filesystem::path& oFile, const std::string& sPackage,
                       std::string& sError)
 {
-    const int fd =
-        ::open(oFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    platform::File oOut;
+    LSTATUS lStatus = platform::File::CreateRealFileForOwner(oFile, oOut);
+    for (std::size_t iDone = 0; lStatus == ERROR_SUCCESS && iDone < sPackage.size();)
     {
-        sError = "the package " + oFile.string() + " cannot be written: " + std::strerror(errno);
-        return false;
+        const DWORD cb =
+            static_cast<DWORD>(std::min<std::size_t>(sPackage.size() - iDone, 0x40000000u));
+        DWORD cbWritten = 0;
+        lStatus = oOut.Write(sPackage.data() + iDone, cb, cbWritten);
+        iDone += cbWritten;
     }
-    std::size_t iDone = 0;
-    while (iDone < sPackage.size())
-    {
-        const ssize_t n = ::write(fd, sPackage.data() + iDone, sPackage.size() - iDone);
-        if (n <= 0)
-        {
-            if (n < 0 && errno == EINTR)
-                continue;
-            sError =
-                "the package " + oFile.string() + " cannot be written: " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        iDone += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-    {
-        sError = "the package " + oFile.string() + " cannot be written";
-        return false;
-    }
-    return true;
+    const LSTATUS lClosed = oOut.Close();
+    if (lStatus == ERROR_SUCCESS)
+        lStatus = lClosed;
+    if (lStatus == ERROR_SUCCESS)
+        return true;
+    std::u16string sText;
+    platform::GetSystemMessageText(static_cast<DWORD>(lStatus), sText);
+    while (!sText.empty() && (sText.back() == u'\n' || sText.back() == u'\r'))
+        sText.pop_back();
+    sError = "the package " + oFile.string() + " cannot be written: " +
+             (sText.empty() ? "error " + std::to_string(lStatus) : platform::Utf16ToUtf8(sText));
+    return false;
 }
 
 }  // namespace
