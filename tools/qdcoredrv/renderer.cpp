@@ -179,9 +179,8 @@ void WriteOutput(const Document& ro)
             PaperFeature(ro.sPaper) +
             (ro.fStartPlaced ? std::string(kWatermarkResources) + ro.sSetup + "\n"
                              : std::string()) +
-            "%%EndSetup\n" +
-            ro.sBody + ro.sEndOfJob + "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) +
-            "\n%%EOF\n";
+            "%%EndSetup\n" + ro.sBody + ro.sEndOfJob +
+            "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) + "\n%%EOF\n";
     const std::size_t iFolder = ro.sOutput.find_last_of(u'\\');
     if (iFolder != std::u16string::npos)
         platform::CreateDirectoryTree(ro.sOutput.substr(0, iFolder));
