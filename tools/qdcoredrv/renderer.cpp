@@ -100,6 +100,7 @@ struct Document
     DWORD cPages = 0;
     DWORD dwLanguage = 0;  ///< QD_RENDERER_PCL5, QD_RENDERER_PCLXL or 0 (PostScript)
     PageGeometry oPage;
+    short sPaper = 0;       ///< the context's dmPaperSize at the document's start
     std::string sSetup;     ///< the job's set-up: the macro's start-of-job part
     std::string sEndOfJob;  ///< the macro's end-of-job part
     bool fStartPlaced = false;
@@ -142,6 +143,21 @@ std::u16string SpoolFileOf(DWORD dwJobId)
     return platform::GetSystemDirectory() + u"\\spool\\PRINTERS\\" + platform::Utf8ToUtf16(ach);
 }
 
+/// The paper of the document as a PostScript driver names it in its set-up:
+/// a standard paper by its name, any other as the custom page size.
+std::string PaperFeature(short sPaper)
+{
+    static const struct
+    {
+        short sPaper;
+        const char* pszName;
+    } s_aPapers[] = {{1, "Letter"}, {5, "Legal"}, {9, "A4"}, {11, "A5"}};
+    for (const auto& o : s_aPapers)
+        if (o.sPaper == sPaper)
+            return std::string("%%BeginFeature: *PageSize ") + o.pszName + "\n%%EndFeature\n";
+    return "%%BeginFeature: *CustomPageSize True\n%%EndFeature\n";
+}
+
 /// Writes the PostScript file of the document: the header comments, the
 /// body and the trailer with the page count.
 void WriteOutput(const Document& ro)
@@ -159,12 +175,12 @@ void WriteOutput(const Document& ro)
             "\x49\x42" + kPjlEndOfJob;
     else
         s = "%!PS-Adobe-3.0\n%%Creator: Velkor core driver\n%%Pages: (atend)\n"
-            "%%EndComments\n%%BeginProlog\n%%EndProlog\n" +
-            (ro.fStartPlaced ? "%%BeginSetup\n" + std::string(kWatermarkResources) + ro.sSetup +
-                                   "\n%%EndSetup\n"
+            "%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n" +
+            PaperFeature(ro.sPaper) +
+            (ro.fStartPlaced ? std::string(kWatermarkResources) + ro.sSetup + "\n"
                              : std::string()) +
-            ro.sBody + ro.sEndOfJob + "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) +
-            "\n%%EOF\n";
+            "%%EndSetup\n" + ro.sBody + ro.sEndOfJob +
+            "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) + "\n%%EOF\n";
     const std::size_t iFolder = ro.sOutput.find_last_of(u'\\');
     if (iFolder != std::u16string::npos)
         platform::CreateDirectoryTree(ro.sOutput.substr(0, iFolder));
@@ -215,6 +231,9 @@ public:
         ro.dwJobId = dwJobId;
         ro.dwLanguage = m_dwOptions & (QD_RENDERER_PCL5 | QD_RENDERER_PCLXL);
         ro.oPage = oPage;
+        const std::vector<BYTE> vbDevmode = platform::GetContextDevmode(hdc);
+        if (vbDevmode.size() >= sizeof(DEVMODEW))
+            ro.sPaper = reinterpret_cast<const DEVMODEW*>(vbDevmode.data())->dmPaperSize;
         ro.sOutput = pszOutput != nullptr && *pszOutput != 0 ? std::u16string(pszOutput)
                                                              : SpoolFileOf(dwJobId);
     }

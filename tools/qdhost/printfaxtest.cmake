@@ -10,7 +10,8 @@
 # PostScript, is run by Ghostscript: its bounding box lies inside the Letter
 # page, and rendered with png16m the sender block stands in the upper left as
 # the layout puts it. The sender's name, holding ")" and "%", reaches the
-# PostScript only as path operators. A process that cannot ask the user has
+# PostScript only as path operators; the sheet is printed on the Letter paper
+# that its size is. A process that cannot ask the user has
 # its fax job refused, and a printer without a LAN fax takes no fax job.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
@@ -99,6 +100,13 @@ foreach(sUserText "Eve" "(x)" "100%" "Velkor Sample Sender")
     message(FATAL_ERROR "the cover sheet carries \"${sUserText}\" as text")
   endif()
 endforeach()
+
+# The cover sheet went to the printer on the Letter paper that its size is,
+# not as a custom size.
+string(FIND "${sCoverText}" "%%BeginFeature: *PageSize Letter\n" iAt)
+if(iAt LESS 0)
+  message(FATAL_ERROR "the cover sheet is not printed on Letter paper:\n${sCoverText}")
+endif()
 
 # Ghostscript runs the page inside the Letter page's bounds.
 execute_process(COMMAND ${GS} -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox ${sCoverSheet}

@@ -1,14 +1,17 @@
 // The fax cover sheet: printed as a one-page job of its own through the
 // printer's driver to a file, and the page cut out of that file's
 // PostScript, PCL 5 or PCL XL stream and joined with the fax watermark.
+#include "complugins/appfeatures/applicationfeatureservices.h"
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/lanfax/lanfaxjobrecords.h"
 #include "complugins/lanfax/lanfaxpaths_internal.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "environment/printer.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/gdi.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkstore.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
@@ -36,6 +39,43 @@ constexpr std::uint64_t kCapPostScript = 0x200;
 constexpr std::uint64_t kCapPcl5 = 0x80;
 constexpr std::uint64_t kCapPclXl = 0x40;
 constexpr std::int32_t kItemNotFax = 11;
+/// The cover sheet's printer handle: READ_CONTROL | PRINTER_ACCESS_USE.
+constexpr DWORD kSheetPrinterAccess = 0x20008;
+/// Windows' custom paper number, and the page-size types whose paper number
+/// also keeps the size (named custom and transient sizes).
+constexpr short kCustomPaper = 256;
+constexpr std::int32_t kNamedCustomSize = 25003;
+constexpr std::int32_t kTransientSize = 25007;
+
+/// The cover sheet's paper: the Windows paper of the size that the services
+/// find for the record's width and length (tenths of a millimetre), else the
+/// custom paper of that size.
+void SetCoverSheetPaper(DEVMODEW& o, std::uint32_t uiWidth, std::uint32_t uiLength,
+                        ApplicationFeatureServices* poServices)
+{
+    const auto lWidth = static_cast<LONG>(std::min<std::uint32_t>(uiWidth, 32767));
+    const auto lLength = static_cast<LONG>(std::min<std::uint32_t>(uiLength, 32767));
+    o.dmPaperWidth = static_cast<short>(lWidth);
+    o.dmPaperLength = static_cast<short>(lLength);
+    if (poServices != nullptr)
+    {
+        const std::vector<DevmodePageSize> vo =
+            poServices->GetPageSizesByDimensions(lWidth, lLength, true, false);
+        if (!vo.empty() && vo.front().wMsPaperNumber != 0 &&
+            !poServices->IsCustomMsPaperId(vo.front().wMsPaperNumber))
+        {
+            o.dmPaperSize = static_cast<short>(vo.front().wMsPaperNumber);
+            o.dmFields =
+                (o.dmFields & ~(DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH)) | DM_PAPERSIZE;
+            if (vo.front().iPageSizeType == kNamedCustomSize ||
+                vo.front().iPageSizeType == kTransientSize)
+                o.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+            return;
+        }
+    }
+    o.dmPaperSize = kCustomPaper;
+    o.dmFields = (o.dmFields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERWIDTH | DM_PAPERLENGTH;
+}
 constexpr int kTextSenderTitle = 3470;
 constexpr int kTextVoiceLabel = 2632;
 constexpr int kTextFaxLabel = 1366;
@@ -654,7 +694,7 @@ void LanFaxVerticalFeature::DrawCoverSheetPostScript(HDC hdc, DEVMODEW* poDevmod
 }
 
 HRESULT LanFaxVerticalFeature::CreateCoverSheet(HDC, DEVMODEW* poDevmode,
-                                                ApplicationFeatureServices*, void*)
+                                                ApplicationFeatureServices* poServices, void*)
 {
     m_vbCoverSheetData.clear();
     if (!m_fCoverSheetRead || GetUint32(m_abJobSettings, settings::kCoverSheet) !=
@@ -687,12 +727,16 @@ HRESULT LanFaxVerticalFeature::CreateCoverSheet(HDC, DEVMODEW* poDevmode,
         poSheet->dmOrientation = 1;
         poSheet->dmScale = 100;
         poSheet->dmFields |= 0x11;
-        poSheet->dmPaperSize = 256;
-        poSheet->dmPaperWidth = static_cast<short>(std::min<std::uint32_t>(uiWidth, 32767));
-        poSheet->dmPaperLength = static_cast<short>(std::min<std::uint32_t>(uiLength, 32767));
-        poSheet->dmFields =
-            (poSheet->dmFields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERWIDTH | DM_PAPERLENGTH;
-        // 3. A context of the printer's own driver.
+        SetCoverSheetPaper(*poSheet, uiWidth, uiLength, poServices);
+        // 3. The sheet's own printer handle, then a context of the printer's
+        // own driver.
+        Printer oSheetPrinter;
+        platform::PRINTER_DEFAULTSW oDefaults{const_cast<WCHAR*>(u"raw"), poSheet,
+                                              kSheetPrinterAccess};
+        if (oSheetPrinter.TryToCreateHandle(m_sPrinterName.GetString(), &oDefaults) ==
+            INVALID_HANDLE_VALUE)
+            return E_FAIL;
+        const HANDLE hSheetPrinter = oSheetPrinter.GetPrinterHandle();
         hdcSheet =
             platform::CreateDCW(m_sDriverName.IsEmpty() ? nullptr : m_sDriverName.GetString(),
                                 m_sPrinterName.GetString(), nullptr, poSheet);
@@ -701,7 +745,7 @@ HRESULT LanFaxVerticalFeature::CreateCoverSheet(HDC, DEVMODEW* poDevmode,
         if (hdcSheet == nullptr)
             return E_FAIL;
         // 4. Never a fax itself; its watermark.
-        VirtualizedPDevJobDataMgr(hdcSheet, m_hPrinter).SetJobDataDword(kItemNotFax, 2);
+        VirtualizedPDevJobDataMgr(hdcSheet, hSheetPrinter).SetJobDataDword(kItemNotFax, 2);
         poMacro = CreateWatermark(hdcSheet, poSheet, nullptr);
         // 5. The document, printed to a file of its own.
         const TemporaryFile oFile;

@@ -90,12 +90,14 @@ SavedSettingsMgr::Precedence SavedSettingsMgr::Decide(const PrecedenceInputs& o)
         fInstalled && o.iWorkflowMode != 2 ? o.iStoredDefaults : STORED_NONE;
     // Nothing of the saved settings acts in mode 2 before the installation
     // is complete.
-    const bool fActive = fInstalled || o.iWorkflowMode != 2;
+    const bool fActive = fInstalled || o.iWorkflowMode != 2 || !o.fObserver;
     if (!fActive)
         return oResult;
     oResult.eDefaults = StoredDefaultsWinner(iContext, o.iWorkflowMode, iStored);
-    const std::int32_t iState =
-        oResult.eDefaults == WIN_FACTORY ? DEFAULT_SETTINGS_STANDARD : DEFAULT_SETTINGS_OVERRIDDEN;
+    std::int32_t iState = o.iDefaultsState;
+    if (iState == 0)
+        iState = oResult.eDefaults == WIN_FACTORY ? DEFAULT_SETTINGS_STANDARD
+                                                  : DEFAULT_SETTINGS_OVERRIDDEN;
     const bool fEntry = o.iKind == 1;
     if (fEntry &&
         EnforcedDefaultApplies(iContext, o.iScope, iState, o.fCreatedForPropertySheets, iStored))
@@ -109,21 +111,45 @@ SavedSettingsMgr::Precedence SavedSettingsMgr::Decide(const PrecedenceInputs& o)
         // Application defaults are loaded outside the property sheets only.
         if (o.fApplicationDefaultsStored && !o.fCreatedForPropertySheets)
             oResult.eCurrent = WIN_APPLICATION;
-        // The sheets were initialised when the object was made for them; the
-        // caller's flag is set on this road.
-        if (fEntry &&
-            EnforcedSettingApplies(iContext, o.iScope, iStored, o.fCreatedForPropertySheets, true))
+        if (fEntry && EnforcedSettingApplies(iContext, o.iScope, iStored, o.fSheetsInitialised,
+                                             o.fCallerFlag))
             oResult.eCurrent = WIN_ENFORCED;
         return oResult;
     }
-    // Contexts 0 and 1 apply the enforced settings once the current settings
-    // are complete (not in mode 2), or, before the installation is complete,
-    // in mode 1 when the data model may first update them.
-    const bool fApplied = o.iWorkflowMode != 2 || (!fInstalled && o.iWorkflowMode == 1);
-    if (fEntry && fApplied &&
+    // Contexts 0 and 1 apply the enforced settings when the data model may
+    // first update the current settings (in every mode once the installation
+    // is complete, in mode 1 before), and again once they are complete (not
+    // in mode 2).
+    if (fEntry &&
         EnforcedSettingApplies(iContext, o.iScope, iStored, o.fSheetsInitialised, o.fCallerFlag))
         oResult.eCurrent = WIN_ENFORCED;
     return oResult;
+}
+
+SavedSettingsMgr::PrecedenceInputs SavedSettingsMgr::Inputs(const ConfigurationEntry* poEntry) const
+{
+    PrecedenceInputs o;
+    o.iContext = m_iExplorerContext;
+    o.iWorkflowMode = m_iWorkflowMode;
+    o.iInstallationState = m_iInstallationState;
+    o.iStoredDefaults = m_iStoredDefaults;
+    o.iScope = poEntry != nullptr ? poEntry->iEnforcementKind : 0;
+    o.iKind = poEntry != nullptr ? poEntry->iFormCode : 0;
+    o.fCreatedForPropertySheets = m_fCreatedForPropertySheets;
+    o.fSheetsInitialised = m_fSheetsInitialised;
+    o.fApplicationDefaultsStored = m_fApplicationDefaultsExist;
+    return o;
+}
+
+bool SavedSettingsMgr::EnforcedDefaultWins(const ConfigurationEntry& oEntry,
+                                           std::int32_t iDefaultsState) const
+{
+    PrecedenceInputs o = Inputs(&oEntry);
+    // An entry on the saved-settings feature is a default whatever its kind.
+    if (oEntry.iFeature == kFeatConfigureSavedSettings)
+        o.iKind = 1;
+    o.iDefaultsState = iDefaultsState;
+    return Decide(o).eDefaults == WIN_ENFORCED;
 }
 
 const char16_t* SavedSettingsMgr::GetSettingsModeKeyword(std::int32_t iContext)

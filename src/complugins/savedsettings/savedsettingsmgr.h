@@ -76,6 +76,13 @@ public:
         bool fSheetsInitialised = false;
         bool fCallerFlag = true;  ///< `ApplyEnforcedSettings`' first argument
         bool fApplicationDefaultsStored = false;
+        /// The data model's active default settings (`IDefaultSettings`);
+        /// 0: the state that the winning stored set gives.
+        std::int32_t iDefaultsState = 0;
+        /// False for a direct application of the enforced settings, which
+        /// its callers gate; the observer does nothing in workflow mode 2
+        /// before the installation is complete.
+        bool fObserver = true;
     };
     struct Precedence
     {
@@ -170,7 +177,11 @@ public:
     void SetEnforcedSettingsManager(std::unique_ptr<CommonFeatureConfigMgr> po);
 
 private:
+    /// The inputs for one entry (null: no entry) as this object holds them.
     PrecedenceInputs Inputs(const ConfigurationEntry* poEntry) const;
+    /// True when the entry is made the data model's default, with the
+    /// defaults' active state.
+    bool EnforcedDefaultWins(const ConfigurationEntry& oEntry, std::int32_t iDefaultsState) const;
     std::vector<ConfigurationEntry> Entries();
     DataModelFeatureServices* Services() const;
     ICapabilitiesIntegrator* Capabilities() const;

@@ -424,7 +424,7 @@ TEST(SavedSettingsPrecedenceTest, OneTableDecidesWhatWins)
         {0, 1, 32, 3, 2, 1, true, false, E, E},
         {0, 1, 32, 0, 1, 2, true, false, F, D},  // a kind-2 entry is not applied here
         {0, 1, 32, 3, 0, 0, true, false, F, D},  // no entry
-        {0, 2, 32, 0, 2, 1, true, false, E, D},  // mode 2: not at full initialisation
+        {0, 2, 32, 0, 2, 1, true, false, E, E},  // mode 2: when the data model first updates
         // context 1: factory defaults active, so every scope's default applies.
         {1, 1, 32, 2, 0, 1, true, false, E, D},  // user defaults stored: scope 0 held back
         {1, 1, 32, 1, 0, 1, true, false, E, E},

@@ -128,8 +128,10 @@ bool SavedSettingsMgr::ApplyEnforcedSettings(bool fFlag, bool fOnlyFlagged)
                     o.GetBooleanFeature(oPath)->SetValue(oEntry.fBooleanValue);
                 continue;
             }
-            if (!EnforcedSettingApplies(m_iExplorerContext, oEntry.iEnforcementKind,
-                                        m_iStoredDefaults, m_fSheetsInitialised, fFlag))
+            PrecedenceInputs oInputs = Inputs(&oEntry);
+            oInputs.fCallerFlag = fFlag;
+            oInputs.fObserver = false;
+            if (Decide(oInputs).eCurrent != WIN_ENFORCED)
                 continue;
             if (fOnlyFlagged && !oEntry.fFlag)
                 continue;
@@ -257,8 +259,7 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& oInte
         {
             if (oEntry.iFormCode != 1 && oEntry.iFeature != kFeatConfigureSavedSettings)
                 continue;
-            if (EnforcedDefaultApplies(m_iExplorerContext, oEntry.iEnforcementKind, eState,
-                                       m_fCreatedForPropertySheets, m_iStoredDefaults))
+            if (EnforcedDefaultWins(oEntry, eState))
                 ApplyEnforcedDefault(oEntry);
         }
         IConstraintsIntegratorMkII& oConstraints = oInterfaces.GetConstraintsIntegrator();
@@ -354,8 +355,7 @@ void SavedSettingsMgr::ProcessNotification(const INotification& oNotification, s
                 for (const ConfigurationEntry& oEntry : Entries())
                     if (oEntry.iFeature == eFeature &&
                         (oEntry.iFormCode == 1 || eFeature == kFeatConfigureSavedSettings) &&
-                        EnforcedDefaultApplies(m_iExplorerContext, oEntry.iEnforcementKind, eState,
-                                               m_fCreatedForPropertySheets, m_iStoredDefaults))
+                        EnforcedDefaultWins(oEntry, eState))
                     {
                         ApplyEnforcedDefault(oEntry);
                         break;
@@ -422,8 +422,7 @@ void SavedSettingsMgr::OnEvent(const EventNotification& oEvent)
                 break;
             if (IsAppContext(m_iExplorerContext))
             {
-                const WinnerEnum eWinner =
-                    StoredDefaultsWinner(m_iExplorerContext, m_iWorkflowMode, m_iStoredDefaults);
+                const WinnerEnum eWinner = Decide(Inputs(nullptr)).eDefaults;
                 if (eWinner == WIN_USER)
                     SetDataModelOverriddenDefaultsFromByteBuffer(m_oUserDefaults);
                 else if (eWinner == WIN_ADMIN)

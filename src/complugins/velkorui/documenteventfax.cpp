@@ -1,10 +1,12 @@
 // The fax feature's part of the start of a document.
+#include "complugins/appfeatures/applicationfeatureservices.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/velkorui/documenteventfax_internal.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "environment/productdata.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/windows/dialogcontrols.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <memory>
@@ -83,10 +85,28 @@ HRESULT CheckFaxJob(LanFaxVerticalFeature* poFax, HANDLE hdc, ByteBuffer& oJobDe
 }
 
 void ProcessFaxJobAtStart(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
-                          HANDLE hdc)
+                          HANDLE hdc, DEVMODEW* poJobDevmode)
 {
-    if (LanFaxVerticalFeature* po = FaxFeatureOf(roHolder))
-        po->ProcessFaxJob(nullptr, hPrinter, static_cast<HDC>(hdc), nullptr);
+    LanFaxVerticalFeature* po = FaxFeatureOf(roHolder);
+    if (po == nullptr)
+        return;
+    ApplicationFeatureServices* poServices = nullptr;
+    if (roHolder.IsBound())
+    {
+        try
+        {
+            ApplicationFeatureServicesBase* poBase = roHolder.GetApplicationFeatureServicesPtr();
+            if (poBase == nullptr)
+                poBase = roHolder.GetApplicationFeatureServices(hPrinter, poJobDevmode,
+                                                                roHolder.GetMSDeviceCapabilities());
+            poServices = dynamic_cast<ApplicationFeatureServices*>(poBase);
+        }
+        catch (const VelkorException&)
+        {
+            // The cover sheet goes out on custom paper of its size.
+        }
+    }
+    po->ProcessFaxJob(poServices, hPrinter, static_cast<HDC>(hdc), nullptr);
 }
 
 void AbortFaxJob(LanFaxVerticalFeature* poFax, ByteBuffer& oJobDevmode)

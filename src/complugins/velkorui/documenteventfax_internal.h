@@ -22,9 +22,10 @@ LanFaxVerticalFeature* PrepareFaxAtStartDocPost(WorkflowObjectWithReusableDataMo
 HRESULT CheckFaxJob(LanFaxVerticalFeature* poFax, HANDLE hdc, ByteBuffer& oJobDevmode,
                     bool fInteractive);
 /// Hands the fax data of the job to the renderer (the holder's fax
-/// feature, when it has one).
+/// feature, when it has one), with the holder's application feature services
+/// of the job's DEVMODE for the cover sheet's paper.
 void ProcessFaxJobAtStart(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
-                          HANDLE hdc);
+                          HANDLE hdc, DEVMODEW* poJobDevmode);
 /// The refused job's fax data file is kept or deleted by the preferences.
 void AbortFaxJob(LanFaxVerticalFeature* poFax, ByteBuffer& oJobDevmode);
 

@@ -387,7 +387,8 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
     oAccounting.SetProductData(poProduct);
     if (oAccounting.ProcessJobAccounting(hdc, roDevmode, dwJobId, fInteractive))
     {
-        ProcessFaxJobAtStart(roHolder, hPrinter, hdcHandle);
+        ProcessFaxJobAtStart(roHolder, hPrinter, hdcHandle,
+                             fDevmode ? roDevmode.GetPublicDevmode() : nullptr);
         if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
                 roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK)))
             poWatermark->ProcessJobWatermark(hPrinter, hdc,

@@ -44,6 +44,24 @@ constexpr int kParamFaxData = 44;
 
 constexpr int kJobType = 36;
 constexpr int kJobTypeFax = 7894;
+/// The job's fax collection and its members.
+constexpr int kFaxCollection = 332;
+constexpr int kCoverSheet = 334;
+constexpr int kCoverSheetOn = 8211;
+constexpr int kRecipientInfo = 335;
+constexpr int kRecipientsCustom = 8362;
+constexpr int kSenderInfo = 336;
+constexpr int kSenderHidden = 8371;
+constexpr int kCoverSheetCollection = 363;
+constexpr int kCoverSheetText = 364;
+constexpr int kCoverSheetName = 366;
+constexpr int kCoverSheetOrganisation = 367;
+constexpr int kCoverSheetVoiceNumber = 368;
+constexpr int kCoverSheetFaxNumber = 369;
+constexpr int kCoverSheetEmail = 370;
+constexpr int kCoverSheetWidth = 375;
+constexpr int kCoverSheetLength = 376;
+constexpr int kUnspecified = 5001;
 constexpr int kJobIdentification = 931;
 constexpr int kIdFirstPage = 10185;
 constexpr int kIdAllPages = 10186;
@@ -136,6 +154,42 @@ void AppendWatermarkValues(CVString& rs, int iIndex, const CVString& sIni)
     }
 }
 
+/// The LAN fax job's paper, sender and recipients as the job's fax
+/// collection holds them: the cover sheet's size when the cover sheet is on
+/// (0 otherwise), the sender-information option and, unless the sender is
+/// hidden, the sender's texts of the cover sheet, then the
+/// recipient-information option and, for custom recipients, their text.
+CVString FaxJobDescription(const VDevmode& roDevmode)
+{
+    AttributeBytesIndexedList oFax;
+    AttributeBytesIndexedList oCover;
+    const bool fFax = roDevmode.GetCollectionFromAttributeBytes(AttrId(kFaxCollection), oFax);
+    const bool fCover = fFax && oFax.GetCollection(AttrId(kCoverSheetCollection), oCover);
+    const auto Option = [&](int iFeature)
+    { return fFax ? static_cast<int>(oFax.GetOptionValue(AttrId(iFeature))) : kUnspecified; };
+    const auto Text = [&](int iFeature)
+    { return fCover ? oCover.GetStringValue(AttrId(iFeature)) : CVString(); };
+    const bool fSized = fCover && Option(kCoverSheet) == kCoverSheetOn;
+    CVString s;
+    AppendInt(s, u"PaperSizeX", fSized ? oCover.GetIntegerValue(AttrId(kCoverSheetWidth)) : 0);
+    AppendInt(s, u"PaperSizeY", fSized ? oCover.GetIntegerValue(AttrId(kCoverSheetLength)) : 0);
+    const int iSender = Option(kSenderInfo);
+    AppendInt(s, u"SenderInfo", iSender);
+    if (iSender != kSenderHidden)
+    {
+        AppendText(s, u"Name", Text(kCoverSheetName));
+        AppendText(s, u"Email", Text(kCoverSheetEmail));
+        AppendText(s, u"Organization", Text(kCoverSheetOrganisation));
+        AppendText(s, u"FaxNumber", Text(kCoverSheetFaxNumber));
+        AppendText(s, u"VoiceNumber", Text(kCoverSheetVoiceNumber));
+    }
+    const int iRecipients = Option(kRecipientInfo);
+    AppendInt(s, u"RecipientInfo", iRecipients);
+    if (iRecipients == kRecipientsCustom)
+        AppendText(s, u"CustomRecipientText", Text(kCoverSheetText));
+    return s;
+}
+
 /// The submission time of the job in local time: the date, two blanks and
 /// the short time.
 CVString SubmissionText(const SYSTEMTIME& st)
@@ -168,16 +222,7 @@ void VelkorUI::BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
         kJobTypeFax;
     if (fFax)
     {
-        // The LAN fax job's paper and parties go with the job; until the fax
-        // print-time data is in the job, the description holds what the job's
-        // settings give.
-        CVString sDescription;
-        Dimension oX;
-        Dimension oY;
-        roDevmode.GetPaperSizesFromAttributeBytes(AttrId(336), oX, oY);
-        AppendInt(sDescription, u"PaperSizeX", static_cast<int>(oX.GetValue().GetDoubleValue()));
-        AppendInt(sDescription, u"PaperSizeY", static_cast<int>(oY.GetValue().GetDoubleValue()));
-        roClientData.SetParameter(kParamJobDescription, sDescription);
+        roClientData.SetParameter(kParamJobDescription, FaxJobDescription(roDevmode));
         AddFaxDataFile(roClientData, roHolder, sPrinterName);
     }
     // The job's watermark, unless the job's watermark setting is off.

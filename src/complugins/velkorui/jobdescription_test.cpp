@@ -19,9 +19,12 @@
 #include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -65,6 +69,49 @@ ByteBuffer JobDevmode(int iIdentification, int iResolution, int iJobType = 0)
     vdevmodetest::WriteEntries(
         oDevmode, {{1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()}});
     vdevmodetest::AsDevmode(oDevmode)->dmPrintQuality = 300;
+    return oDevmode;
+}
+
+/// A fax job's DEVMODE whose fax collection holds the cover-sheet,
+/// recipient and sender options and a cover sheet of 2100 x 2970 with the
+/// sender's texts and the custom recipient text.
+ByteBuffer FaxJobDevmode(int iCoverSheet, int iSender, int iRecipients)
+{
+    using AttrFeature = AttributeBytesFeatureId;
+    AttributeBytesIndexedList oCover;
+    const struct
+    {
+        int iFeature;
+        const char16_t* psz;
+    } aTexts[] = {{366, u"Ann <b>"}, {367, u"Smith & Co"},  {368, u"555"},
+                  {369, u"0123"},    {370, u"a@b.example"}, {364, u"All \"staff\""}};
+    for (const auto& o : aTexts)
+        oCover.SetAttributeBytes(AttrFeature(static_cast<WORD>(o.iFeature)),
+                                 AttributeBytesStringValue(CVString(o.psz)));
+    oCover.SetAttributeBytes(AttrFeature(375), AttributeBytesIntegerValue(2100));
+    oCover.SetAttributeBytes(AttrFeature(376), AttributeBytesIntegerValue(2970));
+    AttributeBytesRawList oCoverRaw;
+    oCoverRaw.ImportFromIndexedList(oCover);
+    AttributeBytesIndexedList oFax;
+    for (const auto& [iFeature, iValue] :
+         {std::pair{334, iCoverSheet}, std::pair{335, iRecipients}, std::pair{336, iSender}})
+        oFax.SetAttributeBytes(AttrFeature(static_cast<WORD>(iFeature)),
+                               AttributeBytesOptionValue(AttributeBytesValueId(iValue)));
+    oFax.SetAttributeBytes(AttrFeature(363), AttributeBytesListValue(1, oCoverRaw));
+    AttributeBytesRawList oFaxRaw;
+    oFaxRaw.ImportFromIndexedList(oFax);
+    AttributeBytesIndexedList oList;
+    oList.SetAttributeBytes(AttrFeature(DataModelIds::FEAT_VDRV_JOB_TYPE),
+                            AttributeBytesOptionValue(AttributeBytesValueId(7894)));
+    oList.SetAttributeBytes(AttrFeature(332), AttributeBytesListValue(1, oFaxRaw));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    ByteBuffer oDevmode = vdevmodetest::MakeDevmode();
+    vdevmodetest::WriteEntries(
+        oDevmode, {{1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()}});
     return oDevmode;
 }
 
@@ -306,6 +353,54 @@ TEST_F(JobDescriptionTest, AFaxJobCarriesTheCoverSheetWatermarkAsParameter38)
             else
                 EXPECT_EQ(s, o.pszStart);
         }
+        platform::DeleteDC(m_hdc);
+        m_hdc = nullptr;
+    }
+}
+
+TEST_F(JobDescriptionTest, AFaxJobIsDescribedWithItsPaperSenderAndRecipients)
+{
+    static const struct
+    {
+        const char* pszCase;
+        int iCoverSheet, iSender, iRecipients;
+        const char16_t* pszDescription;
+    } s_aCases[] = {
+        {"cover sheet on, sender and recipients shown: the sheet's size and texts, escaped", 8211,
+         8370, 8360,
+         u"<PaperSizeX>2100</PaperSizeX><PaperSizeY>2970</PaperSizeY><SenderInfo>8370</SenderInfo>"
+         u"<Name>Ann &lt;b&gt;</Name><Email>a@b.example</Email>"
+         u"<Organization>Smith &amp; Co</Organization><FaxNumber>0123</FaxNumber>"
+         u"<VoiceNumber>555</VoiceNumber><RecipientInfo>8360</RecipientInfo>"},
+        {"no cover sheet, sender hidden, custom recipients: no size, no sender texts", 8210, 8371,
+         8362,
+         u"<PaperSizeX>0</PaperSizeX><PaperSizeY>0</PaperSizeY><SenderInfo>8371</SenderInfo>"
+         u"<RecipientInfo>8362</RecipientInfo>"
+         u"<CustomRecipientText>All &quot;staff&quot;</CustomRecipientText>"},
+        {"recipients hidden: no custom text", 8211, 8372, 8361,
+         u"<PaperSizeX>2100</PaperSizeX><PaperSizeY>2970</PaperSizeY><SenderInfo>8372</SenderInfo>"
+         u"<Name>Ann &lt;b&gt;</Name><Email>a@b.example</Email>"
+         u"<Organization>Smith &amp; Co</Organization><FaxNumber>0123</FaxNumber>"
+         u"<VoiceNumber>555</VoiceNumber><RecipientInfo>8361</RecipientInfo>"},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        ByteBuffer oDevmode = FaxJobDevmode(o.iCoverSheet, o.iSender, o.iRecipients);
+        const DWORD dwJob = StartJob(oDevmode, u"fax");
+        ASSERT_GT(dwJob, 0u);
+        WorkflowObjectWithReusableDataModel& roHolder = m_poPlugin->GetPerCallWorkflowObject();
+        {
+            VDevmode oJob(vdevmodetest::AsDevmode(oDevmode), static_cast<DWORD>(oDevmode.size()),
+                          true);
+            ClientJobDataVerticalFeature oClientData(m_hPrinter, m_hdc, dwJob);
+            m_poPlugin->BuildJobDescription(oClientData, roHolder, oJob, CVString(u"Described"));
+            oClientData.CommitAdditions();
+        }
+        ClientJobDataReaderWriter oReader(m_hPrinter, dwJob);
+        CVString sText;
+        ASSERT_TRUE(oReader.GetStringFromParameterList(39, sText));
+        EXPECT_EQ(platform::Utf16ToUtf8(sText.GetView()), platform::Utf16ToUtf8(o.pszDescription));
         platform::DeleteDC(m_hdc);
         m_hdc = nullptr;
     }

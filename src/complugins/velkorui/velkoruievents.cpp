@@ -791,6 +791,21 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
     // delete.
     rCapabilities.OpenCapabilityCaches(false, true);
     rCapabilities.DeleteAllCaches();
+    // The saved settings take part as the spooler's: the administrator
+    // defaults written above and the common configuration's enforced
+    // defaults reach the default DEVMODE.
+    if (rWorkflow.GetSavedSettingsMgr() == nullptr)
+    {
+        try
+        {
+            rWorkflow.SetSavedSettingsMgr(rWorkflow.CreateSavedSettingsMgr(
+                u"spoolsv.exe", hPrinter, rWorkflow.GetWorkFlowType(), false));
+        }
+        catch (const ExceptionUserFailure&)
+        {
+            // The default DEVMODE is built without saved settings.
+        }
+    }
     rWorkflow.PrepareForMode(2, hPrinter, poCopy, cbCopy, m_poCoreHelper);
 
     PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_PHASE2A_DONE);

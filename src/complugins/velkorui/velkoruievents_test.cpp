@@ -154,6 +154,23 @@ protected:
         return poSettings != nullptr ? *poSettings : ByteBuffer();
     }
 
+    /// The duplex of the DEVMODE installed for "Events"; 0 when there is none.
+    static short InstalledDuplex()
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE hPrinter = nullptr;
+        if (platform::OpenPrinter(u"Events", &hPrinter, &oDefaults) != 0)
+            return 0;
+        DWORD cb = 0;
+        platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
+        std::vector<BYTE> vbInfo(cb);
+        const bool fRead = platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb) == 0;
+        platform::ClosePrinter(hPrinter);
+        const DEVMODEW* poDevmode =
+            fRead ? reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode : nullptr;
+        return poDevmode != nullptr ? poDevmode->dmDuplex : short{0};
+    }
+
     std::vector<std::u16string> StatesWritten() const
     {
         std::vector<std::u16string> vs;
@@ -554,6 +571,63 @@ TEST_F(PrinterEventTest, AnEnforcedCommonConfigurationReachesAConnectionsDefault
         SCOPED_TRACE(iEvent);
         ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK);
         EXPECT_EQ(fnConnectionDuplex(), 2);
+    }
+    fnRepository(CVString());
+    std::filesystem::remove_all(oFolder);
+}
+
+TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsDefaults)
+{
+    // The administrator's common configuration in the repository folder sets
+    // two-sided printing on every queue; a printer whose data model offers
+    // "sides" and writes it as the DEVMODE's duplex is installed afresh.
+    const CVString sRepository(u"C:\\Repository");
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sRepository.GetView(), oFolder), 0);
+    const auto fnRepository = [](const CVString& sPath)
+    {
+        User(HKEY_LOCAL_MACHINE, CVString(u"PrinterDriver"))
+            .StoreUserDataStringInRegistry(CVString(u"Configuration"),
+                                           CVString(u"RepositoryUNCPath"), false, sPath, false);
+    };
+    static const struct
+    {
+        const char* pszBehavior;  // null: no common configuration
+        short sDuplex;
+    } s_aCases[] = {
+        {nullptr, 1},
+        {"Default", 2},  // the administrator's default
+        {"EnforcedDefault", 2},
+        {"EnforcedSetting", 2},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszBehavior != nullptr ? o.pszBehavior : "none");
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        m_poPlugin = nullptr;
+        Seed("No");
+        dynamic_cast<VelkorUI&>(*m_poPlugin)
+            .GetReusableWorkflowObject()
+            .SetFeatureManagerMaker(
+                [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+                {
+                    return std::unique_ptr<IWorkflowFeatureManager>(
+                        std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+                });
+        std::filesystem::remove_all(oFolder);
+        fnRepository(CVString());
+        if (o.pszBehavior != nullptr)
+        {
+            std::filesystem::create_directories(oFolder);
+            std::ofstream(oFolder / "CommonConfiguration.xml")
+                << "<Configuration><Feature Name=\"2-SidedPrinting\"><Queue Name=\"*\">"
+                   "<Setting Name=\"TwoSidedLongEdge\" Behavior=\""
+                << o.pszBehavior << "\"/></Queue></Feature></Configuration>";
+            fnRepository(sRepository);
+        }
+        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+        EXPECT_EQ(InstalledDuplex(), o.sDuplex);
     }
     fnRepository(CVString());
     std::filesystem::remove_all(oFolder);

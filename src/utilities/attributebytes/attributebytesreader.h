@@ -56,8 +56,6 @@ public:
                                                   bool* pbSpecified = nullptr) const;
     Dimension GetDimensionValueFromAttributeBytes(const AttributeBytesFeatureId& oId,
                                                   bool* pbSpecified = nullptr) const;
-    void GetPaperSizesFromAttributeBytes(const AttributeBytesFeatureId& oId, Dimension& oXDimension,
-                                         Dimension& oYDimension, bool* pbSpecified = nullptr) const;
     bool GetCollectionFromAttributeBytes(const AttributeBytesId& oId,
                                          AttributeBytesIndexedList& oList) const;
     bool GetCollectionFromAttributeBytesByIndex(std::uint32_t uiIndex,
