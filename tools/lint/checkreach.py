@@ -11,6 +11,14 @@ testdata folders, tests/, fuzz/, bench/). The name a declaration or
 definition declares is not a reference, nor is a use inside the function's
 own body (recursion).
 
+A reference reaches a function only from code the product runs: the walk
+starts at the tools, at the file-scope code of src/ (initializers, tables),
+at the exported entries and at the allow-list's exported entries and
+interface slots, and goes from each reached function on to the names its body
+holds. A constructor, a destructor or a member operator is reached once its
+class's name is; a free operator is reached. So a function that only a
+function reached from tests calls is reported too.
+
 The method works on tokens, not on types: a reference to a name counts for
 every function of that name (a call through a base class reaches every
 override; a call of one class's Reset reaches every Reset). It misses a
@@ -210,7 +218,11 @@ class FileParser:
                     i = self.scope(i + 1, stack, True)
                     statement = []
                 elif kind == "class":
-                    self.refs(statement, None)
+                    # The class's own name in its head is no reference; its
+                    # bases are.
+                    own = next((index for index, t in enumerate(statement)
+                                if t.kind == "id" and t.text == name), None)
+                    self.refs(statement, None, {own} if own is not None else set())
                     i = self.scope(i + 1, stack + [("class", name)], exported)
                     statement = [Tok("op", "}", token.line)]
                 elif kind == "function":
@@ -340,13 +352,16 @@ class FileParser:
         if found is None or (body and body[0].text in ("class", "struct", "union", "enum",
                                                         "using", "friend", "static_assert")
                              and body_range is None):
+            if body and body[0].text in ("class", "struct", "union") and \
+                    all(t.kind == "id" for t in body):
+                return  # a declaration of a class's name is no reference
             self.refs(statement, None)
             return
         name_index, _ = found
         name_token = body[name_index]
         texts = [t.text for t in body]
         # The qualifiers written before the name: A::B::name
-        qualifiers, k = [], name_index - 1
+        qualifiers, qualifier_indexes, k = [], [], name_index - 1
         while k >= 1 and body[k].text == "::":
             k -= 1
             if body[k].text == ">":
@@ -362,6 +377,7 @@ class FileParser:
                 k -= 1
             if k >= 0 and body[k].kind == "id":
                 qualifiers.insert(0, body[k].text)
+                qualifier_indexes.append(offset + k)
                 k -= 1
             else:
                 break
@@ -372,8 +388,12 @@ class FileParser:
                    or name_token.text == owner
                    or name_token.text == "main")
         qualified = "::".join(classes + qualifiers + [name_token.text])
-        skip = {offset + name_index}
-        self.refs(statement, None, skip)
+        # Neither the name defined nor the classes that qualify it are
+        # references (Widget::Seed does not use Widget).
+        skip = {offset + name_index, *qualifier_indexes}
+        # A definition's head (its types, a constructor's initializers) runs
+        # when the function does.
+        self.refs(statement, qualified if body_range is not None else None, skip)
         flags = set()
         if exported or ("extern" in texts and any(t.kind == "str" for t in body)):
             flags.add("exported")
@@ -396,6 +416,8 @@ class FileParser:
             self.sink.body(self.path, name_token.line, self.t[end - 1].line - name_token.line + 1,
                            qualified)
         if special:
+            if hasattr(self.sink, "special"):
+                self.sink.special(qualified, owner if classes or qualifiers else None)
             return
         self.sink.definition(Definition(self.path, name_token.line,
                                         self.t[end - 1].line - name_token.line + 1,
@@ -405,6 +427,9 @@ class FileParser:
 class Tree:
     def __init__(self):
         self.definitions = []
+        # qualified name of a constructor's, destructor's or operator's body
+        # -> the name of its class (None for a free operator)
+        self.specials = {}
         self.declared = {}  # (owner, name) -> flags of its declarations
         # name -> {holder: count} for product references; name -> count for tests
         self.product = {}
@@ -420,6 +445,9 @@ class Tree:
 
     def definition(self, definition):
         self.definitions.append(definition)
+
+    def special(self, qualified, owner):
+        self.specials[qualified] = owner
 
 
 def source_files(root):
@@ -470,17 +498,52 @@ def scan(root):
     return tree
 
 
-def findings(tree):
+def called_functions(tree, roots=()):
+    """The qualified names of the functions the product calls: named in a body
+    the product runs, other than their own. The walk starts at the tools, the
+    file-scope code, the free operators and `roots` (qualified names run from
+    outside), and goes on through the names each reached body holds; a root
+    is run, but called only when a reached body names it."""
+    by_name = {}
+    for definition in tree.definitions:
+        by_name.setdefault(definition.name, []).append(definition)
+    by_owner = {}
+    for qualified, owner in tree.specials.items():
+        by_owner.setdefault(owner, []).append(qualified)
+    names_of = {}
+    for name, holders in tree.product.items():
+        for holder in holders:
+            names_of.setdefault(holder, set()).add(name)
+    work = [None] + list(roots) + list(by_owner.get(None, []))
+    reached, called = set(), set()
+    while work:
+        holder = work.pop()
+        if holder in reached:
+            continue
+        reached.add(holder)
+        for name in names_of.get(holder, ()):
+            for definition in by_name.get(name, ()):
+                if definition.qualified != holder:
+                    called.add(definition.qualified)
+                    if definition.qualified not in reached:
+                        work.append(definition.qualified)
+            for special in by_owner.get(name, ()):
+                if special not in reached:
+                    work.append(special)
+    return called
+
+
+def findings(tree, roots=()):
     """(definition, "tests" | "nowhere", flags) of each function the product
-    never calls; one finding per path and qualified name."""
+    never calls from what it runs (`called_functions`); one finding per path
+    and qualified name."""
     result, seen = [], set()
+    called = called_functions(tree, roots)
     for definition in tree.definitions:
         key = (definition.path, definition.qualified)
         if key in seen:
             continue
-        holders = tree.product.get(definition.name, {})
-        called = sum(count for holder, count in holders.items() if holder != definition.qualified)
-        if called:
+        if definition.qualified in called:
             continue
         seen.add(key)
         flags = set(definition.flags)
@@ -516,11 +579,17 @@ def read_allow(path):
     return entries
 
 
+def roots_of(allowed):
+    """The qualified names the allow-list says are run from outside: its
+    exported entries and interface slots."""
+    return [name for (_, name), reason in allowed.items() if reason in ("exported", "interface")]
+
+
 def check(root, allow_path):
     """Lines of faults (unlisted findings) and of stale entries."""
     allowed = read_allow(allow_path) if allow_path else {}
     faults, matched = [], set()
-    for definition, where, _ in findings(scan(root)):
+    for definition, where, _ in findings(scan(root), roots_of(allowed)):
         key = (definition.path, definition.qualified)
         if key in allowed:
             matched.add(key)
@@ -552,7 +621,9 @@ def main(argv):
     parser.add_argument("--seed", action="store_true")
     args = parser.parse_args(argv)
     if args.list or args.seed:
-        found = findings(scan(args.tree))
+        allow = args.allow or os.path.join(args.tree, "tools", "lint", "reach-allowlist.txt")
+        allowed = read_allow(allow) if os.path.exists(allow) else {}
+        found = findings(scan(args.tree), roots_of(allowed))
         counts = {"tests": [0, 0], "nowhere": [0, 0]}
         for definition, where, flags in found:
             counts[where][0] += 1

@@ -6,7 +6,7 @@ public:
     virtual ~IShape() = default;
     virtual int Area() const = 0;
     // A slot that only the print system calls through the pointer.
-    virtual void OnEvent() {}
+    virtual void OnEvent();
     int m_iCached = DefaultCache();
     static int DefaultCache() { return 0; }
 };
@@ -25,4 +25,14 @@ private:
     static int Seed();
     int m_size;
     int m_count;
+};
+
+// A class that only tests make: what its constructor calls is not reached.
+class Gadget
+{
+public:
+    Gadget();
+
+private:
+    int m_i;
 };

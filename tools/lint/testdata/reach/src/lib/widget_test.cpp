@@ -6,6 +6,7 @@ int AfterAnOperator();
 void WidgetTest()
 {
     Widget w;
+    Gadget g;
     (void)w.OnlyTestsAskThis();
     (void)TestedButUnwired(1);
     (void)AfterAnOperator();
