@@ -38,6 +38,18 @@ class CheckReachTest(unittest.TestCase):
             # found by name by a loader: reported, for the allow-list to name
             ("src/lib/widget.cpp", "LibraryEntry"): "nowhere",
             ("src/lib/widget.cpp", "LibraryOtherEntry"): "nowhere",
+            # the product calls Area, never on a Sketch: only tests make one
+            # (its copy constructor's declaration makes none)
+            ("src/lib/widget.h", "Sketch::Area"): "tests",
+            # only the destructor of a class that only tests make calls it
+            ("src/lib/parts.cpp", "CalledOnlyByADestructor"): "nowhere",
+            # after an out-of-line operator=, a macro invocation on a line of
+            # its own, a conversion operator, a function named in capitals
+            ("src/lib/parts.cpp", "AfterAnAssignment"): "tests",
+            ("src/lib/parts.cpp", "AfterAMacroLine"): "nowhere",
+            ("src/lib/widget.h", "Flag::AfterAConversion"): "nowhere",
+            ("src/lib/parts.cpp", "SUCCEEDED"): "nowhere",
+            ("src/lib/parts.cpp", "AfterACapitalName"): "nowhere",
         })
 
     def test_marks_exported_entries(self):
@@ -52,7 +64,7 @@ class CheckReachTest(unittest.TestCase):
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
         faults, stale = checkreach.check(TREE, os.path.join(TREE, "allow.txt"))
-        self.assertEqual(len(faults), 8)
+        self.assertEqual(len(faults), 15)
         self.assertTrue(any("Widget::OnlyTestsAskThis is reached only from tests" in f
                             for f in faults))
         self.assertTrue(any("Countdown is reached from nowhere" in f for f in faults))

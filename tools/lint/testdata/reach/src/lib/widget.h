@@ -32,7 +32,30 @@ class Gadget
 {
 public:
     Gadget();
+    ~Gadget();
+    Gadget(const Gadget& other) = default;
+    Gadget& operator=(const Gadget& other);
 
 private:
     int m_i;
+};
+
+// A shape that only tests make: the product calls Area, but never on one.
+class Sketch final : public IShape
+{
+public:
+    Sketch() = default;
+    Sketch(const Sketch& other) = default;
+    int Area() const override { return 1; }
+};
+
+// A flag with a conversion: the members after it are members too.
+class Flag
+{
+public:
+    explicit operator bool() const { return m_b; }
+    int AfterAConversion() const { return 11; }
+
+private:
+    bool m_b = false;
 };

@@ -11,3 +11,15 @@ void WidgetTest()
     (void)TestedButUnwired(1);
     (void)AfterAnOperator();
 }
+
+int AfterAnAssignment();
+
+void PartsTest()
+{
+    Gadget a;
+    Gadget b;
+    a = b;
+    Sketch s;
+    (void)s.Area();
+    (void)AfterAnAssignment();
+}
