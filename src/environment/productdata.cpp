@@ -225,18 +225,18 @@ bool ProductData::Initialize(void* hPrinter, const CVString& sModel, ModelTypeEn
         m_sProductDataFolderName = CVString::Format(u"%s%s%s", u"qd", sPrinterId, u"TZ");
         auto fnByNameWithFallbacks = [&](const CVString& sFirst)
         {
-            if (LookUp(sFirst, 1))
+            if (ValidateModelInfo(sFirst, true))
             {
                 TakeFamPath();
                 return;
             }
             if (m_fTransient)
             {
-                LookUp(sFallbackModel, 1);
+                ValidateModelInfo(sFallbackModel, true);
                 TakeFamPath();
                 return;
             }
-            LookUp(m_oPrinter.GetPrinterModelIdFromIniFile(), 1);
+            ValidateModelInfo(m_oPrinter.GetPrinterModelIdFromIniFile(), true);
             m_sProductUniqueId = sPrinterId;
         };
         switch (eType)
@@ -249,7 +249,7 @@ bool ProductData::Initialize(void* hPrinter, const CVString& sModel, ModelTypeEn
                 fnByNameWithFallbacks(sModel);
                 break;
             case SysObjectId:
-                if (LookUp(sModel, 2))
+                if (ValidateModelInfo(sModel, false))
                     TakeFamPath();
                 else
                     fnByNameWithFallbacks(CVString());
@@ -262,7 +262,7 @@ bool ProductData::Initialize(void* hPrinter, const CVString& sModel, ModelTypeEn
                     m_fTransient ? sFallbackModel : m_oPrinter.GetPrinterModelIdFromIniFile();
                 if (!sModelId.IsBlank())
                 {
-                    LookUp(sModelId, 1);
+                    ValidateModelInfo(sModelId, true);
                     m_sProductUniqueId = sPrinterId;
                 }
                 break;
@@ -273,15 +273,15 @@ bool ProductData::Initialize(void* hPrinter, const CVString& sModel, ModelTypeEn
             case ModelNameOnly:
                 if (sModel.IsEmpty())
                     return false;
-                if (LookUp(sModel, 1))
+                if (ValidateModelInfo(sModel, true))
                     TakeFamPath();
                 break;
             case SysObjectIdOnly:
-                if (LookUp(sModel, 2))
+                if (ValidateModelInfo(sModel, false))
                     TakeFamPath();
                 break;
             case UsbProductId:
-                if (LookUp(sModel, 8))
+                if (ValidateUsbProductId(sModel))
                     TakeFamPath();
                 break;
             default:

@@ -11,6 +11,18 @@ testdata folders, tests/, fuzz/, bench/). The name a declaration or
 definition declares is not a reference, nor is a use inside the function's
 own body (recursion).
 
+A reference reaches a function only from code the product runs: the walk
+starts at the tools, at the file-scope code of src/ (initializers, tables),
+at the exported entries and at the allow-list's exported entries and
+interface slots, and goes from each reached function on to the names its body
+holds. A constructor, a destructor or a member operator is reached once its
+class's name is; a free operator is reached. A member function is reached
+once its name is and its class's name is held by code outside the class's
+own members (a call of Clone reaches the Clone of each class the product
+makes, not that of a class only tests make). A member's declaration (its
+types, its default arguments) counts for that member. So a function that only
+a function reached from tests calls is reported too.
+
 The method works on tokens, not on types: a reference to a name counts for
 every function of that name (a call through a base class reaches every
 override; a call of one class's Reset reaches every Reset). It misses a
@@ -204,13 +216,20 @@ class FileParser:
             if token.kind == "op" and text == "{":
                 kind, name = self.classify(statement, stack)
                 if kind == "namespace":
+                    self.refs(statement[:self.leading_macros(statement)], None)
                     i = self.scope(i + 1, stack + [("namespace", name)], exported)
                     statement = []
                 elif kind == "extern":
                     i = self.scope(i + 1, stack, True)
                     statement = []
                 elif kind == "class":
-                    self.refs(statement, None)
+                    # The class's own name in its head is no reference; its
+                    # bases are.
+                    own = next((index for index, t in enumerate(statement)
+                                if t.kind == "id" and t.text == name), None)
+                    self.refs(statement, None, {own} if own is not None else set())
+                    if hasattr(self.sink, "classes") and name:
+                        self.sink.classes.add(name)
                     i = self.scope(i + 1, stack + [("class", name)], exported)
                     statement = [Tok("op", "}", token.line)]
                 elif kind == "function":
@@ -229,9 +248,32 @@ class FileParser:
         return i
 
     @staticmethod
-    def strip_prefix(statement):
-        """The statement without template<...>, attributes and linkage."""
+    def leading_macros(statement):
+        """How many tokens the macro invocations that open a statement take
+        (QD_ROWS(X) on a line of its own, before a namespace or a function):
+        NAME ( ... ) with NAME in capitals, while more tokens follow."""
         i = 0
+        while (i + 1 < len(statement) and statement[i].kind == "id"
+               and MACRO.match(statement[i].text) and statement[i + 1].text == "("):
+            depth, k = 0, i + 1
+            while k < len(statement):
+                if statement[k].text in ("(", "["):
+                    depth += 1
+                elif statement[k].text in (")", "]"):
+                    depth -= 1
+                    if depth == 0:
+                        break
+                k += 1
+            if k + 1 >= len(statement):
+                break  # the invocation is the whole statement
+            i = k + 1
+        return i
+
+    @staticmethod
+    def strip_prefix(statement):
+        """The statement without leading macro invocations, template<...>,
+        attributes and linkage."""
+        i = FileParser.leading_macros(statement)
         while i < len(statement):
             text = statement[i].text
             if text == "template" and i + 1 < len(statement) and statement[i + 1].text == "<":
@@ -253,15 +295,28 @@ class FileParser:
 
     def head(self, statement):
         """(index of the name, index of its '(') of a function head, or None."""
-        depth = 0
+        depth, fallback = 0, None
         for index, token in enumerate(statement):
             text = token.text
             if token.kind == "op" and text in ("(", "["):
                 if depth == 0 and text == "(" and index > 0:
                     before = statement[index - 1]
+                    # operator bool( , operator const char*( : a conversion
+                    back = index - 1
+                    while back > 0 and index - back < 8 and statement[back].text != "operator" \
+                            and (statement[back].kind == "id" or statement[back].text in (
+                                "::", "*", "&", "<", ">", ",")):
+                        back -= 1
+                    if statement[back].text == "operator":
+                        return back, index
                     if before.kind == "id" and (before.text == "operator" or (
                             before.text not in KEYWORDS and not MACRO.match(before.text))):
                         return index - 1, index
+                    if before.kind == "id" and MACRO.match(before.text) and fallback is None:
+                        # A name in capitals is a macro's when a head follows
+                        # (STDMETHOD_(T) Name(...)); else it is the function's
+                        # own (SUCCEEDED(hr), F(i)).
+                        fallback = (index - 1, index)
                     # operator==( , operator<( , operator()( : an operator
                     for back in range(index - 1, max(index - 4, 0) - 1, -1):
                         if statement[back].text == "operator":
@@ -285,9 +340,11 @@ class FileParser:
                 depth += 1
             elif token.kind == "op" and text in (")", "]"):
                 depth -= 1
-            elif depth == 0 and token.kind == "op" and text == "=":
+            elif depth == 0 and token.kind == "op" and text == "=" and not any(
+                    t.text == "operator" for t in statement[max(index - 3, 0):index]):
+                # An initializer, not operator=, operator==, operator<<= ...
                 return None
-        return None
+        return fallback
 
     def classify(self, statement, stack):
         body = self.strip_prefix(statement)
@@ -332,6 +389,10 @@ class FileParser:
         return "function", None
 
     def statement(self, statement, stack, exported, body_range):
+        lead = self.leading_macros(statement)
+        if lead:
+            self.refs(statement[:lead], None)
+            statement = statement[lead:]
         if not statement:
             return
         body = self.strip_prefix(statement)
@@ -340,13 +401,18 @@ class FileParser:
         if found is None or (body and body[0].text in ("class", "struct", "union", "enum",
                                                         "using", "friend", "static_assert")
                              and body_range is None):
+            if body and body[0].text in ("class", "struct", "union") and \
+                    all(t.kind == "id" for t in body):
+                return  # a declaration of a class's name is no reference
             self.refs(statement, None)
             return
         name_index, _ = found
         name_token = body[name_index]
         texts = [t.text for t in body]
         # The qualifiers written before the name: A::B::name
-        qualifiers, k = [], name_index - 1
+        qualifiers, qualifier_indexes, k = [], [], name_index - 1
+        if k >= 0 and body[k].text == "~":
+            k -= 1  # Widget::~Widget: the qualifiers stand before the tilde
         while k >= 1 and body[k].text == "::":
             k -= 1
             if body[k].text == ">":
@@ -362,6 +428,7 @@ class FileParser:
                 k -= 1
             if k >= 0 and body[k].kind == "id":
                 qualifiers.insert(0, body[k].text)
+                qualifier_indexes.append(offset + k)
                 k -= 1
             else:
                 break
@@ -372,8 +439,16 @@ class FileParser:
                    or name_token.text == owner
                    or name_token.text == "main")
         qualified = "::".join(classes + qualifiers + [name_token.text])
-        skip = {offset + name_index}
-        self.refs(statement, None, skip)
+        # Neither the name defined nor the classes that qualify it are
+        # references (Widget::Seed does not use Widget).
+        skip = {offset + name_index, *qualifier_indexes}
+        # A definition's head (its types, a constructor's initializers) runs
+        # when the function does; so does a member function's declaration
+        # (its types, its default arguments): Widget(const Widget&) = default
+        # does not make a Widget. At namespace scope a head may be an
+        # object's (Registrar s_oEntry(&Run);), which the file runs.
+        in_class = bool(stack) and stack[-1][0] == "class"
+        self.refs(statement, qualified if body_range is not None or in_class else None, skip)
         flags = set()
         if exported or ("extern" in texts and any(t.kind == "str" for t in body)):
             flags.add("exported")
@@ -396,6 +471,8 @@ class FileParser:
             self.sink.body(self.path, name_token.line, self.t[end - 1].line - name_token.line + 1,
                            qualified)
         if special:
+            if hasattr(self.sink, "special"):
+                self.sink.special(qualified, owner if classes or qualifiers else None)
             return
         self.sink.definition(Definition(self.path, name_token.line,
                                         self.t[end - 1].line - name_token.line + 1,
@@ -405,11 +482,15 @@ class FileParser:
 class Tree:
     def __init__(self):
         self.definitions = []
+        # qualified name of a constructor's, destructor's or operator's body
+        # -> the name of its class (None for a free operator)
+        self.specials = {}
         self.declared = {}  # (owner, name) -> flags of its declarations
         # name -> {holder: count} for product references; name -> count for tests
         self.product = {}
         self.tests = {}
         self.exports = set()  # names the linker scripts export
+        self.classes = set()  # names of the classes the shipped files define
 
     def reference(self, name, path, holder):
         holders = self.product.setdefault(name, {})
@@ -420,6 +501,9 @@ class Tree:
 
     def definition(self, definition):
         self.definitions.append(definition)
+
+    def special(self, qualified, owner):
+        self.specials[qualified] = owner
 
 
 def source_files(root):
@@ -470,17 +554,73 @@ def scan(root):
     return tree
 
 
-def findings(tree):
+def called_functions(tree, roots=()):
+    """The qualified names of the functions the product calls: named in a body
+    the product runs, other than their own. The walk starts at the tools, the
+    file-scope code, the free operators and `roots` (qualified names run from
+    outside), and goes on through the names each reached body holds; a root
+    is run, but called only when a reached body names it."""
+    by_name = {}
+    for definition in tree.definitions:
+        by_name.setdefault(definition.name, []).append(definition)
+    by_owner = {}
+    for qualified, owner in tree.specials.items():
+        by_owner.setdefault(owner, []).append(qualified)
+    names_of = {}
+    for name, holders in tree.product.items():
+        for holder in holders:
+            names_of.setdefault(holder, set()).add(name)
+    def owner_of(qualified):
+        if qualified is None or "::" not in qualified:
+            return None
+        owner = qualified.rsplit("::", 2)[-2]
+        return owner if owner in tree.classes else None
+
+    work = [None] + list(roots) + list(by_owner.get(None, []))
+    reached, called = set(), set()
+    live = set()  # classes named from outside their own members
+    waiting = {}  # class -> its members named before the class was
+    while work:
+        holder = work.pop()
+        if holder in reached:
+            continue
+        reached.add(holder)
+        holder_owner = owner_of(holder)
+        for name in names_of.get(holder, ()):
+            if name in tree.classes and name != holder_owner and name not in live:
+                live.add(name)
+                for qualified in waiting.pop(name, ()):
+                    called.add(qualified)
+                    work.append(qualified)
+            for definition in by_name.get(name, ()):
+                if definition.qualified != holder:
+                    owner = owner_of(definition.qualified)
+                    if owner is not None and owner not in live:
+                        # A member runs on an object or through its class's
+                        # name: Clone's call does not reach the Clone of a
+                        # class that nothing outside it makes.
+                        waiting.setdefault(owner, []).append(definition.qualified)
+                        continue
+                    called.add(definition.qualified)
+                    if definition.qualified not in reached:
+                        work.append(definition.qualified)
+            for special in by_owner.get(name, ()):
+                if special not in reached:
+                    work.append(special)
+    return called
+
+
+def findings(tree, roots=()):
     """(definition, "tests" | "nowhere", flags) of each function the product
-    never calls; one finding per path and qualified name."""
+    never calls from what it runs (`called_functions`); one finding per path
+    and qualified name."""
     result, seen = [], set()
+    called = called_functions(tree, roots)
     for definition in tree.definitions:
         key = (definition.path, definition.qualified)
         if key in seen:
             continue
-        holders = tree.product.get(definition.name, {})
-        called = sum(count for holder, count in holders.items() if holder != definition.qualified)
-        if called:
+        if definition.qualified in called:
             continue
         seen.add(key)
         flags = set(definition.flags)
@@ -516,11 +656,17 @@ def read_allow(path):
     return entries
 
 
+def roots_of(allowed):
+    """The qualified names the allow-list says are run from outside: its
+    exported entries and interface slots."""
+    return [name for (_, name), reason in allowed.items() if reason in ("exported", "interface")]
+
+
 def check(root, allow_path):
     """Lines of faults (unlisted findings) and of stale entries."""
     allowed = read_allow(allow_path) if allow_path else {}
     faults, matched = [], set()
-    for definition, where, _ in findings(scan(root)):
+    for definition, where, _ in findings(scan(root), roots_of(allowed)):
         key = (definition.path, definition.qualified)
         if key in allowed:
             matched.add(key)
@@ -552,7 +698,9 @@ def main(argv):
     parser.add_argument("--seed", action="store_true")
     args = parser.parse_args(argv)
     if args.list or args.seed:
-        found = findings(scan(args.tree))
+        allow = args.allow or os.path.join(args.tree, "tools", "lint", "reach-allowlist.txt")
+        allowed = read_allow(allow) if os.path.exists(allow) else {}
+        found = findings(scan(args.tree), roots_of(allowed))
         counts = {"tests": [0, 0], "nowhere": [0, 0]}
         for definition, where, flags in found:
             counts[where][0] += 1

@@ -20,6 +20,12 @@ class CheckReachTest(unittest.TestCase):
             # a test calls it, the product does not
             ("src/lib/widget.h", "Widget::OnlyTestsAskThis"): "tests",
             ("src/lib/widget.cpp", "TestedButUnwired"): "tests",
+            # only a function that only tests call calls it
+            ("src/lib/widget.cpp", "CalledOnlyByTheUnwired"): "nowhere",
+            # only the constructor of a class that only tests make calls it
+            ("src/lib/widget.cpp", "BuildsAGadget"): "nowhere",
+            # only a slot calls it, and no allow-list says the slot is run
+            ("src/lib/widget.cpp", "RunFromAnInterfaceSlot"): "nowhere",
             # after an operator's body
             ("src/lib/widget.cpp", "AfterAnOperator"): "tests",
             # only its own body calls it
@@ -28,10 +34,22 @@ class CheckReachTest(unittest.TestCase):
             ("src/lib/widget.cpp", "NamedOnlyInAComment"): "nowhere",
             ("src/lib/widget.cpp", "NamedOnlyInAString"): "nowhere",
             # a slot nobody calls by name: reported, marked as a slot
-            ("src/lib/widget.h", "IShape::OnEvent"): "nowhere",
+            ("src/lib/widget.cpp", "IShape::OnEvent"): "nowhere",
             # found by name by a loader: reported, for the allow-list to name
             ("src/lib/widget.cpp", "LibraryEntry"): "nowhere",
             ("src/lib/widget.cpp", "LibraryOtherEntry"): "nowhere",
+            # the product calls Area, never on a Sketch: only tests make one
+            # (its copy constructor's declaration makes none)
+            ("src/lib/widget.h", "Sketch::Area"): "tests",
+            # only the destructor of a class that only tests make calls it
+            ("src/lib/parts.cpp", "CalledOnlyByADestructor"): "nowhere",
+            # after an out-of-line operator=, a macro invocation on a line of
+            # its own, a conversion operator, a function named in capitals
+            ("src/lib/parts.cpp", "AfterAnAssignment"): "tests",
+            ("src/lib/parts.cpp", "AfterAMacroLine"): "nowhere",
+            ("src/lib/widget.h", "Flag::AfterAConversion"): "nowhere",
+            ("src/lib/parts.cpp", "SUCCEEDED"): "nowhere",
+            ("src/lib/parts.cpp", "AfterACapitalName"): "nowhere",
         })
 
     def test_marks_exported_entries(self):
@@ -46,13 +64,23 @@ class CheckReachTest(unittest.TestCase):
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
         faults, stale = checkreach.check(TREE, os.path.join(TREE, "allow.txt"))
-        self.assertEqual(len(faults), 7)
+        self.assertEqual(len(faults), 15)
         self.assertTrue(any("Widget::OnlyTestsAskThis is reached only from tests" in f
                             for f in faults))
         self.assertTrue(any("Countdown is reached from nowhere" in f for f in faults))
         self.assertFalse(any("LibraryEntry" in f for f in faults))
         self.assertEqual(stale, ["src/lib/widget.cpp Gone: in the allow-list, but the product "
                                  "calls it or it is gone"])
+
+    def test_the_allow_lists_slots_and_entries_are_run_from_outside(self):
+        # Without the allow-list the slot's body is not run; with it, what the
+        # body calls is reached (the slot itself stays a finding, excused).
+        bare = {d.qualified for d, _, _ in checkreach.findings(checkreach.scan(TREE))}
+        self.assertIn("RunFromAnInterfaceSlot", bare)
+        rooted = {d.qualified for d, _, _ in checkreach.findings(
+            checkreach.scan(TREE), ["IShape::OnEvent"])}
+        self.assertNotIn("RunFromAnInterfaceSlot", rooted)
+        self.assertIn("IShape::OnEvent", rooted)
 
     def test_an_entry_without_a_known_reason_is_refused(self):
         path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "checkreach_bad_allow.txt")

@@ -929,6 +929,24 @@ TEST_F(DataModelManagerTest, DefaultAllRestoresTheDefaultsThenAnnouncesItAndEnds
     EXPECT_GT(oRecorder.m_nBundles, 0);
 }
 
+TEST_F(DataModelManagerTest, TheCurrentSettingsBecomeTheOverriddenDefaultsThroughTheModel)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(7);
+
+    oModel.GetAdvancedDefaultSettingsInterface().MakeCurrentSettingsTheActiveDefaults(
+        FPE_ALL_FEATURES);
+    EXPECT_EQ(oModel.GetDefaultSettingsRef().GetActiveDefaultSettings(),
+              DEFAULT_SETTINGS_OVERRIDDEN);
+    EXPECT_EQ(Copies(oModel.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_OVERRIDDEN)), 7);
+    EXPECT_EQ(Copies(oModel.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE)), 7);
+    // The standard set keeps the printer's default.
+    EXPECT_EQ(Copies(oModel.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD)), 1);
+}
+
 TEST(UpgradeServicesTest, ACapabilitiesObserverHearsNoImportedFeature)
 {
     EventObserverManager oEvents(CVString(u"events"), true);

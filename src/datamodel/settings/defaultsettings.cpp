@@ -308,8 +308,14 @@ void DefaultSettings::MakeCurrentSettingsTheActiveDefaults(
         return;
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ASSIGN_CURRENT_SETTINGS_TO_OVERRIDDEN_DEFAULTS);
     m_eChannel = eChannel;
-    if (m_poServices != nullptr)
+    if (auto* poDataModel = dynamic_cast<DataModelFeatureServices*>(m_poServices))
     {
+        poDataModel->AssignCurrentSettingsToThisSettings(m_oOverridden, eChannel,
+                                                         IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    }
+    else if (m_poServices != nullptr)
+    {
+        // Other feature services import through the filter creator alone.
         const std::unique_ptr<AttributeFilter> poFilter =
             FilterOf(m_poFilterCreator, eChannel, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
         m_oOverridden.ImportSettings(m_poServices->GetCurrentSettingsRef(), poFilter.get());

@@ -75,9 +75,31 @@ extern "C"
     }
 }
 
+int CalledOnlyByTheUnwired(int n)
+{
+    return n - 1;
+}
+
 int TestedButUnwired(int n)
 {
-    return n + 1;
+    return CalledOnlyByTheUnwired(n) + 2;
+}
+
+int BuildsAGadget()
+{
+    return 7;
+}
+
+Gadget::Gadget() : m_i(BuildsAGadget()) {}
+
+int RunFromAnInterfaceSlot()
+{
+    return 8;
+}
+
+void IShape::OnEvent()
+{
+    (void)RunFromAnInterfaceSlot();
 }
 
 bool operator<(const Widget& a, const Widget& b)
