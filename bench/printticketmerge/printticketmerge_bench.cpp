@@ -89,8 +89,8 @@ void BM_LibXml2ReadBothWriteBase(benchmark::State& oState)
     {
         xmlDoc* pBase = xmlReadMemory(r.sBase.data(), static_cast<int>(r.sBase.size()), nullptr,
                                       nullptr, XML_PARSE_NONET);
-        xmlDoc* pDelta = xmlReadMemory(r.sDelta.data(), static_cast<int>(r.sDelta.size()),
-                                       nullptr, nullptr, XML_PARSE_NONET);
+        xmlDoc* pDelta = xmlReadMemory(r.sDelta.data(), static_cast<int>(r.sDelta.size()), nullptr,
+                                       nullptr, XML_PARSE_NONET);
         xmlChar* p = nullptr;
         int cb = 0;
         xmlDocDumpMemoryEnc(pBase, &p, &cb, "UTF-8");
