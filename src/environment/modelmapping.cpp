@@ -26,11 +26,6 @@ CVString Trimmed(CVString s)
     return s;
 }
 
-}  // namespace
-
-namespace
-{
-
 /// What a map file's parse skipped, counted by kind.
 class Skipped final
 {
