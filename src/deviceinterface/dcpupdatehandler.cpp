@@ -795,7 +795,7 @@ bool DCPUpdateHandler::SearchFolder(bool& fFound, const CVString& sFolder, bool 
     for (const platform::DirectoryEntry& oEntry : voEntries)
     {
         const CVString sName(oEntry.sName);
-        if (sName == u"." || sName == u"..")
+        if (ProductData::NamesTheFolderOrItsParent(sName))
             continue;
         // The disk allows a backslash in a name, which the print system's
         // paths read as a separator: such an entry is no pack and no folder

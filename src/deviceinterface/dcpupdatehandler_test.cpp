@@ -480,6 +480,28 @@ TEST_F(DCPPackTest, TheRepositorySearchTakesNewPacksOfTheMappedProductAndFollows
         << "repository packs stay";
 }
 
+TEST_F(DCPPackTest, FoldersNamedOnlyOfDotsAndSpacesAreNotSearchedAgain)
+{
+    // " ." and ". ." name the folder itself (Windows drops trailing dots and
+    // spaces): searched, they would list the repository once more at every
+    // level, and its pack with it.
+    const std::filesystem::path oRepo = Real(u"C:\\Repo");
+    std::filesystem::create_directories(oRepo / " ." / ". ." / "..." / " .");
+    std::filesystem::create_directories(oRepo / ". .");
+    std::ofstream(oRepo / "STAT_3.6_5.700.0.0.cab", std::ios::binary) << StatPack("5.700.0.0");
+    {
+        H oHandler(CVString(), Product(), u"C:\\Repo");
+        bool fFound = false;
+        EXPECT_TRUE(oHandler.RecursiveDCPSearch(fFound, true));
+        EXPECT_EQ(oHandler.GetPackList(),
+                  std::vector<CVString>{CVString(u"STAT_3.6_5.700.0.0.cab")});
+    }
+    H oHandler(CVString(), Product(), u"C:\\Repo");
+    ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
+    EXPECT_EQ(dcptest::ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")),
+              "5.700.0.0");
+}
+
 TEST_F(DCPPackTest, AServersContentIsCopiedWhereMissingOrNewer)
 {
     const std::u16string sServer = u"C:\\Server";

@@ -166,7 +166,7 @@ bool ProductData::UnpackCabFilesInAllDirectoriesRecursively(const CVString& sFol
     for (const auto& oEntry : voEntries)
     {
         const CVString sName(oEntry.sName);
-        if (sName == u"." || sName == u"..")
+        if (NamesTheFolderOrItsParent(sName))
             continue;
         const CVString sPath = CVString::Format(u"%s\\%s", sFolder, sName);
         // A link could lead out of the folder: neither followed nor unpacked.
@@ -195,7 +195,7 @@ bool ProductData::MoveIccAndIcmProfilesToColorFolderRecursively(const CVString& 
     for (const auto& oEntry : voEntries)
     {
         const CVString sName(oEntry.sName);
-        if (sName == u"." || sName == u"..")
+        if (NamesTheFolderOrItsParent(sName))
             continue;
         const CVString sPath = CVString::Format(u"%s\\%s", sFolder, sName);
         if (!HasNoLinkBelow(sFolder, sPath))

@@ -3,11 +3,15 @@
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/compression/cabcompressedbuffer.h"
+#include "utilities/debuggingandexceptions/logger.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/simplefile.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string_view>
 
 namespace
 {
@@ -22,11 +26,99 @@ CVString Trimmed(CVString s)
     return s;
 }
 
+/// What a map file's parse skipped, counted by kind.
+class Skipped final
+{
+public:
+    void Count(int iKind) { ++m_anCounts[iKind]; }
+
+    void Report(std::vector<CVString>* pvs) const
+    {
+        static const char16_t* const s_apszKinds[] = {
+            u"record(s) longer than a model line or data string may be",
+            u"data record(s) that would take their group's data string over its size",
+            u"model line(s) past the most models a file may hold",
+            u"data string(s) that would take a model's data string over its size",
+            u"data string(s) that would take the file's table over its size",
+            u"line(s) past the most lines a file may hold",
+        };
+        if (pvs == nullptr)
+            return;
+        for (std::size_t i = 0; i < std::size(m_anCounts); ++i)
+            if (m_anCounts[i] != 0)
+                pvs->push_back(CVString::Format(u"%I64u %s skipped",
+                                                static_cast<std::uint64_t>(m_anCounts[i]),
+                                                s_apszKinds[i]));
+    }
+
+    enum
+    {
+        kLongRecord,
+        kLongGroup,
+        kModels,
+        kLongModel,
+        kTable,
+        kLines,
+    };
+
+private:
+    std::size_t m_anCounts[6] = {};
+};
+
+/// A line of the product data's trace (the "ProductData" trace switch)
+/// about a map file.
+void LogMapFile(const CVString& sPath, const CVString& sWhat)
+{
+    if (!Logger::IsLoggingEnabledW(CVString(u"ProductData")))
+        return;
+    Logger oLog(CVString(u"ProductData.log"), CVString(u"ProductData"), false);
+    oLog.LogMessage(CVString(u"map file ") + sPath + u": " + sWhat);
+}
+
+std::size_t Length(const CVString& s)
+{
+    return static_cast<std::size_t>(s.GetLength());
+}
+
 }  // namespace
 
-void ProductData::ParseMapFileText(const CVString& sText, std::map<CVString, CVString>& mapTable)
+void ProductData::ParseMapFileText(const CVString& sText, std::map<CVString, CVString>& mapTable,
+                                   std::vector<CVString>* pvsSkipped)
 {
-    const std::vector<CVString> vsLines = sText.Tokenize(u'\n');
+    constexpr std::size_t kMostChars = kMostMappingChars;
+    // The text up to its first NUL, line by line; the piece after the last
+    // "\n" is a line too (empty when the text ends in one).
+    std::u16string_view svRest = sText.GetView();
+    svRest = svRest.substr(0, svRest.find(u'\0'));
+    bool fMore = true;
+    auto fnNextLine = [&]
+    {
+        const std::size_t i = svRest.find(u'\n');
+        const std::u16string_view sv = svRest.substr(0, i);
+        if (i == std::u16string_view::npos)
+        {
+            fMore = false;
+            svRest = {};
+        }
+        else
+        {
+            svRest.remove_prefix(i + 1);
+        }
+        return sv;
+    };
+
+    Skipped oSkipped;
+    // The longest data string of the table and the characters of them all:
+    // data strings only grow, so the longest is the one an "ALL_MODELS"
+    // group's data could take over its size.
+    std::size_t nLongest = 0;
+    std::size_t nTableChars = 0;
+    auto fnAppend = [&](CVString& rsData, const CVString& sMore)
+    {
+        rsData += sMore;
+        nLongest = std::max(nLongest, Length(rsData));
+        nTableChars += Length(sMore);
+    };
 
     std::vector<CVString> vsGroupModels;
     CVString sGroupData;
@@ -36,29 +128,73 @@ void ProductData::ParseMapFileText(const CVString& sText, std::map<CVString, CVS
         if (vsGroupModels.empty())
             return;
         const bool fLastIsAll = vsGroupModels.back() == u"ALL_MODELS";
+        const std::size_t nData = Length(sGroupData);
         for (const CVString& sModel : vsGroupModels)
         {
             if (sModel == u"ALL_MODELS")
             {
-                for (auto& [sKey, sData] : mapTable)
-                    sData += sGroupData;
+                // Every model takes the data, or none does.
+                if (nData == 0 || mapTable.empty())
+                    continue;
+                if (nLongest + nData > kMostChars)
+                    oSkipped.Count(Skipped::kLongModel);
+                else if (nTableChars + nData * mapTable.size() > kMostMapFileChars)
+                    oSkipped.Count(Skipped::kTable);
+                else
+                    for (auto& [sKey, sData] : mapTable)
+                        fnAppend(sData, sGroupData);
                 continue;
             }
             auto it = mapTable.find(sModel);
             if (it == mapTable.end())
-                mapTable.emplace(sModel, fLastIsAll ? CVString() : sGroupData);
-            else if (!fLastIsAll)
-                it->second += sGroupData;
+            {
+                if (mapTable.size() >= kMostMapFileModels)
+                {
+                    oSkipped.Count(Skipped::kModels);
+                    continue;
+                }
+                const bool fData = !fLastIsAll && nData != 0;
+                if (fData && nTableChars + nData > kMostMapFileChars)
+                {
+                    oSkipped.Count(Skipped::kTable);
+                    mapTable.emplace(sModel, CVString());
+                    continue;
+                }
+                it = mapTable.emplace(sModel, CVString()).first;
+                if (fData)
+                    fnAppend(it->second, sGroupData);
+            }
+            else if (!fLastIsAll && nData != 0)
+            {
+                if (Length(it->second) + nData > kMostChars)
+                    oSkipped.Count(Skipped::kLongModel);
+                else if (nTableChars + nData > kMostMapFileChars)
+                    oSkipped.Count(Skipped::kTable);
+                else
+                    fnAppend(it->second, sGroupData);
+            }
         }
         vsGroupModels.clear();
         sGroupData.Empty();
         fInData = false;
     };
-    for (std::size_t i = 0; i < vsLines.size(); ++i)
+    for (std::size_t nLines = 0; fMore; ++nLines)
     {
-        CVString sLine = vsLines[i];
+        if (nLines == kMostMapFileLines)
+        {
+            oSkipped.Count(Skipped::kLines);
+            break;
+        }
+        const std::u16string_view svLine = fnNextLine();
+        const bool fLast = !fMore;
+        // A line longer than any record that is kept is skipped unread.
+        if (svLine.size() > kMostChars + 2)
+        {
+            oSkipped.Count(Skipped::kLongRecord);
+            continue;
+        }
+        CVString sLine(svLine);
         sLine.TrimRight();
-        const bool fLast = i + 1 == vsLines.size();
         if (!fLast && (sLine.IsEmpty() || sLine.Left(8) == u"comment;"))
             continue;
         const int iColon = sLine.Find(u':');
@@ -70,33 +206,58 @@ void ProductData::ParseMapFileText(const CVString& sText, std::map<CVString, CVS
         {
             if (fInData)
                 fnFlush();
-            vsGroupModels.push_back(sValue);
+            if (Length(sValue) > kMostChars)
+                oSkipped.Count(Skipped::kLongRecord);
+            else
+                vsGroupModels.push_back(sValue);
         }
         else
         {
             fInData = true;
-            sGroupData += sKey + u"=" + sValue + u";";
+            const std::size_t nRecord = Length(sKey) + Length(sValue) + 2;
+            if (nRecord > kMostChars)
+                oSkipped.Count(Skipped::kLongRecord);
+            else if (Length(sGroupData) + nRecord > kMostChars)
+                oSkipped.Count(Skipped::kLongGroup);
+            else
+                sGroupData += sKey + u"=" + sValue + u";";
         }
     }
     fnFlush();
+    oSkipped.Report(pvsSkipped);
 }
 
 void ProductData::ParseMapFile(const CVString& sPath)
 {
     if (!SimpleFile::DoesFileExist(sPath))
         return;
-    ByteBuffer oBytes;
+    // A map file comes with a content folder: whatever it holds, it takes
+    // nothing from the other folders' files nor stops the walk.
+    std::map<CVString, CVString> mapTable;  // model line to data string
+    std::vector<CVString> vsSkipped;
     try
     {
+        ByteBuffer oBytes;
         SimpleFile oFile(sPath, kCharacterEncodingAsStored);
-        oFile.ReadTheFile(oBytes, 0);
+        oFile.ReadTheFile(oBytes, static_cast<DWORD>(kMostMapFileBytes));
+        ParseMapFileText(oBytes.getAsStringValueFromAnsiBuffer(), mapTable, &vsSkipped);
+    }
+    catch (const ExceptionReadFile&)
+    {
+        LogMapFile(sPath, CVString(u"not read (unreadable, or over 16 MiB)"));
+        return;
     }
     catch (const VelkorException&)
     {
         return;
     }
-    std::map<CVString, CVString> mapTable;  // model line to data string
-    ParseMapFileText(oBytes.getAsStringValueFromAnsiBuffer(), mapTable);
+    catch (const std::exception&)
+    {
+        LogMapFile(sPath, CVString(u"not read (out of memory)"));
+        return;
+    }
+    for (const CVString& sSkipped : vsSkipped)
+        LogMapFile(sPath, sSkipped);
 
     OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
     std::vector<MappingData>& voList = MappingList();
@@ -111,9 +272,18 @@ ByteBuffer ProductData::SerialiseProductMappings()
 {
     OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
     const auto& mapAll = ProductMappings();
-    ByteBuffer oRecord = ByteBuffer::createFromLongValue(static_cast<LONG>(mapAll.size()));
+    // An entry whose text a counted string cannot hold is left out (the map
+    // files' parse keeps none, so this only guards the record's form).
+    auto fnFits = [](const CVString& s) { return s.GetLength() <= kMostMappingChars; };
+    LONG lCount = 0;
+    for (const auto& [sModelLine, sData] : mapAll)
+        if (fnFits(sModelLine) && fnFits(sData))
+            ++lCount;
+    ByteBuffer oRecord = ByteBuffer::createFromLongValue(lCount);
     for (const auto& [sModelLine, sData] : mapAll)
     {
+        if (!fnFits(sModelLine) || !fnFits(sData))
+            continue;
         ByteBuffer(sModelLine).persistToByteStream(oRecord);
         ByteBuffer(sData).persistToByteStream(oRecord);
     }
@@ -134,7 +304,7 @@ void ProductData::UpdateRegistryMappings(const CVString& sFolder, bool fWriteToP
         for (const auto& oEntry : voEntries)
         {
             const CVString sName(oEntry.sName);
-            if (sName == u"." || sName == u"..")
+            if (NamesTheFolderOrItsParent(sName))
                 continue;
             const CVString sPath = sDir + u"\\" + sName;
             if (!HasNoLinkBelow(sDir, sPath))

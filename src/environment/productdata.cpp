@@ -639,6 +639,11 @@ bool ProductData::IsContainedRelativePath(const CVString& sPath)
     return true;
 }
 
+bool ProductData::NamesTheFolderOrItsParent(const CVString& sName)
+{
+    return sName.GetView().find_first_not_of(u". ") == std::u16string_view::npos;
+}
+
 bool ProductData::HasNoLinkBelow(const CVString& sFolder, const CVString& sPath)
 {
     std::filesystem::path oFolder, oFile;

@@ -206,8 +206,30 @@ public:
     void UpdateRegistryMappings(const CVString& sFolder, bool fWriteToPrinter);
     static int GetControllerFamilyValue(const CVString& sValue);
     int GetControllerFamily(bool fUnused = true);
+    /// The most a map file may hold. A model line or data string is stored
+    /// in "VProductData" as a counted string of at most 65,535 bytes of
+    /// UTF-16, so neither passes 32,767 characters.
+    static constexpr int kMostMappingChars = 0xFFFF / 2;
+    /// Bytes of a map file that is read at all.
+    static constexpr std::uint64_t kMostMapFileBytes = 16u << 20;
+    /// Lines of a map file that are read; the rest is not.
+    static constexpr std::size_t kMostMapFileLines = 100000;
+    /// Model lines in the table of one map file.
+    static constexpr std::size_t kMostMapFileModels = 10000;
+    /// Characters of all data strings of one map file's table together,
+    /// which bounds what the "ALL_MODELS" groups multiply.
+    static constexpr std::size_t kMostMapFileChars = 4u << 20;
     /// Parses the text of a model mapping file into model line -> data string.
-    static void ParseMapFileText(const CVString& sText, std::map<CVString, CVString>& mapTable);
+    /// What is over the bounds above is skipped: a record over
+    /// `kMostMappingChars` (a model line, or a data record that would take its
+    /// group's data string over it), a new model past `kMostMapFileModels`,
+    /// data that would take a model's data string over `kMostMappingChars`
+    /// or the table over `kMostMapFileChars` (an "ALL_MODELS" group's data
+    /// joins every model or none), and every line past `kMostMapFileLines`.
+    /// `pvsSkipped`, when given, receives one text for each kind of thing
+    /// skipped, with its count.
+    static void ParseMapFileText(const CVString& sText, std::map<CVString, CVString>& mapTable,
+                                 std::vector<CVString>* pvsSkipped = nullptr);
     /// Reads the (uncompressed) "VProductData" payload into entries; a record
     /// cut short keeps the entries before it.
     static void ParseProductMappingsRecord(const ByteBuffer& oRecord,
@@ -304,6 +326,11 @@ public:
     /// Whether no component of sPath below sFolder is a symbolic link (a
     /// missing file is no link).
     static bool HasNoLinkBelow(const CVString& sFolder, const CVString& sPath);
+    /// Whether a name that a folder lists stands for that folder or its
+    /// parent: a name made only of dots and spaces (".", "..", " .", ". ."),
+    /// as Windows drops a name's trailing dots and spaces. A walk of a folder
+    /// tree skips these, or it would list the same folder again at each level.
+    static bool NamesTheFolderOrItsParent(const CVString& sName);
 
     // --- PDL instruction file and amp commands ------------------------------------
     bool GetPDLCommand(const CVString& sFeature, const CVString& sOption, PdlType eType,

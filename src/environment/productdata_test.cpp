@@ -6,8 +6,10 @@
 
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/registryapi.h"
 #include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -279,6 +283,136 @@ TEST_F(ProductDataTest, TheMappingListComesBackFromThePrintersCopy)
     ProductData oWalker(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
     oWalker.UpdateRegistryMappings(CVString(), false);
     EXPECT_EQ(Text(oWalker.GetDCPMap()[CVString(u"ABCD")]), u"5.500.1.2");
+}
+
+TEST_F(ProductDataTest, MapFilesOverTheirBoundsAreSkippedAndTheOthersStillMap)
+{
+    // The product data's trace on: what is skipped is named with its file.
+    HKEY hUser = nullptr;
+    HKEY hLogging = nullptr;
+    ASSERT_EQ(platform::RegistryOpenCurrentUser(platform::KEY_ALL_ACCESS, &hUser), 0);
+    ASSERT_EQ(platform::RegistryCreateKey(hUser, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging",
+                                          0, platform::KEY_ALL_ACCESS, &hLogging, nullptr),
+              0);
+    const BYTE bOn = 1;
+    ASSERT_EQ(platform::RegistrySetValue(hLogging, u"ProductData", REG_BINARY, &bOn, 1), 0);
+    platform::RegistryCloseKey(hLogging);
+    platform::RegistryCloseKey(hUser);
+
+    // A value no counted string holds, and a map whose "ALL_MODELS" groups
+    // would multiply its models' data past every bound; beside them folders
+    // named only of dots and spaces, nested as deep as the walk goes.
+    const CVString sFolder = CVString(kDcpFolder) + u"\\ABCD";
+    WriteFile(sFolder + u"\\long.map", "Model: Big\nK: " + std::string(33000, 'x') + "\n");
+    std::string sBulk;
+    for (int i = 0; i < 1000; ++i)
+        sBulk += "Model: Bulk " + std::to_string(i) + "\nFAMPATH: BULK\n";
+    const std::string sShared = "SHARED: " + std::string(40, 's') + "\n";
+    for (int i = 0; i < 2000; ++i)
+        sBulk += "Model: ALL_MODELS\n" + sShared;
+    WriteFile(sFolder + u"\\bulk.map", sBulk);
+    std::filesystem::path oDots = RealPath(sFolder);
+    for (int i = 0; i < 8; ++i)
+        oDots = oDots / " ." / ". .";
+    std::filesystem::create_directories(oDots);
+
+    ProductData::ResetStaticsForTesting();
+    ProductData oWriter(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
+    EXPECT_NO_THROW(oWriter.UpdateRegistryMappings(CVString(), true));
+    ProductData::ResetStaticsForTesting();
+
+    // The printer's copy was written and read back: the good file's models,
+    // the long value's model without it, the bulk models within the bounds.
+    ProductData oData(m_hPrinter, CVString(u"Beta 10"), ProductData::ModelName, CVString());
+    ASSERT_TRUE(oData.IsValidated());
+    ProductData oBig(m_hPrinter, CVString(u"Big"), ProductData::ModelName, CVString());
+    ASSERT_TRUE(oBig.IsValidated());
+    EXPECT_EQ(Text(oBig.GetInfo(CVString(u"K"))), u"");
+    ProductData oBulk(m_hPrinter, CVString(u"Bulk 999"), ProductData::ModelName, CVString());
+    ASSERT_TRUE(oBulk.IsValidated());
+    EXPECT_EQ(Text(oBulk.GetInfo(CVString(u"FAMPATH"))), u"BULK");
+
+    std::ifstream oLog(RealPath(User::GetTempFolderPath() + u"ProductData.log"));
+    const std::string sLog((std::istreambuf_iterator<char>(oLog)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(sLog.find("ABCD\\long.map: 1 record(s) longer than"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("ABCD\\bulk.map: "), std::string::npos) << sLog;
+}
+
+TEST(MapFileTextTest, WhatIsOverItsBoundsIsSkippedAndCounted)
+{
+    const std::string sMost(ProductData::kMostMappingChars - 2, 'v');  // "K=" ... ";" is one over
+    struct Case
+    {
+        const char* pszName;
+        std::string sText;
+        std::vector<std::pair<std::u16string, std::size_t>> voExpected;  ///< model, data length
+        std::size_t nSkipped;
+    };
+    std::string sManyModels;
+    for (std::size_t i = 0; i <= ProductData::kMostMapFileModels; ++i)
+        sManyModels += "Model: M" + std::to_string(i) + "\n";
+    sManyModels += "K: v\n";
+    std::string sManyLines = "Model: A\nK: v\n";
+    for (std::size_t i = 0; i < ProductData::kMostMapFileLines; ++i)
+        sManyLines += "comment;\n";
+    sManyLines += "L: v\n";
+    const Case aoCases[] = {
+        {"a record over a data string's size",
+         "Model: A\nK: " + sMost + "\nL: v\n",
+         {{u"A", 4}},
+         1},
+        {"a record of exactly the size",
+         "Model: A\nK: " + sMost.substr(1) + "\n",
+         {{u"A", ProductData::kMostMappingChars}},
+         0},
+        {"records that together pass it",
+         "Model: A\nK: " + sMost.substr(3) + "\nL: vv\n",
+         {{u"A", ProductData::kMostMappingChars - 2}},
+         1},
+        {"a model line over it",
+         "Model: " + std::string(40000, 'm') + "\nModel: B\nK: v\n",
+         {{u"B", 4}},
+         1},
+        {"appends that pass it",
+         "Model: A\nK: " + sMost.substr(3) + "\nModel: A\nL: vv\n",
+         {{u"A", ProductData::kMostMappingChars - 2}},
+         1},
+        {"an ALL_MODELS group that one model cannot take",
+         "Model: A\nK: " + sMost.substr(3) + "\nModel: B\nK: v\nModel: ALL_MODELS\nL: vv\n",
+         {{u"A", ProductData::kMostMappingChars - 2}, {u"B", 4}},
+         1},
+        {"models past the most", sManyModels, {{u"M0", 4}, {u"M9999", 4}}, 1},
+        {"lines past the most", sManyLines, {{u"A", 4}}, 1},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        std::map<CVString, CVString> mapTable;
+        std::vector<CVString> vsSkipped;
+        ProductData::ParseMapFileText(CVString(std::u16string(o.sText.begin(), o.sText.end())),
+                                      mapTable, &vsSkipped);
+        EXPECT_EQ(vsSkipped.size(), o.nSkipped);
+        for (const auto& [sModel, nLength] : o.voExpected)
+        {
+            const auto it = mapTable.find(CVString(sModel));
+            ASSERT_NE(it, mapTable.end()) << std::string(sModel.begin(), sModel.end());
+            EXPECT_EQ(static_cast<std::size_t>(it->second.GetLength()), nLength);
+        }
+        for (const auto& [sModel, sData] : mapTable)
+            EXPECT_LE(sData.GetLength(), ProductData::kMostMappingChars);
+        EXPECT_LE(mapTable.size(), ProductData::kMostMapFileModels);
+    }
+}
+
+TEST(MapFileTextTest, NamesOfOnlyDotsAndSpacesStandForTheFolderOrItsParent)
+{
+    for (const char16_t* psz : {u".", u"..", u" .", u". .", u"...", u" ", u""})
+        EXPECT_TRUE(ProductData::NamesTheFolderOrItsParent(CVString(psz)));
+    for (const char16_t* psz : {u"a", u".a", u"a.", u" a ",
+                                u"..."
+                                u"x"})
+        EXPECT_FALSE(ProductData::NamesTheFolderOrItsParent(CVString(psz)));
 }
 
 TEST_F(ProductDataTest, InfoKeysAndPathsOfTheCurrentModel)

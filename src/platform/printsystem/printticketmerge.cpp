@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform
@@ -183,14 +184,52 @@ DWORD ScopeOf(const ResolvedName& oName)
     return 0;
 }
 
-/// The first root child with the key, or null.
-xmlNode* FindSetting(xmlNode* pRoot, const SettingKey& oKey)
+struct SettingKeyHash
 {
-    for (xmlNode* p = pRoot->children; p != nullptr; p = p->next)
-        if (p->type == XML_ELEMENT_NODE && KeyOf(p) == oKey)
-            return p;
-    return nullptr;
-}
+    std::size_t operator()(const SettingKey& r) const
+    {
+        const std::hash<std::string> fnHash;
+        std::size_t h = fnHash(r.sKind);
+        h = h * 31 + (r.oName.fResolved ? 1 : 0);
+        h = h * 1000003 ^ fnHash(r.oName.sUri);
+        h = h * 1000003 ^ fnHash(r.oName.sLocal);
+        return h;
+    }
+};
+
+/// The settings among a root's children by their key, each key's elements in
+/// document order; kept up to date as settings are added, replaced and
+/// removed, so that a look-up never walks the root again.
+class SettingIndex final
+{
+public:
+    explicit SettingIndex(xmlNode* pRoot)
+    {
+        for (xmlNode* p = pRoot->children; p != nullptr; p = p->next)
+            Add(p);
+    }
+
+    /// The root child's key, when it names a setting, joins the index after
+    /// every element already there (the child is the root's last setting).
+    void Add(xmlNode* p)
+    {
+        if (p->type != XML_ELEMENT_NODE)
+            return;
+        SettingKey oKey = KeyOf(p);
+        if (!oKey.sKind.empty())
+            m_map[std::move(oKey)].push_back(p);
+    }
+
+    /// The elements of the key in document order; empty when there is none.
+    std::vector<xmlNode*>* Find(const SettingKey& oKey)
+    {
+        const auto it = m_map.find(oKey);
+        return it == m_map.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<SettingKey, std::vector<xmlNode*>, SettingKeyHash> m_map;
+};
 
 /// Whether an attribute value or a text below the element starts with the
 /// prefix and a colon: a qualified name whose prefix the document does not
@@ -360,6 +399,8 @@ struct PrintTicketMerge::State
     // The delta's settings that took part, each once, and whether the base
     // had one of its own.
     std::vector<std::pair<SettingKey, bool>> voTaken;
+    // Where each key stands in `voTaken`.
+    std::unordered_map<SettingKey, std::size_t, SettingKeyHash> mapTaken;
 };
 
 PrintTicketMerge::PrintTicketMerge() = default;
@@ -394,6 +435,7 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
         xmlNode* pRoot = xmlDocGetRootElement(pDoc);
         const xmlNode* pDeltaRoot =
             poDelta == nullptr ? nullptr : xmlDocGetRootElement(poDelta.get());
+        SettingIndex oIndex(pRoot);
         for (const xmlNode* p = pDeltaRoot == nullptr ? nullptr : pDeltaRoot->children;
              p != nullptr; p = p->next)
         {
@@ -403,39 +445,32 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
             if (oKey.sKind.empty() || !oKey.oName.fResolved || oKey.oName.sUri.empty() ||
                 ScopeOf(oKey.oName) > dwScope)
                 continue;
-            xmlNode* pOld = FindSetting(pRoot, oKey);
+            std::vector<xmlNode*>* pvOld = oIndex.Find(oKey);
             xmlNode* pCopy = CopySetting(p, pDoc, pRoot);
-            bool fInBase = false;
-            if (pOld == nullptr)
+            const bool fInBase = pvOld != nullptr && !pvOld->empty();
+            if (!fInBase)
             {
                 xmlAddChild(pRoot, pCopy);
+                oIndex.Add(pCopy);
             }
             else
             {
-                xmlReplaceNode(pOld, pCopy);
-                xmlFreeNode(pOld);
-                // A setting the base names twice is replaced whole.
-                for (xmlNode* pNext = pCopy->next; pNext != nullptr;)
+                // The first replaced in its place; a setting the base names
+                // twice is replaced whole.
+                xmlReplaceNode(pvOld->front(), pCopy);
+                for (xmlNode* pOld : *pvOld)
                 {
-                    xmlNode* pAfter = pNext->next;
-                    if (pNext->type == XML_ELEMENT_NODE && KeyOf(pNext) == oKey)
-                    {
-                        xmlUnlinkNode(pNext);
-                        xmlFreeNode(pNext);
-                    }
-                    pNext = pAfter;
+                    xmlUnlinkNode(pOld);
+                    xmlFreeNode(pOld);
                 }
-                fInBase = true;
+                pvOld->assign(1, pCopy);
             }
-            bool fKnown = false;
-            for (auto& roTaken : poState->voTaken)
-                if (roTaken.first == oKey)
-                {
-                    roTaken.second = roTaken.second || fInBase;
-                    fKnown = true;
-                }
-            if (!fKnown)
+            const auto [it, fNew] = poState->mapTaken.try_emplace(oKey, poState->voTaken.size());
+            if (fNew)
                 poState->voTaken.emplace_back(oKey, fInBase);
+            else
+                poState->voTaken[it->second].second =
+                    poState->voTaken[it->second].second || fInBase;
         }
         m_poState = std::move(poState);
         return S_OK;
@@ -472,17 +507,21 @@ bool PrintTicketMerge::PutBackGivenWay(std::span<const BYTE> vbValidated,
             return false;
         xmlNode* pRoot = xmlDocGetRootElement(poValidated.get());
         xmlNode* pBaseRoot = xmlDocGetRootElement(m_poState->poBase.get());
+        SettingIndex oValidated(pRoot);
+        SettingIndex oBase(pBaseRoot);
         bool fPutBack = false;
         for (const auto& [oKey, fInBase] : m_poState->voTaken)
         {
-            if (!fInBase || FindSetting(pRoot, oKey) != nullptr)
+            if (!fInBase || oValidated.Find(oKey) != nullptr)
                 continue;
-            for (const xmlNode* p = pBaseRoot->children; p != nullptr; p = p->next)
-                if (p->type == XML_ELEMENT_NODE && KeyOf(p) == oKey)
-                {
-                    xmlAddChild(pRoot, CopySetting(p, poValidated.get(), pRoot));
-                    fPutBack = true;
-                }
+            const std::vector<xmlNode*>* pvBase = oBase.Find(oKey);
+            if (pvBase == nullptr)
+                continue;
+            for (const xmlNode* p : *pvBase)
+            {
+                xmlAddChild(pRoot, CopySetting(p, poValidated.get(), pRoot));
+                fPutBack = true;
+            }
         }
         if (!fPutBack)
             return false;

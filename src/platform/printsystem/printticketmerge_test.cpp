@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <string>
 
 namespace
 {
+
+#include "platform/printsystem/printticketmerge_test_golden.inc"
 
 using platform::PrintTicketMerge;
 
@@ -147,13 +151,17 @@ TEST(PrintTicketMergeTest, DeltaSettingsReplaceAndJoinTheBasesForTheirScope)
          Ticket("<psf:Feature><psf:Option name=\"psk:A4\"/></psf:Feature><other/>"),
          Ticket(kPortrait)},
     };
-    for (const Case& o : aoCases)
+    static_assert(std::size(kaMergedTickets) == std::size(aoCases));
+    for (std::size_t i = 0; i < std::size(aoCases); ++i)
     {
+        const Case& o = aoCases[i];
         SCOPED_TRACE(o.pszName);
         PrintTicketMerge oMerge;
         ASSERT_EQ(oMerge.Merge(Bytes(o.sBase), Bytes(o.sDelta), o.dwScope), S_OK);
         const std::string sMerged = oMerge.GetMergedXml();
         EXPECT_EQ(xmltree::Tree(sMerged), xmltree::Tree(o.sExpected)) << sMerged;
+        // The bytes too: prefixes, declarations and order as they always were.
+        EXPECT_EQ(sMerged, kaMergedTickets[i]);
     }
 }
 
@@ -270,11 +278,14 @@ TEST(PrintTicketMergeTest, SettingsTheDriverDroppedGiveWayToTheBases)
         {"nothing dropped", oMerge.GetMergedXml(), false, ""},
         {"a validated ticket that is none", "<psf:PrintTicket", false, ""},
     };
-    for (const Case& o : aoCases)
+    static_assert(std::size(kaPutBackTickets) == std::size(aoCases));
+    for (std::size_t i = 0; i < std::size(aoCases); ++i)
     {
+        const Case& o = aoCases[i];
         SCOPED_TRACE(o.pszName);
         std::string sResult = "untouched";
         EXPECT_EQ(oMerge.PutBackGivenWay(Bytes(o.sValidated), sResult), o.fPutBack);
+        EXPECT_EQ(sResult, kaPutBackTickets[i]);
         if (o.fPutBack)
             EXPECT_EQ(xmltree::Tree(sResult), xmltree::Tree(o.sExpected)) << sResult;
         else

@@ -1,0 +1,114 @@
+// The merge of a delta print ticket of N third-party features over a base of
+// the driver's own settings, N at 1,000, 10,000 and 100,000 (the last near the
+// largest ticket that is read), half of the delta's features also in the base
+// so that both replacing and appending are measured. Its peer reads the same
+// two tickets with libxml2 and writes the base out: the least any merge does.
+#include "platform/printsystem/printticketmerge.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+
+namespace
+{
+
+const std::string kOpen =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintTicket version=\"1\" "
+    "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+    "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+    "xmlns:fin=\"http://finishing.example.org/k\">";
+
+std::string Feature(const std::string& sName, const std::string& sOption)
+{
+    return "<psf:Feature name=\"" + sName + "\"><psf:Option name=\"" + sOption +
+           "\"/></psf:Feature>";
+}
+
+struct Tickets
+{
+    std::string sBase;
+    std::string sDelta;
+};
+
+/// The base holds the driver's settings and every other one of the delta's
+/// features; the delta holds N features.
+const Tickets& TicketsOf(std::int64_t iCount)
+{
+    static std::map<std::int64_t, Tickets> s_map;
+    auto [it, fNew] = s_map.try_emplace(iCount);
+    if (fNew)
+    {
+        Tickets& r = it->second;
+        r.sBase = kOpen + Feature("psk:PageOrientation", "psk:Portrait") +
+                  Feature("psk:PageMediaSize", "psk:ISOA4");
+        r.sDelta = kOpen;
+        for (std::int64_t i = 0; i < iCount; ++i)
+        {
+            const std::string sName = "fin:F" + std::to_string(i);
+            if (i % 2 == 0)
+                r.sBase += Feature(sName, "fin:Old");
+            r.sDelta += Feature(sName, "fin:O");
+        }
+        r.sBase += "</psf:PrintTicket>";
+        r.sDelta += "</psf:PrintTicket>";
+    }
+    return it->second;
+}
+
+std::span<const BYTE> Bytes(const std::string& s)
+{
+    return {reinterpret_cast<const BYTE*>(s.data()), s.size()};
+}
+
+void BM_PrintTicketMerge(benchmark::State& oState)
+{
+    const Tickets& r = TicketsOf(oState.range(0));
+    for (auto _ : oState)
+    {
+        platform::PrintTicketMerge oMerge;
+        if (oMerge.Merge(Bytes(r.sBase), Bytes(r.sDelta), 2) != S_OK)
+        {
+            oState.SkipWithError("merge failed");
+            return;
+        }
+        std::string sMerged = oMerge.GetMergedXml();
+        benchmark::DoNotOptimize(sMerged.data());
+    }
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+
+void BM_LibXml2ReadBothWriteBase(benchmark::State& oState)
+{
+    const Tickets& r = TicketsOf(oState.range(0));
+    for (auto _ : oState)
+    {
+        xmlDoc* pBase = xmlReadMemory(r.sBase.data(), static_cast<int>(r.sBase.size()), nullptr,
+                                      nullptr, XML_PARSE_NONET);
+        xmlDoc* pDelta = xmlReadMemory(r.sDelta.data(), static_cast<int>(r.sDelta.size()), nullptr,
+                                       nullptr, XML_PARSE_NONET);
+        xmlChar* p = nullptr;
+        int cb = 0;
+        xmlDocDumpMemoryEnc(pBase, &p, &cb, "UTF-8");
+        benchmark::DoNotOptimize(p);
+        xmlFree(p);
+        xmlFreeDoc(pDelta);
+        xmlFreeDoc(pBase);
+    }
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrintTicketMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2ReadBothWriteBase)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
