@@ -1,10 +1,14 @@
-// The user's locale for the tests of locale formats: LC_ALL (and LOCPATH, the
-// folder of locales built for the test) set for a scope, the process's own
-// settings restored afterwards; and a locale built from the C library's
-// locale sources with localedef, so that tests need no locale installed.
+// The user's locale for the tests of locale formats: LC_ALL set for a scope,
+// the process's own setting restored afterwards; LOCPATH, the folder of the
+// locales a test built from the C library's locale sources with localedef,
+// so that tests need no locale installed.
 #pragma once
 
 #include "support/toolrunner.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,21 +33,47 @@ inline bool BuildLocale(const std::filesystem::path& oFolder, const std::string&
     return std::filesystem::exists(oOut / "LC_TIME");
 }
 
-/// Sets LC_ALL (and LOCPATH when given) while it lives.
+/// Sets LOCPATH to `oFolder` while it lives. With LOCPATH set, each
+/// newlocale of the C library keeps its own copy of it, a few bytes never
+/// freed: leak detection leaves out what is allocated meanwhile.
+class ScopedLocalePath
+{
+public:
+    explicit ScopedLocalePath(const std::filesystem::path& oFolder)
+    {
+        if (const char* psz = std::getenv("LOCPATH"))
+            m_osSaved = psz;
+        setenv("LOCPATH", oFolder.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~ScopedLocalePath()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        if (m_osSaved)
+            setenv("LOCPATH", m_osSaved->c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+    ScopedLocalePath(const ScopedLocalePath&) = delete;
+    ScopedLocalePath& operator=(const ScopedLocalePath&) = delete;
+
+private:
+    std::optional<std::string> m_osSaved;
+};
+
+/// Sets LC_ALL while it lives.
 class ScopedUserLocale
 {
 public:
-    explicit ScopedUserLocale(const char* pszLocale, const char* pszLocalePath = nullptr)
-        : m_osAll(Saved("LC_ALL")), m_osPath(Saved("LOCPATH"))
+    explicit ScopedUserLocale(const std::string& sLocale) : m_osAll(Saved("LC_ALL"))
     {
-        Set("LC_ALL", pszLocale);
-        Set("LOCPATH", pszLocalePath);
+        Set("LC_ALL", sLocale.c_str());
     }
-    ~ScopedUserLocale()
-    {
-        Set("LC_ALL", m_osAll ? m_osAll->c_str() : nullptr);
-        Set("LOCPATH", m_osPath ? m_osPath->c_str() : nullptr);
-    }
+    ~ScopedUserLocale() { Set("LC_ALL", m_osAll ? m_osAll->c_str() : nullptr); }
     ScopedUserLocale(const ScopedUserLocale&) = delete;
     ScopedUserLocale& operator=(const ScopedUserLocale&) = delete;
 
@@ -62,7 +92,6 @@ private:
     }
 
     std::optional<std::string> m_osAll;
-    std::optional<std::string> m_osPath;
 };
 
 }  // namespace testlocale

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -161,12 +162,10 @@ public:
     {
         std::vector<DevmodePageSize> vo;
         for (const DevmodePageSize& o : m_voSizes)
-            if (Dimension::IsEquivalent(o.oWidth,
-                                        Dimension(lWidth, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                        Dimension::UNITS_MILLIMETERS, 0, 2) &&
-                Dimension::IsEquivalent(o.oLength,
-                                        Dimension(lLength, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                        Dimension::UNITS_MILLIMETERS, 0, 2))
+            if (std::abs(o.oWidth.GetDoubleValue(Dimension::UNITS_MILLIMETERS) - lWidth / 10.0) <=
+                    2 &&
+                std::abs(o.oLength.GetDoubleValue(Dimension::UNITS_MILLIMETERS) - lLength / 10.0) <=
+                    2)
                 vo.push_back(o);
         return vo;
     }
@@ -410,8 +409,8 @@ TEST(MsFeatureManagerTest, PaperMatchesByNumberFormNameAndSize)
          {
              r.dmFields = (r.dmFields & ~0x1000Eu) | DM_PAPERWIDTH | DM_PAPERLENGTH;
              r.dmPaperSize = 256;
-             r.dmPaperWidth = 2105;
-             r.dmPaperLength = 2985;
+             r.dmPaperWidth = 2100;
+             r.dmPaperLength = 2980;
          },
          6430, 215.9},
     };

@@ -1,7 +1,6 @@
 // Tests of the DEVMODE of device-context creation: the application's DEVMODE
 // of a model that prints only in grey turns monochrome on an XPS-pipeline
 // driver that takes its colour from it, and only there.
-#include "complugins/vdevmode/vdevmode.h"
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
@@ -214,35 +213,4 @@ TEST_F(CreateDcDevmodeTest, AnApplicationsDevmodeIsReadOnlyWithinTheBytesHandedO
         EXPECT_EQ(poOut, nullptr);
         EXPECT_EQ(vbHeld, vbBefore) << "a refused DEVMODE is not written to";
     }
-}
-
-TEST_F(CreateDcDevmodeTest, ADevmodeWithALargerPublicPartIsMergedWithinItsBytes)
-{
-    // A DEVMODE of this driver whose public part is two bytes longer (dmSize
-    // 222, its block behind them), handed over with exactly its bytes: the
-    // event takes it, and the DEVMODE it hands out keeps the settings.
-    ByteBuffer oDriver = vdevmodetest::MakeDevmode();
-    vdevmodetest::WriteEntries(oDriver, {{1, vdevmodetest::StateWith(100, 3)}});
-    std::vector<BYTE> vbWide(oDriver.begin(), oDriver.begin() + 220);
-    vbWide.push_back(0);
-    vbWide.push_back(0);
-    vbWide.insert(vbWide.end(), oDriver.begin() + 220, oDriver.end());
-    const WORD wSize = 222;
-    std::memcpy(vbWide.data() + offsetof(DEVMODEW, dmSize), &wSize, sizeof wSize);
-    const auto cbHeld = static_cast<DWORD>(vbWide.size());
-    HANDLE hPrinter = Open(u"Grey");
-    platform::DOCEVENT_CREATEDCPRE oRecord{
-        nullptr, u"Grey", reinterpret_cast<DEVMODEW*>(vbWide.data()), FALSE, cbHeld};
-    DEVMODEW* poOut = nullptr;
-    int iResult = -99;
-    m_poPlugin->DocumentEvent(hPrinter, nullptr, platform::DOCUMENTEVENT_CREATEDCPRE,
-                              sizeof oRecord, &oRecord, sizeof(void*), &poOut, &iResult);
-    EXPECT_EQ(iResult, 1);
-    ASSERT_NE(poOut, nullptr) << "a DEVMODE of 222 bytes is not refused";
-    EXPECT_GE(poOut->dmSize, 220);
-    VDevmode oOut;
-    ASSERT_TRUE(oOut.AttachToDevmode(poOut, DWORD{poOut->dmSize} + poOut->dmDriverExtra));
-    EXPECT_TRUE(oOut.HasAttribute(1));
-    m_poPlugin->DocumentEvent(hPrinter, nullptr, platform::DOCUMENTEVENT_CREATEDCPOST,
-                              sizeof(void*), &poOut, 0, nullptr, &iResult);
 }

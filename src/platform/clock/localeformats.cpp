@@ -1,5 +1,6 @@
 #include "platform/clock/localeformats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,9 @@ bool IsPlainLocale(const std::string& s)
 /// form first ("de_DE" and "de_DE.ISO-8859-1" read as "de_DE.UTF-8").
 locale_t OpenUserLocale(const std::string& sName)
 {
-    const std::string sBase = sName.substr(0, sName.find_first_of(".@"));
     const std::size_t iAt = sName.find('@');
     const std::string sModifier = iAt == std::string::npos ? std::string() : sName.substr(iAt);
+    const std::string sBase = sName.substr(0, std::min(sName.find('.'), iAt));
     for (const std::string& sTry : {sBase + ".UTF-8" + sModifier, sName})
     {
         locale_t h =

@@ -559,6 +559,7 @@ TEST_F(WatermarkDrawingTest, TimeStampsInTheUsersLocaleFormats)
     // 2026-07-14 13:05:09 UTC: 15:05:09 summer time in Central Europe, a Tuesday.
     const std::uint64_t ullTime = (1784034309ull) * 10000000ull + 116444736000000000ull;
     oRecord.SetJobTime({static_cast<DWORD>(ullTime), static_cast<DWORD>(ullTime >> 32)});
+    testlocale::ScopedLocalePath oPath(oLocales);
     static const struct
     {
         const char* pszLocale;
@@ -575,7 +576,7 @@ TEST_F(WatermarkDrawingTest, TimeStampsInTheUsersLocaleFormats)
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(oCase.pszLocale);
-        testlocale::ScopedUserLocale oLocale(oCase.pszLocale, oLocales.c_str());
+        testlocale::ScopedUserLocale oLocale(oCase.pszLocale);
         oRecord.SetTimeStampFormat(oCase.iFormat);
         EXPECT_EQ(oRecord.MakeTimeStamp().ToUtf8(), oCase.pszExpected);
     }
