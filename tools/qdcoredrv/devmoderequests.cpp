@@ -5,6 +5,7 @@
 // the other requests of the print system (device capabilities, job
 // attributes, printer and document events), each through the plug-in.
 #include "platform/com/unknown.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/neverdestroyed.h"
 #include "platform/exports.h"
@@ -181,7 +182,10 @@ void MergePublicFields(const BYTE* pbIn, BYTE* pbOut)
     auto* poOut = reinterpret_cast<DEVMODEW*>(pbOut);
     // An input that ends before dmFields sets none.
     if (poIn->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD))
+    {
+        platform::CountEvent(platform::kDevmodeInputWithoutFields);
         return;
+    }
     for (const PublicField& o : kaoPublicFields)
     {
         if ((poIn->dmFields & o.dwBit) == 0 || o.cbOffset + o.cbSize > poIn->dmSize)
@@ -265,6 +269,10 @@ std::vector<BYTE> BuildDevmode(IPrintOemUI* poPlugin, HANDLE hPrinter, const WCH
             reinterpret_cast<DEVMODEW*>(vbConverted.empty() ? vbIn.data() : vbConverted.data());
         oMerge.pPublicDMOut = poOut;
         oMerge.pOEMDMIn = vbConverted.empty() ? InputBlock(vbIn, cbBlock) : nullptr;
+        // A private part that is not of this driver's layout is left out.
+        if (vbConverted.empty() && oMerge.pOEMDMIn == nullptr && cbBlock != 0 &&
+            poIn->dmDriverExtra != 0)
+            platform::CountEvent(platform::kDevmodeInputBlockNotFound);
         oMerge.pOEMDMOut = pvOutBlock;
         oMerge.cbBufSize = cbBlock;
         poPlugin->DevMode(OEMDM_MERGE, &oMerge);

@@ -12,7 +12,10 @@
 //
 // Each call says how the plug-in answered its merge (in memory, level 1,
 // level 2, the data model, or none) and how many workflow libraries it
-// loaded, as the plug-in library counts them. The decoding shows the public
+// loaded, as the plug-in library counts them, and, before that, what of the
+// input the driver refused and why, in the driver's own words (JSON:
+// "refused"); the DEVMODE shown is then the merge without it. The decoding
+// shows the public
 // fields, the private block's entries and entry 1's settings by keyword; the
 // values of passcode features are never shown.
 //
@@ -65,15 +68,29 @@ constexpr int kaiPasscodeFeatures[] = {638, 640, 965, 960, 604, 605, 847, 853, 1
 struct Counts
 {
     std::uint64_t au[5] = {};
+    std::uint64_t auRefused[std::size(platform::kaszDevmodeInputRefusals)] = {};
     static Counts Now()
     {
         Counts o;
         const char* apsz[] = {kInMemory, kLevel1, kLevel2, kDataModel, kLibraryLoads};
         for (int i = 0; i < 5; ++i)
             o.au[i] = platform::GetEventCount(apsz[i]);
+        for (std::size_t i = 0; i < std::size(o.auRefused); ++i)
+            o.auRefused[i] = platform::GetEventCount(platform::kaszDevmodeInputRefusals[i]);
         return o;
     }
 };
+
+/// What the driver said it left out of the input between two counts, in its
+/// own words.
+std::vector<std::string> Refused(const Counts& oBefore, const Counts& oAfter)
+{
+    std::vector<std::string> vs;
+    for (std::size_t i = 0; i < std::size(oAfter.auRefused); ++i)
+        if (oAfter.auRefused[i] != oBefore.auRefused[i])
+            vs.emplace_back(platform::kaszDevmodeInputRefusals[i]);
+    return vs;
+}
 
 /// How the merge between two counts was answered.
 std::string AnsweredBy(const Counts& oBefore, const Counts& oAfter)
@@ -280,18 +297,27 @@ public:
             std::printf("%s\n", m_sCommand.c_str());
     }
     void Call(const std::string& sCall, LONG lAnswer, const std::string& sAnsweredBy,
-              std::uint64_t uLoads)
+              std::uint64_t uLoads, const std::vector<std::string>& vsRefused = {})
     {
         const std::string sResult = lAnswer >= 0 ? std::to_string(lAnswer)
                                                  : "error " + Win32Words(platform::GetLastError());
         if (m_fJson)
+        {
+            std::string sRefused;
+            for (const std::string& s : vsRefused)
+                sRefused += (sRefused.empty() ? "" : ",") + JsonString(s);
             m_vsCalls.push_back("{\"call\":" + JsonString(sCall) + ",\"result\":" +
                                 JsonString(sResult) + ",\"answeredBy\":" + JsonString(sAnsweredBy) +
-                                ",\"workflowLibraryLoads\":" + std::to_string(uLoads) + "}");
-        else
-            std::printf("  %-46s %-10s answered by %s, %llu workflow-library loads\n",
-                        sCall.c_str(), sResult.c_str(), sAnsweredBy.c_str(),
-                        static_cast<unsigned long long>(uLoads));
+                                ",\"workflowLibraryLoads\":" + std::to_string(uLoads) +
+                                ",\"refused\":[" + sRefused + "]}");
+            return;
+        }
+        // What the driver left out of the input comes first: the DEVMODE
+        // shown after it is the merge without it.
+        for (const std::string& s : vsRefused)
+            std::printf("  refused by the driver: %s\n", s.c_str());
+        std::printf("  %-46s %-10s answered by %s, %llu workflow-library loads\n", sCall.c_str(),
+                    sResult.c_str(), sAnsweredBy.c_str(), static_cast<unsigned long long>(uLoads));
     }
     void Devmode(const std::vector<Line>& voLines)
     {
@@ -393,7 +419,8 @@ LONG Request(Output& oOutput, HANDLE hPrinter, const WCHAR* pszName, const std::
         pvbIn != nullptr ? reinterpret_cast<const DEVMODEW*>(pvbIn->data()) : nullptr,
         pvbIn != nullptr ? static_cast<DWORD>(pvbIn->size()) : 0, dwMode);
     const Counts oAfter = Counts::Now();
-    oOutput.Call(sCall, l, AnsweredBy(oBefore, oAfter), oAfter.au[4] - oBefore.au[4]);
+    oOutput.Call(sCall, l, AnsweredBy(oBefore, oAfter), oAfter.au[4] - oBefore.au[4],
+                 Refused(oBefore, oAfter));
     return l;
 }
 

@@ -23,6 +23,9 @@ function(run_host out iExpected)
 endfunction()
 
 run_host(sMerged 0 devmode merge ${sPrinter} --out ${ROOT}/merged.dm)
+if(sMerged MATCHES "refused")
+  message(FATAL_ERROR "the printer's own DEVMODE was refused:\n${sMerged}")
+endif()
 # The variants of the merged DEVMODE: bytes 68-69 are dmSize, 70-71
 # dmDriverExtra.
 execute_process(
@@ -52,8 +55,14 @@ foreach(sFile extra.dm size.dm)
 endforeach()
 foreach(n RANGE 72 75)
   set(sFile ${ROOT}/short${n}.dm)
-  run_host(sOut 0 devmode merge ${sPrinter} --in ${sFile})
-  run_host(sOut 0 devmode convert ${sPrinter} --in ${sFile})
+  # Such a DEVMODE sets no field: the answer says so before the merged
+  # default it shows.
+  foreach(sVerb merge convert)
+    run_host(sOut 0 devmode ${sVerb} ${sPrinter} --in ${sFile})
+    if(NOT sOut MATCHES "refused by the driver: DEVMODE input refused: its dmSize ends before dmFields[^\n]*\n  DocumentProperties")
+      message(FATAL_ERROR "devmode ${sVerb} of short${n}.dm did not say it was refused:\n${sOut}")
+    endif()
+  endforeach()
   run_host(sOut 0 job-attributes ${sPrinter} --level 1 --devmode ${sFile})
   run_host(sOut 0 caps ${sPrinter} 6 --devmode ${sFile})
 endforeach()

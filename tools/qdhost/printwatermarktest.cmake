@@ -114,6 +114,33 @@ endif()
 
 # A job of printer-ready data (RAW): the watermark's placement for the pages
 # the print processor lays out, on every page.
+# The application's DEVMODE with the watermark on, as the printer gives it
+# and with a public part two bytes longer (dmSize 222, its private part
+# behind them): both are merged at CREATEDCPRE and the job has the watermark.
+execute_process(COMMAND ${QDHOST} --root ${ROOT} --non-interactive devmode default ${sPrinter}
+                        --out ${ROOT}/application.dm
+                RESULT_VARIABLE iDefault OUTPUT_VARIABLE sDefault ERROR_VARIABLE sDefaultErr)
+if(NOT iDefault EQUAL 0)
+  message(FATAL_ERROR "devmode default exited with ${iDefault}:\n${sDefault}\n${sDefaultErr}")
+endif()
+execute_process(
+  COMMAND ${PYTHON} -c "
+import sys
+root = sys.argv[1]
+dm = open(root + '/application.dm', 'rb').read()
+wide = bytearray(dm[:220] + bytes(2) + dm[220:])
+wide[68:70] = (222).to_bytes(2, 'little')
+open(root + '/wide.dm', 'wb').write(bytes(wide))
+" ${ROOT}
+  RESULT_VARIABLE iPython ERROR_VARIABLE sPython)
+if(NOT iPython EQUAL 0)
+  message(FATAL_ERROR "the wide DEVMODE could not be written: ${sPython}")
+endif()
+foreach(sFile application wide)
+  print_job(${sFile} sApplication --devmode ${ROOT}/${sFile}.dm)
+  expect_in("${sApplication}" "0xF4357504, ")
+endforeach()
+
 print_job(raw sRaw)
 expect_in("${sRaw}" "0xF4357504, ")
 ink_of_job(raw lRaw)

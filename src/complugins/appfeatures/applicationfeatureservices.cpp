@@ -196,6 +196,24 @@ bool ApplicationFeatureServices::GetPageSizeOfValue(std::int32_t iValue, Devmode
     return true;
 }
 
+DevmodePageSize ApplicationFeatureServices::GetBestMatchPageSize(
+    const Dimension& oWidth, const Dimension& oLength, std::int32_t iMediaType, bool fPreferDefault,
+    const std::vector<DevmodePageSize>& voCandidates)
+{
+    // The candidates came from these services' dictionaries: their values
+    // give their page sizes back.
+    std::vector<PageSize> vo;
+    vo.reserve(voCandidates.size());
+    for (const DevmodePageSize& o : voCandidates)
+    {
+        const ValueId oValue(As<tagValueEnum>(o.iValueId));
+        if (o.iValueId != 0 && Exists(oValue))
+            vo.push_back(GetPageSize(oValue));
+    }
+    return ToDevmode(GetBestMatchPageSize(oWidth, oLength, ValueId(As<tagValueEnum>(iMediaType)),
+                                          fPreferDefault, &vo));
+}
+
 bool ApplicationFeatureServices::IsResolutionSupported(const DevmodeResolution& oResolution)
 {
     return IsResolutionSupported(

@@ -161,6 +161,9 @@ public:
     std::int32_t GetPaperUnits() override;
     /// False for a value the dictionaries do not hold.
     bool GetPageSizeOfValue(std::int32_t iValue, DevmodePageSize& oPageSize) override;
+    DevmodePageSize GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
+                                         std::int32_t iMediaType, bool fPreferDefault,
+                                         const std::vector<DevmodePageSize>& voCandidates) override;
     bool IsResolutionSupported(const DevmodeResolution& oResolution) override;
     /// The supported resolution nearest in the sum of both differences; the
     /// given one when none is known.

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class ProductData;
 
@@ -24,4 +25,11 @@ public:
     virtual short GetMsTrayId(std::int32_t iTrayValueId) = 0;
     /// The "input-tray" ValueId of a Windows bin.
     virtual std::int32_t GetTrayValueId(short sBin) = 0;
+    /// The page size that suits a width and length best among the
+    /// candidates (all page sizes of that size when there are none), for a
+    /// "media-type" ValueId; with `fPreferDefault` and two or more candidates
+    /// the default paper of the paper units (A4 or Letter).
+    virtual DevmodePageSize GetBestMatchPageSize(
+        const Dimension& oWidth, const Dimension& oLength, std::int32_t iMediaType,
+        bool fPreferDefault, const std::vector<DevmodePageSize>& voCandidates) = 0;
 };

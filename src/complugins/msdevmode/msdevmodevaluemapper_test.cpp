@@ -242,6 +242,11 @@ public:
     void SetDevmode(DEVMODEW*, DWORD) override { ++cDevmodes; }
     short GetMsTrayId(std::int32_t) override { return 0; }
     std::int32_t GetTrayValueId(short) override { return 5001; }
+    DevmodePageSize GetBestMatchPageSize(const Dimension&, const Dimension&, std::int32_t, bool,
+                                         const std::vector<DevmodePageSize>&) override
+    {
+        return {};
+    }
     int cDevmodes = 0;
 };
 

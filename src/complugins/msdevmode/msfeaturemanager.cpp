@@ -402,13 +402,18 @@ void MsFeatureManager::SetPaperSizeInDataModel(ListOfFeaturesRef& oSettings, boo
     if (poChosen == nullptr)
     {
         // No candidate has a point: the model's own size when the DEVMODE
-        // still has it, else the first candidate (the nearest match).
+        // still has it, else the services' best match among the candidates
+        // (no media type), the default paper when several are left.
         if (SameDimension(fnOwnDimension(kFeatureXDimension), oWidth) &&
             SameDimension(fnOwnDimension(kFeatureYDimension), oLength) &&
             poServices->GetPageSizeOfValue(fnOwnOption(oApplicationOption), oOwnPage))
             poChosen = &oOwnPage;
         else
-            poChosen = &voCandidates.front();
+        {
+            oOwnPage =
+                poServices->GetBestMatchPageSize(oWidth, oLength, kUnspecified, true, voCandidates);
+            poChosen = oOwnPage.iValueId != 0 ? &oOwnPage : &voCandidates.front();
+        }
     }
 
     auto fnSetDimensions = [&](const FeatureIdWithContext& oSize)

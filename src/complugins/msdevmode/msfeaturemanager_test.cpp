@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -125,8 +126,11 @@ private:
     bool m_fColour;
 };
 
-/// Page sizes A4, Letter and one that shares A4's paper number but not its
-/// size; trays 7120 and 7121 are bins 1 and 2.
+/// Page sizes A4, Letter, one that shares A4's paper number but not its size
+/// and one a little larger than A4 without a paper number; a size search
+/// finds every page within 2 mm, as a dictionary's near matches do; the best
+/// match of several is Letter, the paper of inch units; trays 7120 and 7121
+/// are bins 1 and 2.
 class PaperServices final : public MsDevmodeServices
 {
 public:
@@ -135,6 +139,7 @@ public:
         m_voSizes.push_back(Page(9, 200, 300, u"A4 Wide", 0));
         m_voSizes.push_back(Page(9, 210, 297, u"A4", 6436));
         m_voSizes.push_back(Page(1, 215.9, 279.4, u"Letter", 6430));
+        m_voSizes.push_back(Page(0, 211, 299, u"A4 Long", 6500));
     }
     std::vector<DevmodePageSize> GetPageSizesByPaperNumber(short s) override
     {
@@ -157,12 +162,10 @@ public:
     {
         std::vector<DevmodePageSize> vo;
         for (const DevmodePageSize& o : m_voSizes)
-            if (Dimension::IsEquivalent(o.oWidth,
-                                        Dimension(lWidth, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                        Dimension::UNITS_MILLIMETERS, 0, 0.499999) &&
-                Dimension::IsEquivalent(o.oLength,
-                                        Dimension(lLength, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                        Dimension::UNITS_MILLIMETERS, 0, 0.499999))
+            if (std::abs(o.oWidth.GetDoubleValue(Dimension::UNITS_MILLIMETERS) - lWidth / 10.0) <=
+                    2 &&
+                std::abs(o.oLength.GetDoubleValue(Dimension::UNITS_MILLIMETERS) - lLength / 10.0) <=
+                    2)
                 vo.push_back(o);
         return vo;
     }
@@ -187,6 +190,14 @@ public:
     void SetDevmode(DEVMODEW*, DWORD) override {}
     short GetMsTrayId(std::int32_t i) override { return i == 7120 ? 1 : i == 7121 ? 2 : 0; }
     std::int32_t GetTrayValueId(short s) override { return s == 1 ? 7120 : s == 2 ? 7121 : 7165; }
+    DevmodePageSize GetBestMatchPageSize(const Dimension&, const Dimension&, std::int32_t,
+                                         bool fPreferDefault,
+                                         const std::vector<DevmodePageSize>& vo) override
+    {
+        if (vo.size() < 2 || !fPreferDefault)
+            return vo.empty() ? DevmodePageSize() : vo.front();
+        return m_voSizes[2];
+    }
 
 private:
     static DevmodePageSize Page(WORD w, double dWidth, double dLength, const char16_t* psz, int i)
@@ -391,6 +402,15 @@ TEST(MsFeatureManagerTest, PaperMatchesByNumberFormNameAndSize)
              r.dmPaperSize = 256;
              r.dmPaperWidth = 2159;
              r.dmPaperLength = 2794;
+         },
+         6430, 215.9},
+        {"by size near two pages, neither with a point: the best match",
+         [](DEVMODEW& r)
+         {
+             r.dmFields = (r.dmFields & ~0x1000Eu) | DM_PAPERWIDTH | DM_PAPERLENGTH;
+             r.dmPaperSize = 256;
+             r.dmPaperWidth = 2100;
+             r.dmPaperLength = 2980;
          },
          6430, 215.9},
     };

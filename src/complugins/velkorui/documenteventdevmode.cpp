@@ -53,8 +53,9 @@ DWORD TotalSize(const DEVMODEW* po)
 constexpr DWORD kSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
 
 /// An application's DEVMODE is read only when the bytes handed over hold it
-/// whole: its size fields, a public part no larger than this system's, and
-/// the dmSize + dmDriverExtra bytes it claims.
+/// whole: its size fields and the dmSize + dmDriverExtra bytes it claims. A
+/// public part larger than this system's is taken: only its first bytes are
+/// read as public fields.
 void CheckApplicationDevmode(const DEVMODEW* po, DWORD cbReceived)
 {
     if (po == nullptr)
@@ -62,10 +63,6 @@ void CheckApplicationDevmode(const DEVMODEW* po, DWORD cbReceived)
     if (cbReceived < kSizeFields)
         QD_THROW(ExceptionInvalidArgument,
                  CVString::Format(u"a DEVMODE of %u bytes does not hold its own size", cbReceived));
-    if (po->dmSize > kPublicSize)
-        QD_THROW(ExceptionInvalidArgument,
-                 CVString::Format(u"a DEVMODE whose public part of %u bytes is larger than %u",
-                                  static_cast<unsigned>(po->dmSize), kPublicSize));
     if (TotalSize(po) > cbReceived)
         QD_THROW(ExceptionInvalidArgument,
                  CVString::Format(u"a DEVMODE that claims %u bytes of which %u were handed over",
@@ -92,6 +89,27 @@ void CopyPublicFields(DEVMODEW& roTarget, const DEVMODEW& roSource)
     std::memcpy(&roTarget, &roSource, cb);
     roTarget.dmSize = wSize;
     roTarget.dmDriverExtra = wExtra;
+}
+
+/// The application's DEVMODE (checked whole) in the `cb` bytes of a new one
+/// for the core driver's merge: its bytes as they stand when its public part
+/// is no larger than this system's; else the first bytes of its public part,
+/// then its private bytes, so that the private block starts where this
+/// system's public part ends. dmDriverExtra is the rest of the `cb` bytes.
+void CopyApplicationDevmode(DEVMODEW* poNew, DWORD cb, const DEVMODEW* poApplication)
+{
+    auto* pbNew = reinterpret_cast<BYTE*>(poNew);
+    const auto* pbApplication = reinterpret_cast<const BYTE*>(poApplication);
+    if (poApplication->dmSize <= kPublicSize)
+        std::memcpy(pbNew, pbApplication, std::min(cb, TotalSize(poApplication)));
+    else
+    {
+        std::memcpy(pbNew, pbApplication, kPublicSize);
+        const DWORD cbPrivate = std::min<DWORD>(poApplication->dmDriverExtra, cb - kPublicSize);
+        std::memcpy(pbNew + kPublicSize, pbApplication + poApplication->dmSize, cbPrivate);
+        poNew->dmSize = static_cast<WORD>(kPublicSize);
+    }
+    poNew->dmDriverExtra = static_cast<WORD>(cb - kPublicSize);
 }
 
 /// A model that prints only in grey gets a monochrome DEVMODE from the
@@ -217,8 +235,7 @@ bool VelkorUI::AllocateNewDevmodeConvertAndMergeForDocEvent(
             if (poApplication != nullptr && poApplication->dmSize != 0)
             {
                 dwMode |= platform::DM_IN_BUFFER;
-                std::memcpy(poNew, poApplication, std::min(cb, TotalSize(poApplication)));
-                poNew->dmDriverExtra = static_cast<WORD>(cb - kPublicSize);
+                CopyApplicationDevmode(poNew, cb, poApplication);
             }
             platform::DocumentProperties(hPrinter, sPrinter.c_str(), poNew, cb, poNew, cb, dwMode);
         }

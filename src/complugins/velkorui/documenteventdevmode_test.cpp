@@ -186,8 +186,8 @@ TEST_F(CreateDcDevmodeTest, AnApplicationsDevmodeIsReadOnlyWithinTheBytesHandedO
         const char* pszWhy;
     } aCases[] = {
         {offsetof(DEVMODEW, dmDriverExtra), 0xFFFF, 0, "dmDriverExtra past the bytes"},
-        {offsetof(DEVMODEW, dmSize), 0xFFFF, 0, "dmSize larger than the public part"},
-        {offsetof(DEVMODEW, dmSize), 221, 0, "dmSize one byte larger than the public part"},
+        {offsetof(DEVMODEW, dmSize), 0xFFFF, 0, "dmSize far past the bytes"},
+        {offsetof(DEVMODEW, dmSize), 221, 0, "dmSize one byte past the bytes"},
         {0, 0, 3000, "a whole DEVMODE of which 3,000 bytes were handed over"},
         {0, 0, 60, "fewer bytes than the size fields"},
     };

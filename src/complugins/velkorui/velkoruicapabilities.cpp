@@ -2,6 +2,7 @@
 // and the publishing of a printer event's DEVMODE.
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/velkorui.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
@@ -200,13 +201,19 @@ HRESULT VelkorUI::SetupForDeviceCapabilitiesCollection(HANDLE hPrinter, const WC
     VDevmode& rDevmode = rWorkflow.GetVDevmode();
     rDevmode.AttachToDevmode(poDevmode, cbDevmode, true);
     ProductData* poProduct = rWorkflow.GetProductDataObj();
-    rCapabilities.InitializeWithProductData(hPrinter, &rDevmode, hrGroup == S_OK && iState == -1,
-                                            false, 0, 0, false, *poProduct);
+    rCapabilities.InitializeWithProductData(
+        hPrinter, &rDevmode, hrGroup == S_OK && iState == -1, false, 0,
+        static_cast<DWORD>(rWorkflow.GetWorkFlowType()), false, *poProduct);
     ApplicationFeatureServicesBase* poServices =
         rWorkflow.GetApplicationFeatureServices(hPrinter, poDevmode, &rCapabilities);
     rWorkflow.CreateMsFeatureManagerFromDevmode(hPrinter, poDevmode, cbDevmode, m_poCoreHelper,
                                                 poServices);
-    rWorkflow.InitializeDataSources(rWorkflow, hPrinter, poServices, false, false);
+    // The core driver's answer for DEVMODE feature 23 decides, as for the
+    // property sheets, which gates the data sources open.
+    bool fFeature23 = false;
+    if (auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(rWorkflow.GetMsFeatureManager()))
+        fFeature23 = poMapper->GetStrategy().IsMsFeatureAvailable(23);
+    rWorkflow.InitializeDataSources(rWorkflow, hPrinter, poServices, fFeature23, false);
     rWorkflow.InstantiateDatamodel(1, 1);
     rCapabilities.InvalidateCaches();
     return S_OK;

@@ -40,6 +40,17 @@ using PFN_QdDrvDocumentProperties = LONG (*)(HANDLE hPrinter, const WCHAR* pszDe
                                              const DEVMODEW* poInput, DWORD cbInput, DWORD dwMode);
 inline constexpr const char* kQdDrvDocumentProperties = "QdDrvDocumentProperties";
 
+/// The events (platform::CountEvent) a driver counts when its answer leaves
+/// out what the caller's DEVMODE gave; each name says why. The answer is
+/// still the merged DEVMODE: a caller reads the counts to say so.
+inline constexpr const char* kDevmodeInputWithoutFields =
+    "DEVMODE input refused: its dmSize ends before dmFields, so it sets no public field";
+inline constexpr const char* kDevmodeInputBlockNotFound =
+    "DEVMODE input's private part refused: its dmDriverExtra does not hold the driver's own "
+    "area and the plug-in's block where this driver puts them";
+inline constexpr const char* kaszDevmodeInputRefusals[] = {kDevmodeInputWithoutFields,
+                                                           kDevmodeInputBlockNotFound};
+
 /// The DEVMODE stored for the printer at level 9 (the user's default) or 8
 /// (the printer's), when the record holds one that lies within it and holds
 /// its own stated size; empty otherwise. What a DEVMODE request without an

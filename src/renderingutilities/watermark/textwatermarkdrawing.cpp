@@ -3,6 +3,7 @@
 // polygons in PCL 5, PCL XL path operators); screen drawing with path
 // painting.
 #include "environment/operatingsystem.h"
+#include "platform/clock/localeformats.h"
 #include "platform/core/text.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
 #include "renderingutilities/watermark/pclxlemitter.h"
@@ -540,14 +541,13 @@ CVString CTxtWaterMark::MakeTimeStamp() const
             : std::time(nullptr);
     std::tm oLocal{};
     localtime_r(&tTime, &oLocal);
-    static const char* const s_apszDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    const std::string sDate =
-        Bounded("%d/%d/%d", oLocal.tm_mon + 1, oLocal.tm_mday, oLocal.tm_year + 1900);
-    const int iHour12 = oLocal.tm_hour % 12 == 0 ? 12 : oLocal.tm_hour % 12;
-    const std::string sTime = Bounded("%d:%02d:%02d %s", iHour12, oLocal.tm_min, oLocal.tm_sec,
-                                      oLocal.tm_hour < 12 ? "AM" : "PM");
-    const std::string sDay =
-        (oLocal.tm_wday >= 0 && oLocal.tm_wday < 7) ? s_apszDays[oLocal.tm_wday] : "";
+    // The user's short date, time format and abbreviated weekday.
+    const platform::UserTimeTexts oTexts = platform::FormatUserTime(oLocal);
+    const std::string& sDate = oTexts.sShortDate;
+    const std::string& sTime = oTexts.sTime;
+    const std::string& sDay = oTexts.sAbbreviatedDay;
+    // The zone's name for standard or daylight time, as the zone rules give
+    // it.
     const std::string sZone = oLocal.tm_zone != nullptr ? oLocal.tm_zone : "";
     const auto Part = [](const std::string& s) { return s.empty() ? s : s + " "; };
     std::string s;

@@ -13,12 +13,16 @@
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "renderingutilities/watermark/watermarkoutput_internal.h"
 #include "renderingutilities/watermark/watermarkstore.h"
+#include "support/requiredtool.h"
 #include "support/scopedtimezone.h"
+#include "support/scopeduserlocale.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -514,7 +518,10 @@ TEST_F(WatermarkDrawingTest, PreviewDrawsOnTheContext)
 
 TEST_F(WatermarkDrawingTest, TimeStampsOfEveryFormat)
 {
+    // A user without a locale of their own: the user default locale's
+    // formats.
     testzone::ScopedTimeZone oZone(testzone::kpszCentralEurope);
+    testlocale::ScopedUserLocale oLocale("C");
     CTxtWaterMark oRecord;
     // 2026-07-14 13:05:09 UTC: 15:05:09 summer time in Central Europe, a Tuesday.
     const std::uint64_t ullTime = (1784034309ull) * 10000000ull + 116444736000000000ull;
@@ -536,6 +543,44 @@ TEST_F(WatermarkDrawingTest, TimeStampsOfEveryFormat)
         oRecord.SetTimeStampFormat(oCase.iFormat);
         EXPECT_EQ(oRecord.MakeTimeStamp().ToUtf8(), oCase.pszExpected);
     }
+}
+
+TEST_F(WatermarkDrawingTest, TimeStampsInTheUsersLocaleFormats)
+{
+    // The C library's German locale data, built for the test: its short date,
+    // its 24-hour time and its weekday name.
+    const std::filesystem::path oLocales = testfolder::FreshFolder("qd-locales");
+    if (!testlocale::BuildLocale(oLocales, "de_DE"))
+    {
+        QD_TOOL_MISSING("localedef cannot build de_DE");
+    }
+    testzone::ScopedTimeZone oZone(testzone::kpszCentralEurope);
+    CTxtWaterMark oRecord;
+    // 2026-07-14 13:05:09 UTC: 15:05:09 summer time in Central Europe, a Tuesday.
+    const std::uint64_t ullTime = (1784034309ull) * 10000000ull + 116444736000000000ull;
+    oRecord.SetJobTime({static_cast<DWORD>(ullTime), static_cast<DWORD>(ullTime >> 32)});
+    testlocale::ScopedLocalePath oPath(oLocales);
+    static const struct
+    {
+        const char* pszLocale;
+        int iFormat;
+        const char* pszExpected;
+    } s_aCases[] = {
+        {"de_DE.UTF-8", 7, "Di 14.07.2026 15:05:09 CEST"},
+        {"de_DE.UTF-8", 1, "14.07.2026"},
+        {"de_DE", 2, "15:05:09"},
+        {"de_DE.ISO-8859-1", 4, "Di 14.07.2026"},
+        {"xx_YY.UTF-8", 0, "7/14/2026 3:05:09 PM"},
+        {"POSIX", 3, "Tue 7/14/2026 3:05:09 PM"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszLocale);
+        testlocale::ScopedUserLocale oLocale(oCase.pszLocale);
+        oRecord.SetTimeStampFormat(oCase.iFormat);
+        EXPECT_EQ(oRecord.MakeTimeStamp().ToUtf8(), oCase.pszExpected);
+    }
+    std::filesystem::remove_all(oLocales);
 }
 
 TEST_F(WatermarkDrawingTest, ALongTextStopsBeforeSevenThousandOneHundredPoints)
