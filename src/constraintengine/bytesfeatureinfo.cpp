@@ -67,5 +67,5 @@ void BytesFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new BytesValue(ByteBuffer()));
     poPrevious->SetIsSpecified(false);
-    SetPreviousValue(poPrevious);
+    RecordPreviousValue(poPrevious);
 }

@@ -75,13 +75,17 @@ std::optional<CpssSyntax::CpssSyntaxEnum> ConditionBuilder::FeatureSyntax() cons
 void ConditionBuilder::SetKeywordValue(const CVString& sName)
 {
     m_iValueKind = CpssSyntax::ECPSS_KEYWORD;
+    if (m_oFeature.IsWildcard())
+    {
+        // No feature to look the name up in: the condition is not built.
+        NoteValueBeforeFeature();
+        return;
+    }
     if (sName == u"unspecified")
     {
         m_veKeywords.push_back(VAL_UNSPECIFIED);
         return;
     }
-    if (m_oFeature.IsWildcard())
-        return;  // no feature to look the name up in; not built
 
     // A name the feature cannot hold (a number feature's values are not
     // named) leaves the condition unbuilt rather than ending the read.
@@ -95,6 +99,12 @@ void ConditionBuilder::SetKeywordValue(const CVString& sName)
             m_sValueProblem =
                 CVString(u"no value \"") + sName + u"\" of " + m_oFeature.GetAsCpssString();
     }
+}
+
+void ConditionBuilder::NoteValueBeforeFeature()
+{
+    if (m_sValueProblem.IsEmpty())
+        m_sValueProblem = CVString(u"a value before the attribute it tests");
 }
 
 void ConditionBuilder::SetIntegerValue(std::int32_t iValue)

@@ -49,7 +49,11 @@ public:
     /// A field set before keeps its value.
     void MergeConditionOptions(const ConditionOptions& oOptions);
     /// "unspecified" is 5001, any other name the feature's value of that name.
+    /// Before a feature was named, the condition is not built.
     void SetKeywordValue(const CVString& sName);
+    /// A value was read before the feature it tests, so it could not be
+    /// looked up or typed with it: the condition is not built.
+    void NoteValueBeforeFeature();
     /// A length in hundredths of a millimetre on a dimension feature.
     void SetIntegerValue(std::int32_t iValue);
     /// Requires: iLower <= iUpper.

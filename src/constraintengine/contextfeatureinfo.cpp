@@ -175,7 +175,7 @@ bool ContextFeatureInfo::AttemptToRectify(ConditionStateEnum eState, tagComparis
                 GetHost().SetSpecified(GetFeatureIdWithContext(), !fSpecifiedNow,
                                        poConstraint->GetConstraintNumber(), true);
                 if (!GetPreviousValue().Get())
-                    SetPreviousValue(SharedPtr<AttributeValue>(new BooleanValue(fSpecifiedNow)));
+                    RecordPreviousValue(SharedPtr<AttributeValue>(new BooleanValue(fSpecifiedNow)));
             }
         }
     }

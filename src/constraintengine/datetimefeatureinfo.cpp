@@ -61,5 +61,5 @@ void DateTimeFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new DateTimeValue(UtcTime()));
     poPrevious->SetIsSpecified(false);
-    SetPreviousValue(poPrevious);
+    RecordPreviousValue(poPrevious);
 }

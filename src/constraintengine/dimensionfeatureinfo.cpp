@@ -369,7 +369,7 @@ void DimensionFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new DimensionValue(Dimension()));
     poPrevious->SetIsSpecified(false);
-    SetPreviousValue(poPrevious);
+    RecordPreviousValue(poPrevious);
 }
 
 // Capabilities.

@@ -294,6 +294,8 @@ SharedPtr<AttributeValue> FeatureInfo::GetSpecifiedValue()
 
 void FeatureInfo::RecordPreviousValue(const SharedPtr<AttributeValue>& poValue)
 {
+    // Neither the user's own change before the constraints nor an early run
+    // records a value to roll back to.
     if (GetHost().IsBeforeConstraints() || GetHost().IsEarlyRun())
         return;
     if (m_poPreviousValue.Get())
@@ -302,11 +304,7 @@ void FeatureInfo::RecordPreviousValue(const SharedPtr<AttributeValue>& poValue)
             return;
     }
     m_poPreviousValue = poValue;
-}
-
-void FeatureInfo::SetPreviousValue(const SharedPtr<AttributeValue>& poValue)
-{
-    m_poPreviousValue = poValue;
+    // A fresh record: no change from outside the engine since it.
     m_fRollbackBlocked = false;
 }
 
@@ -457,14 +455,6 @@ bool FeatureInfo::SetListItemId(const FeatureIdWithContext& oList, std::uint32_t
     m_poParent = SharedPtr<FeatureInfo>();
     m_uiManagedParent = TRI_UNASKED;
     return true;
-}
-
-bool FeatureInfo::ShiftListItemId(const FeatureIdWithContext& oList, std::int32_t iOffset)
-{
-    const std::int64_t i = GetListItemIndex(oList);
-    if (i < 0 || i + iOffset < 0)
-        return false;
-    return SetListItemId(oList, static_cast<std::uint32_t>(i + iOffset));
 }
 
 // Constraint bookkeeping.

@@ -140,11 +140,10 @@ public:
     /// not specified.
     SharedPtr<AttributeValue> GetSpecifiedValue();
     const SharedPtr<AttributeValue>& GetPreviousValue() const { return m_poPreviousValue; }
-    /// Records only while neither of the host's two flags is set.
+    /// Records only while neither of the host's two flags (before the
+    /// constraints, early run) is set; an empty value, or one equal to the
+    /// record, keeps the record. A value recorded clears the roll-back block.
     void RecordPreviousValue(const SharedPtr<AttributeValue>& poValue);
-    /// Sets the previous value unconditionally (the rectification's own
-    /// record of the value before its first change).
-    void SetPreviousValue(const SharedPtr<AttributeValue>& poValue);
     SharedPtr<AttributeValue> GetDefaultValue();
     SharedPtr<AttributeValue> GetSupplementalDefaultValue();
 
@@ -214,8 +213,6 @@ public:
     /// Re-keys the path at the level of the list `oList` to item `uiItem`;
     /// false when the path has no item there.
     bool SetListItemId(const FeatureIdWithContext& oList, std::uint32_t uiItem);
-    /// The same, moving the item id by `iOffset`.
-    bool ShiftListItemId(const FeatureIdWithContext& oList, std::int32_t iOffset);
     /// The item id of the path at the level of `oList`, or -1.
     std::int64_t GetListItemIndex(const FeatureIdWithContext& oList) const;
 

@@ -394,7 +394,7 @@ void IntegerFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new IntegerValue(0));
     poPrevious->SetIsSpecified(false);
-    SetPreviousValue(poPrevious);
+    RecordPreviousValue(poPrevious);
 }
 
 // Capabilities.

@@ -437,12 +437,12 @@ void MultiOptionFeatureInfo::Apply(const ValSet& oValues, const ConstraintMkII* 
     if (!GetPreviousValue().Get())
     {
         if (poCopy.Get())
-            SetPreviousValue(poCopy);
+            RecordPreviousValue(poCopy);
         else
         {
             SharedPtr<AttributeValue> poEmpty(new ListOfValues());
             poEmpty->SetIsSpecified(false);
-            SetPreviousValue(poEmpty);
+            RecordPreviousValue(poEmpty);
         }
     }
 }

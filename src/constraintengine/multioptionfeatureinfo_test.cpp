@@ -322,8 +322,9 @@ TEST_F(MultiOptionFeatureInfoTest, RectificationTable)
             m_oModel.GetStandardDefaults().SetIsSpecified(Top(FEAT_FINISHINGS), false);
         SetCurrent(o.voCurrent);
         MultiOptionFeatureInfo oState(Top(FEAT_FINISHINGS), &m_oEngine);
+        AsInAConstraintRun();
         if (o.voPrevious)
-            oState.SetPreviousValue(List(*o.voPrevious));
+            oState.RecordPreviousValue(List(*o.voPrevious));
         FeaturePriority oPriority;
         for (const auto& [u, e, vo] : o.voRecords)
             ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, e, Vs(vo), ConditionOptions(),
@@ -353,6 +354,7 @@ TEST_F(MultiOptionFeatureInfoTest, OptionalFeatureRows)
     SetCurrent({ValueId(A)});
     MultiOptionFeatureInfo oState(Top(FEAT_FINISHINGS), &m_oEngine);
     FeaturePriority oPriority;
+    AsInAConstraintRun();
     EXPECT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, NOT_EQUAL_TO, Vs({ValueId(A)}),
                                         ConditionOptions(), Constraint(0), false, false, false,
                                         oPriority));
@@ -389,9 +391,15 @@ TEST_F(MultiOptionFeatureInfoTest, ReleaseRollsBackOnlyWhenAllowed)
         SetCurrent({ValueId(B)});
         MultiOptionFeatureInfo oState(Top(FEAT_FINISHINGS), &m_oEngine);
         FeaturePriority oPriority;
-        ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, CONTAINS, Vs({ValueId(A)}),
-                                            ConditionOptions(), Constraint(u), false, false, false,
-                                            oPriority));
+        {
+            // The write reaches the host as a run's writes do: while the
+            // constraints run, before the cycle ends.
+            const auto poDefer = m_poHost->GetDeferSettingsNotifications();
+            AsInAConstraintRun();
+            ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, CONTAINS, Vs({ValueId(A)}),
+                                                ConditionOptions(), Constraint(u), false, false,
+                                                false, oPriority));
+        }
         ASSERT_TRUE(Current() == ValSet(A, B));
         EXPECT_EQ(oState.GetRestrictionRecords().size(), 1u);
         ASSERT_TRUE(oState.AttemptToRectify(CONDITION_NOT_APPLICABLE, CONTAINS, Vs({ValueId(A)}),

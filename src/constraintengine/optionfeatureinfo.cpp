@@ -292,7 +292,7 @@ bool OptionFeatureInfo::AttemptToRectifyToValSet(
                         poCopy = SharedPtr<AttributeValue>(new OptionValue());
                         poCopy->SetIsSpecified(false);
                     }
-                    SetPreviousValue(poCopy);
+                    RecordPreviousValue(poCopy);
                 }
             }
         }

@@ -395,4 +395,64 @@ TEST_F(OptionFeatureInfoTest, ACollectionIsMadeUnspecifiedAndRolledBack)
     EXPECT_TRUE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
 }
 
+/// A fresh model per case: output-bin stacker, then the trigger set and
+/// let go through the feature references.
+class PreviousValueModel final : public ConstraintEngineTest
+{
+public:
+    void TestBody() override {}
+    struct Outcome
+    {
+        bool fReplaced = false;
+        SharedPtr<AttributeValue> poPrevious;
+        bool fRolledBack = false;
+    };
+    Outcome Run(const ConstraintMkIIOptions& oOptions)
+    {
+        // sides = two-sided-long-edge => output-bin != stacker
+        Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+            Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()), oOptions);
+        Start();
+        Outcome o;
+        Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+        Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+        o.fReplaced = Current(FEAT_OUTPUT_BIN) != ValueId(VAL_STACKER);
+        o.poPrevious = State(FEAT_OUTPUT_BIN)->GetPreviousValue();
+        Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+        o.fRolledBack = Current(FEAT_OUTPUT_BIN) == ValueId(VAL_STACKER);
+        return o;
+    }
+};
+
+TEST(PreviousValueTest, APreviousValueIsRecordedOnlyByARunAfterTheUserChanges)
+{
+    // A constraint run after the user's changes records the bin it replaced
+    // and rolls back to it when the trigger lets go; one at an early
+    // feature-sync priority runs before the user's changes are complete and
+    // records nothing, so nothing rolls back.
+    const struct
+    {
+        const char* pszName;
+        ConstraintMkIIOptions oOptions;
+        bool fRecorded;
+    } aoCases[] = {
+        {"an ordinary restriction", ConstraintMkIIOptions(), true},
+        {"a feature-sync restriction", ConstraintMkIIOptions(OBSERVER_PRIORITY_FEATURE_SYNC),
+         false},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        PreviousValueModel oModel;
+        const PreviousValueModel::Outcome o = oModel.Run(oCase.oOptions);
+        EXPECT_TRUE(o.fReplaced);
+        ASSERT_EQ(o.poPrevious.Get() != nullptr, oCase.fRecorded);
+        if (o.poPrevious.Get())
+        {
+            EXPECT_TRUE(o.poPrevious->IsEqual(*Option(VAL_STACKER)));
+        }
+        EXPECT_EQ(o.fRolledBack, oCase.fRecorded);
+    }
+}
+
 }  // namespace

@@ -106,5 +106,5 @@ void StringFeatureInfo::RecordUnspecifiedPreviousValue()
 {
     SharedPtr<AttributeValue> poPrevious(new StringValue(CVString()));
     poPrevious->SetIsSpecified(false);
-    SetPreviousValue(poPrevious);
+    RecordPreviousValue(poPrevious);
 }

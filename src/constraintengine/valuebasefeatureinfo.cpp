@@ -382,7 +382,7 @@ void ValueBaseFeatureInfo::Apply(SharedPtr<AttributeValue> poResult,
     if (!GetPreviousValue().Get())
     {
         if (poCopy.Get())
-            SetPreviousValue(poCopy);
+            RecordPreviousValue(poCopy);
         else
             RecordUnspecifiedPreviousValue();
     }

@@ -358,6 +358,7 @@ TEST_F(ValueFeatureInfoTest, UnspecifiedIsTriedBeforeTheTypedSearch)
     auto& oState = StateOf<StringFeatureInfo>(FEAT_JOB_NAME);
     oState.InvalidateCachedValue();
     FeaturePriority oPriority;
+    AsInAConstraintRun();
     ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, NOT_EQUAL_TO, Text(u"draft"),
                                         ConditionOptions(), Constraint(0), false, false, false,
                                         oPriority));
@@ -488,9 +489,15 @@ TEST_F(ValueFeatureInfoTest, ReleaseRollsBackOnlyWhenAllowed)
         oState.InvalidateCachedValue();
         oState.ClearPreviousValue();
         FeaturePriority oPriority;
-        ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, NOT_EQUAL_TO, Int(1),
-                                            ConditionOptions(), Constraint(u), false, false, false,
-                                            oPriority));
+        {
+            // The write reaches the host as a run's writes do: while the
+            // constraints run, before the cycle ends.
+            const auto poDefer = m_poHost->GetDeferSettingsNotifications();
+            AsInAConstraintRun();
+            ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, NOT_EQUAL_TO, Int(1),
+                                                ConditionOptions(), Constraint(u), false, false,
+                                                false, oPriority));
+        }
         ASSERT_EQ(oState.GetCurrentInteger(), 2);
         ASSERT_TRUE(oState.AttemptToRectify(CONDITION_NOT_APPLICABLE, NOT_EQUAL_TO, Int(1),
                                             ConditionOptions(), Constraint(u), false, false, false,

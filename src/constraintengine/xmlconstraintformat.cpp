@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <string>
 
 using namespace DataModelIds;
 
@@ -146,6 +147,44 @@ std::int32_t RoundedNumber(const CVString& sText)
     return static_cast<std::int32_t>(dRounded);
 }
 
+std::optional<std::uint32_t> UnsignedRoundedNumber(const CVString& sText)
+{
+    const std::string sUtf8 = sText.ToUtf8();
+    std::size_t uBegin = sUtf8.find_first_not_of(" \t\r\n");
+    const std::size_t uEnd = sUtf8.find_last_not_of(" \t\r\n");
+    if (uBegin == std::string::npos)
+        return std::nullopt;
+    if (sUtf8[uBegin] == '+')
+        ++uBegin;
+    std::uint64_t uValue = 0;
+    std::size_t uDigits = 0;
+    std::size_t u = uBegin;
+    for (; u <= uEnd && sUtf8[u] >= '0' && sUtf8[u] <= '9'; ++u, ++uDigits)
+    {
+        uValue = uValue * 10 + static_cast<std::uint64_t>(sUtf8[u] - '0');
+        if (uValue > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+    }
+    // The fraction decides the rounding by its first digit alone.
+    bool fRoundUp = false;
+    if (u <= uEnd && (sUtf8[u] == '.' || sUtf8[u] == ','))
+    {
+        ++u;
+        if (u <= uEnd && sUtf8[u] >= '0' && sUtf8[u] <= '9')
+            fRoundUp = sUtf8[u] >= '5';
+        for (; u <= uEnd && sUtf8[u] >= '0' && sUtf8[u] <= '9'; ++u, ++uDigits)
+        {
+        }
+    }
+    if (u <= uEnd || uDigits == 0)
+        return std::nullopt;
+    if (fRoundUp)
+        ++uValue;
+    if (uValue > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(uValue);
+}
+
 bool IsDescriptiveElement(const CVString& sName)
 {
     for (const char16_t* psz : {u"source", u"source-macro", u"metadata", u"code-origin", u"product",
@@ -256,11 +295,12 @@ OptionResult MergeRelationshipOption(const CVString& sName, const CVString& sVal
     }
     if (sName == u"info-msg")
     {
-        // The id is unsigned: a negative number is not an id.
-        const std::int32_t iId = RoundedNumber(sValue);
-        if (iId < 0)
+        // The id is unsigned: a negative number, one past the 32-bit ids and
+        // a text that is no number are not ids.
+        const std::optional<std::uint32_t> oId = UnsignedRoundedNumber(sValue);
+        if (!oId)
             return OptionResult::BadValue;
-        return Merge(static_cast<unsigned int>(iId));
+        return Merge(static_cast<unsigned int>(*oId));
     }
     return OptionResult::UnknownAttribute;
 }
@@ -270,6 +310,15 @@ const std::vector<CVString>& RelationshipOptionNames()
     static const std::vector<CVString> s_vsNames = {u"capability-removal", u"rollback", u"priority",
                                                     u"debug", u"info-msg"};
     return s_vsNames;
+}
+
+std::string KeptText(std::size_t uKept)
+{
+    if (uKept == 0)
+        return std::string();
+    if (uKept == 1)
+        return "; the definition before it is kept";
+    return "; the " + std::to_string(uKept) + " definitions before it are kept";
 }
 
 void Log(const CVString& sSource, std::int64_t iLine, const CVString& sText)

@@ -7,8 +7,10 @@
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace xmlconstraintformat
@@ -32,6 +34,10 @@ QDENGINE_API std::optional<std::uint32_t> LookUpTrayType(const CVString& sWord);
 QDENGINE_API std::optional<bool> LookUpBoolean(const CVString& sWord);
 /// A decimal text rounded to the nearest whole number, halves away from zero.
 QDENGINE_API std::int32_t RoundedNumber(const CVString& sText);
+/// A decimal text (digits, optionally a fraction after "." or ",", spaces
+/// around) rounded to the nearest whole number, halves up, as an unsigned
+/// 32-bit number; none for a sign, other text, or a number past the range.
+QDENGINE_API std::optional<std::uint32_t> UnsignedRoundedNumber(const CVString& sText);
 /// The elements that describe a relationship and set nothing.
 QDENGINE_API bool IsDescriptiveElement(const CVString& sName);
 
@@ -61,6 +67,9 @@ QDENGINE_API const std::vector<CVString>& RelationshipOptionNames();
 /// value is missing, 0 or cannot be read.
 QDENGINE_API bool ReadThrowParseExceptionsSwitch();
 
+/// "; the definition before it is kept", or with the number of them, for a
+/// read that broke off after `uKept` definitions (empty for none).
+QDENGINE_API std::string KeptText(std::size_t uKept);
 /// Writes one line about a constraint file to the log.
 QDENGINE_API void Log(const CVString& sSource, std::int64_t iLine, const CVString& sText);
 

@@ -1,5 +1,6 @@
 // XmlConstraintImport: the definitions that a constraint-file reader made of
-// one document, handed to the integrator only after a clean read.
+// one document, handed to the integrator once the read ended, cleanly or
+// not.
 #pragma once
 
 #include "constraintengine/constraintmkiidefinition.h"
@@ -9,7 +10,8 @@
 
 #include <vector>
 
-/// The definitions of one document, kept until the read ended cleanly.
+/// The definitions of one document, kept until the read ended; a read that
+/// broke off keeps those made before the break.
 class QDENGINE_API XmlConstraintImport
 {
 public:

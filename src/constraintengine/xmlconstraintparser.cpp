@@ -32,6 +32,16 @@ void ForEachChild(const XmlDomNode& oNode, TFunction fnVisit)
     QD_THROW(ExceptionXMLConstraintFileParseFailed);
 }
 
+/// A processing instruction: the DOM names it by its target, where text,
+/// CDATA and comment nodes have names that start with "#".
+bool IsProcessingInstruction(const XmlDomNode& oNode)
+{
+    if (oNode.isElement())
+        return false;
+    const CVString sName = oNode.getNodeName();
+    return !sName.IsEmpty() && sName.GetString()[0] != u'#';
+}
+
 CVString RequiredAttribute(const XmlDomNode& oNode, const CVString& sName)
 {
     CVString sValue;
@@ -78,7 +88,9 @@ XmlConstraintParser::XmlConstraintParser(const XmlConstraintServices& oServices)
 
 bool XmlConstraintParser::ParseAndAddConstraints(const ByteBuffer& oDocument)
 {
-    return Read(oDocument) && m_oImport.Commit();
+    // A read that breaks off keeps what it made before the break.
+    Read(oDocument);
+    return m_oImport.Commit();
 }
 
 bool XmlConstraintParser::Read(const ByteBuffer& oDocument)
@@ -104,13 +116,17 @@ bool XmlConstraintParser::Read(const ByteBuffer& oDocument)
     }
     catch (const std::exception&)
     {
-        xmlconstraintformat::Log(
-            u"buffer", 0,
-            m_iRelationship == 0
-                ? CVString(u"not read: the document does not load or its root is wrong")
-                : CVString::FromUtf8("not read: relationship " + std::to_string(m_iRelationship) +
-                                     " breaks the format"));
-        m_oImport = XmlConstraintImport(m_oServices);
+        const std::size_t uKept = m_oImport.GetEntries().size();
+        if (m_iRelationship == 0)
+            xmlconstraintformat::Log(u"buffer", 0,
+                                     u"not read: the document does not load or its root is wrong");
+        else
+            xmlconstraintformat::Log(
+                u"buffer", 0,
+                CVString::FromUtf8(
+                    (uKept == 0 ? std::string("not read: ") : std::string("reading stops: ")) +
+                    "relationship " + std::to_string(m_iRelationship) + " breaks the format" +
+                    xmlconstraintformat::KeptText(uKept)));
         return false;
     }
     return true;
@@ -180,6 +196,9 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& oNode,
     ForEachChild(oNode,
                  [&](const XmlDomNode& oChild)
                  {
+                     // A processing instruction says nothing to this format.
+                     if (IsProcessingInstruction(oChild))
+                         return;
                      if (!oChild.isElement())
                          Fail();
                      const CVString sName = oChild.getNodeName();
@@ -299,8 +318,14 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& oValue, ConditionBuild
     using namespace xmlconstraintformat;
     const CVString sSyntax = RequiredAttribute(oValue, u"syntax");
     const CVString sText = oValue.GetTextValue();
+    // A value is looked up and typed with the feature read before it; one
+    // that comes first cannot be, and its relationship is skipped, as the
+    // streaming reader skips it.
+    if (oBuilder.m_oFeature.IsWildcard())
+        oBuilder.NoteValueBeforeFeature();
     // The two bounds of an element with `lower-bound` and `upper-bound`
-    // children; a bound not given is 0.
+    // children; a bound not given is 0. Text, comments and processing
+    // instructions beside the bound elements are not bounds.
     const auto ReadBounds = [](const XmlDomNode& oNode, std::int32_t& iLower, std::int32_t& iUpper)
     {
         iLower = 0;
@@ -310,7 +335,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& oValue, ConditionBuild
                      {
                          const CVString sName = oChild.getNodeName();
                          if (!oChild.isElement())
-                             Fail();
+                             return;
                          if (sName == u"lower-bound")
                              iLower = RoundedNumber(oChild.GetTextValue());
                          else if (sName == u"upper-bound")
@@ -366,7 +391,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& oValue, ConditionBuild
             {
                 const CVString sName = oChild.getNodeName();
                 if (!oChild.isElement())
-                    Fail();
+                    return;
                 if (sName == u"x-dimension")
                     ReadBounds(oChild, oBuilder.m_aiMediaBounds[0], oBuilder.m_aiMediaBounds[1]);
                 else if (sName == u"y-dimension")

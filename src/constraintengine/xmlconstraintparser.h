@@ -12,10 +12,12 @@ class ByteBuffer;
 class XmlDomNode;
 
 /// Reads the document and hands its definitions to the services'
-/// integrator, all of them after a clean read or none: false for an empty
-/// buffer, a document that does not load, one with a document type
-/// declaration, or one that breaks the format (logged as "buffer" with the
-/// relationship's number). `ExceptionXMLConstraintVersionMismatch` passes.
+/// integrator; a read that breaks off (logged as "buffer" with the
+/// relationship's number) hands over those made before the break. False
+/// when no definition was handed over: an empty buffer, a document that does
+/// not load, one with a document type declaration, one that breaks off
+/// before its first definition. `ExceptionXMLConstraintVersionMismatch`
+/// passes.
 QDENGINE_API bool ImportXmlConstraintsFromBuffer(const XmlConstraintServices& oServices,
                                                  const ByteBuffer& oDocument);
 
@@ -27,10 +29,11 @@ class QDENGINE_API XmlConstraintParser
 {
 public:
     explicit XmlConstraintParser(const XmlConstraintServices& oServices);
-    /// Reads, and after a clean read commits the definitions: true when it
-    /// handed at least one to the integrator.
+    /// Reads and commits the definitions made, also those before a break:
+    /// true when it handed at least one to the integrator.
     bool ParseAndAddConstraints(const ByteBuffer& oDocument);
-    /// Reads without committing: true for a clean read.
+    /// Reads without committing: true for a clean read; a read that breaks
+    /// off keeps the definitions made before the break.
     bool Read(const ByteBuffer& oDocument);
     /// The definitions of the last read, before they were handed over.
     const XmlConstraintImport& GetImport() const { return m_oImport; }

@@ -133,24 +133,52 @@ TEST_F(XmlConstraintReadersTest, EachReaderMakesItsOwnLinesOfTheDivergenceDocume
     }
 }
 
-TEST_F(XmlConstraintReadersTest, AFailedReadAddsNothingAndLogsWhere)
+TEST_F(XmlConstraintReadersTest, AReadThatBreaksKeepsWhatCameBeforeAndLogsWhere)
 {
-    // The first relationship is sound; the second breaks the format.
+    // The first relationship is sound; the second breaks the format. The
+    // import keeps the first and counts as read; the log says where the
+    // file broke and what was kept.
     const std::string sBroken =
         Document(Restriction("good") +
                  "<inter-attribute-relationship relationship-type=\"restriction\">"
                  "<unknown/></inter-attribute-relationship>\n");
+    const std::vector<std::string> vsGood =
+        m_oReaders.ReadWithDocumentReader(Document(Restriction("good"))).vsLines;
+    ASSERT_EQ(vsGood.size(), 1U);
+    {
+        LogCapture oLog;
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sBroken);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sBroken);
+        EXPECT_TRUE(oDom.fResult);
+        EXPECT_EQ(oDom.vsLines, vsGood);
+        EXPECT_TRUE(oStreaming.fResult);
+        EXPECT_EQ(oStreaming.vsLines, vsGood);
+        EXPECT_NE(oLog.Text().find("constraint file buffer: reading stops: relationship 2 breaks "
+                                   "the format; the definition before it is kept"),
+                  std::string::npos)
+            << oLog.Text();
+        EXPECT_NE(oLog.Text().find(", line 4: reading stops: an unknown element in a "
+                                   "relationship; the definition before it is kept"),
+                  std::string::npos)
+            << oLog.Text();
+    }
+    // Broken before anything was made: not read.
+    const std::string sFirstBroken = Document(
+        "<inter-attribute-relationship relationship-type=\"restriction\">"
+        "<unknown/></inter-attribute-relationship>\n" +
+        Restriction("good"));
     LogCapture oLog;
-    const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sBroken);
-    const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sBroken);
+    const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sFirstBroken);
+    const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sFirstBroken);
     EXPECT_FALSE(oDom.fResult);
     EXPECT_TRUE(oDom.vsLines.empty());
     EXPECT_FALSE(oStreaming.fResult);
     EXPECT_TRUE(oStreaming.vsLines.empty());
-    EXPECT_NE(oLog.Text().find("constraint file buffer: not read: relationship 2"),
-              std::string::npos)
+    EXPECT_NE(
+        oLog.Text().find("constraint file buffer: not read: relationship 1 breaks the format\n"),
+        std::string::npos)
         << oLog.Text();
-    EXPECT_NE(oLog.Text().find(", line 4: not read: an unknown element in a relationship"),
+    EXPECT_NE(oLog.Text().find(": not read: an unknown element in a relationship\n"),
               std::string::npos)
         << oLog.Text();
 }
@@ -176,6 +204,12 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
         "<inter-attribute-relationship relationship-type=\"restriction\"><if/><always/>" + kThen +
         "</inter-attribute-relationship>";
     const std::string sTruncated = Document(sGood + sGood);
+    // A relationship with the one `if` of this content and the `then` above.
+    const auto WithIf = [&kThen](const std::string& sIf)
+    {
+        return "<inter-attribute-relationship relationship-type=\"restriction\"><if>" + sIf +
+               "</if>" + kThen + "</inter-attribute-relationship>";
+    };
     // The one line the document reader makes of a relationship.
     const auto LineOf = [this](const std::string& sRelationship)
     {
@@ -279,9 +313,9 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
          nullptr},
         {"a blank relationship-type",
          Document(sGood + Restriction("x", "", "")),
-         false,
-         {},
-         nullptr},
+         true,
+         {oGood.vsLines[0]},
+         "reading stops"},
         {"a blank relationship-type of spaces",
          Document(Restriction("x", "", "  ") + sGood),
          false,
@@ -289,34 +323,34 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
          nullptr},
         {"text inside an if",
          Document(sGood + Restriction("x", "<if>stray<attribute attribute-name=\"sides\"/></if>")),
-         false,
-         {},
-         nullptr},
+         true,
+         {oGood.vsLines[0]},
+         "reading stops"},
         {"text inside a then",
          Document(sGood + "<inter-attribute-relationship relationship-type=\"restriction\">"
                           "<always/><then><attribute attribute-name=\"output-bin\"/>stray"
                           "<operation test-value=\"present\"/></then>"
                           "</inter-attribute-relationship>"),
-         false,
-         {},
-         nullptr},
+         true,
+         {oGood.vsLines[0]},
+         "reading stops"},
         {"text inside an operation",
          Document(sGood + Restriction("x",
                                       "<if><attribute attribute-name=\"sides\"/>"
                                       "<operation test-value=\"equal-to\">stray<value "
                                       "syntax=\"keyword\">one-sided</value></operation>"
                                       "</if>")),
-         false,
-         {},
-         nullptr},
+         true,
+         {oGood.vsLines[0]},
+         "reading stops"},
         {"text inside a ui-state operation",
          Document(sGood + UiStateRestriction("u",
                                              "<then><attribute attribute-name=\"sides\"/>"
                                              "<operation test-ui-state=\"not-restricted\">"
                                              "stray</operation></then>")),
-         false,
-         {},
-         nullptr},
+         true,
+         {oGood.vsLines[0]},
+         "reading stops"},
         {"a misspelt root version",
          "<?xml version=\"1.0\"?>\n<inter-attribute-relationships versoin=\"1.0\">" + sGood +
              "</inter-attribute-relationships>\n",
@@ -330,7 +364,43 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
          false,
          {},
          nullptr},
-        {"a truncated file", sTruncated.substr(0, sTruncated.size() - 200), false, {}, nullptr},
+        {"a value before its attribute",
+         Document(Restriction("x",
+                              "<if><operation test-value=\"equal-to\"><value "
+                              "syntax=\"keyword\">one-sided</value></operation><attribute "
+                              "attribute-name=\"sides\"/></if>") +
+                  Restriction("y",
+                              "<if><operation test-value=\"equal-to\"><value "
+                              "syntax=\"integer\">3</value></operation><attribute "
+                              "attribute-name=\"copies\"/></if>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"x\" skipped: a value before the attribute it tests"},
+        {"an empty context after a sound relationship",
+         Document(sGood + OnFeature("x", "sides", kKeyword, "<context/>")),
+         true,
+         {oGood.vsLines[0]},
+         "reading stops: "},
+        {"an empty context, written open and closed",
+         Document(OnFeature("x", "sides", kKeyword, "<context></context>")),
+         false,
+         {},
+         "not read: "},
+        {"a processing instruction inside an if",
+         Document(WithIf("<?editor fold?><attribute attribute-name=\"copies\"/><?editor "
+                         "fold?><operation test-value=\"equal-to\">" +
+                         kInteger + "</operation>")),
+         true,
+         {LineOf(WithIf("<attribute attribute-name=\"copies\"/><operation "
+                        "test-value=\"equal-to\">" +
+                        kInteger + "</operation>"))},
+         nullptr},
+        {"an empty text value, written open and closed",
+         Document(OnFeature("x", "job-name", "<value syntax=\"text\"></value>")),
+         true,
+         {LineOf(OnFeature("x", "job-name", "<value syntax=\"text\"/>"))},
+         nullptr},
     };
     for (const auto& oCase : aoCases)
     {
@@ -347,13 +417,23 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
             EXPECT_NE(oLog.Text().find(oCase.pszLog), std::string::npos) << oLog.Text();
         }
     }
+    // A truncated file: the document does not load for the DOM reader; the
+    // streaming reader keeps the relationship it read before the break.
+    const std::string sCut = sTruncated.substr(0, sTruncated.size() - 200);
+    const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sCut);
+    const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sCut);
+    EXPECT_FALSE(oDom.fResult);
+    EXPECT_TRUE(oDom.vsLines.empty());
+    EXPECT_TRUE(oStreaming.fResult);
+    EXPECT_EQ(oStreaming.vsLines, oGood.vsLines);
 }
 
 TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
 {
-    // The id is unsigned: a negative number is refused as any other bad
-    // option value is (the document reader refuses the file, the streaming
-    // reader skips the rest of the element).
+    // The id is an unsigned 32-bit number: a negative number, one past the
+    // range and a text that is no number are refused as any other bad
+    // option value is (the document reader stops at that relationship, the
+    // streaming reader skips the rest of the element).
     const struct
     {
         const char* pszValue;
@@ -363,8 +443,16 @@ TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
         {"2.5", "options='InfoBtnMsgResId: 3, '"},
         {"0", "options='InfoBtnMsgResId: 0, '"},
         {"2147483647", "options='InfoBtnMsgResId: 2147483647, '"},
+        {"4000000000", "options='InfoBtnMsgResId: 4000000000, '"},
+        {"4294967295", "options='InfoBtnMsgResId: 4294967295, '"},
+        {" 12 ", "options='InfoBtnMsgResId: 12, '"},
+        {"4294967295.5", nullptr},
+        {"4294967296", nullptr},
         {"-1", nullptr},
         {"-0.6", nullptr},
+        {"abc", nullptr},
+        {"", nullptr},
+        {"7x", nullptr},
     };
     for (const auto& oCase : aoCases)
     {

@@ -18,6 +18,7 @@ constexpr int NODE_DOCUMENT_TYPE = XML_READER_TYPE_DOCUMENT_TYPE;
 constexpr int NODE_WHITESPACE = XML_READER_TYPE_WHITESPACE;
 constexpr int NODE_SIGNIFICANT_WHITESPACE = XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
 constexpr int NODE_END_ELEMENT = XML_READER_TYPE_END_ELEMENT;
+constexpr int NODE_CDATA = XML_READER_TYPE_CDATA;
 
 constexpr int READER_OPTIONS = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
@@ -135,16 +136,30 @@ bool XmlLiteConstraintParser::Open(const CVString& sPath)
 
 bool XmlLiteConstraintParser::ParseAndAddConstraints()
 {
-    if (!Read())
-        return false;
-    m_oImport.Commit();
-    return true;
+    // A read that breaks off keeps what it made before the break; the file
+    // counts as read when that is anything.
+    const bool fClean = Read();
+    const bool fAdded = m_oImport.Commit();
+    return fClean || fAdded;
 }
 
 void XmlLiteConstraintParser::Fail(const char* pszWhat)
 {
-    xmlconstraintformat::Log(m_sPath, Line(), CVString(u"not read: ") + CVString(pszWhat));
+    m_sFailure = CVString(pszWhat);
+    m_iFailureLine = Line();
     QD_THROW(ExceptionXMLConstraintFileParseFailed);
+}
+
+void XmlLiteConstraintParser::LogFailure() const
+{
+    const std::size_t uKept = m_oImport.GetEntries().size();
+    const CVString sWhat = m_sFailure.IsEmpty() ? CVString(u"the reading fails") : m_sFailure;
+    if (uKept == 0)
+        xmlconstraintformat::Log(m_sPath, m_iFailureLine, CVString(u"not read: ") + sWhat);
+    else
+        xmlconstraintformat::Log(m_sPath, m_iFailureLine,
+                                 CVString(u"reading stops: ") + sWhat +
+                                     CVString::FromUtf8(xmlconstraintformat::KeptText(uKept)));
 }
 
 bool XmlLiteConstraintParser::Next()
@@ -214,6 +229,8 @@ bool XmlLiteConstraintParser::ForEachAttribute(TFunction fnVisit)
 bool XmlLiteConstraintParser::Read()
 {
     m_oImport = XmlConstraintImport(m_oServices);
+    m_sFailure = CVString();
+    m_iFailureLine = 0;
     if (m_poReader == nullptr)
         return false;
     try
@@ -278,8 +295,10 @@ bool XmlLiteConstraintParser::Read()
     }
     catch (const std::exception&)
     {
+        if (m_sFailure.IsEmpty())
+            m_iFailureLine = Line();
         Close();
-        m_oImport = XmlConstraintImport(m_oServices);
+        LogFailure();
         return false;
     }
     Close();
@@ -340,6 +359,10 @@ struct XmlLiteConstraintParser::ConditionState
     std::int32_t aiRange[2] = {NOT_GIVEN, NOT_GIVEN};
     std::int32_t aiMedia[4] = {NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN};
     bool fUnknownFeature = false;
+    // Whether the current value or context element held a text, or a CDATA
+    // section (which is not read as text).
+    bool fContainerText = false;
+    bool fValueCData = false;
     // Text directly inside the condition or an operation is not part of the
     // format; the depths say where a text stands.
     int iConditionDepth = -2;
@@ -362,6 +385,8 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
                 return;
             if (sName == u"operation")
                 o.iOperationDepth = -2;
+            else
+                EndConditionElement(sName, oBuilder, o);
             continue;
         }
         if (iType == NODE_ELEMENT)
@@ -379,8 +404,12 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
             }
             continue;
         }
+        if (iType == NODE_CDATA && o.eContainer == ContainerEnum::Value)
+            o.fValueCData = true;
         if (iType != NODE_TEXT)
             continue;  // comments, processing instructions, CDATA
+        if (o.eContainer == ContainerEnum::Value || o.eContainer == ContainerEnum::Context)
+            o.fContainerText = true;
         ReadConditionText(oBuilder, o);
     }
     Fail("the condition does not end");
@@ -399,6 +428,7 @@ void XmlLiteConstraintParser::ReadConditionElement(const CVString& sName,
         if (o.sLastStructural != u"attribute")
             Fail("a context outside an attribute");
         o.eContainer = o.fUnknownFeature ? ContainerEnum::None : ContainerEnum::Context;
+        o.fContainerText = false;
     }
     else if (sName == u"operation")
         ReadOperationElement(oBuilder, o);
@@ -530,17 +560,56 @@ void XmlLiteConstraintParser::ReadValueElement(ConditionState& o)
     if (o.sSyntax == u"media-size-range")
         o.aiMedia[0] = o.aiMedia[1] = o.aiMedia[2] = o.aiMedia[3] = NOT_GIVEN;
     o.eContainer = ContainerEnum::Value;
+    o.fContainerText = false;
+    o.fValueCData = false;
+}
+
+void XmlLiteConstraintParser::EndConditionElement(const CVString& sName, ConditionBuilder& oBuilder,
+                                                  ConditionState& o)
+{
+    if (sName == u"lower-bound" || sName == u"upper-bound")
+    {
+        // Text after a bound, beside the bound elements, is not the bound.
+        if (o.eContainer == ContainerEnum::LowerBound || o.eContainer == ContainerEnum::UpperBound)
+            o.eContainer = ContainerEnum::Value;
+        return;
+    }
+    if (sName == u"context")
+    {
+        // An empty context names no path: the text does not convert, as it
+        // does not for the document reader.
+        if (o.eContainer == ContainerEnum::Context && !o.fContainerText)
+            Fail("a context that does not convert");
+        o.eContainer = ContainerEnum::None;
+        return;
+    }
+    if (sName != u"value" || o.eContainer != ContainerEnum::Value)
+        return;
+    // A value without text is the empty text of its syntax, as the document
+    // reader reads it: the empty name, the number 0, the keyword of the
+    // empty name. A CDATA section is no text, and no empty text either.
+    if (!o.fContainerText && !o.fValueCData &&
+        (o.sSyntax == u"text" || o.sSyntax == u"keyword" || o.sSyntax == u"integer"))
+        ReadConditionText(CVString(), oBuilder, o);
+    // What follows the value (white space before the end of the condition)
+    // is not its text.
+    o.eContainer = ContainerEnum::None;
 }
 
 /// A text node: the context, the UI state, or the value of the syntax the
 /// value element named.
 void XmlLiteConstraintParser::ReadConditionText(ConditionBuilder& oBuilder, ConditionState& o)
 {
-    using namespace xmlconstraintformat;
     const int iDepth = xmlTextReaderDepth(m_poReader);
     if (iDepth == o.iConditionDepth + 1 || iDepth == o.iOperationDepth + 1)
         Fail("text inside a condition or an operation");
-    const CVString sText = Value();
+    ReadConditionText(Value(), oBuilder, o);
+}
+
+void XmlLiteConstraintParser::ReadConditionText(const CVString& sText, ConditionBuilder& oBuilder,
+                                                ConditionState& o)
+{
+    using namespace xmlconstraintformat;
     const bool fBound =
         o.eContainer == ContainerEnum::LowerBound || o.eContainer == ContainerEnum::UpperBound;
     const int iBound = o.eContainer == ContainerEnum::UpperBound ? 1 : 0;

@@ -22,11 +22,11 @@ struct _xmlTextReader;
 QDENGINE_API bool HasDocumentTypeDeclaration(const unsigned char* pbBytes, std::size_t cbBytes);
 
 /// Reads the file (a Windows-form path, opened through the platform's file
-/// service) and hands its definitions to the services' integrator, all of
-/// them after a clean read or none; false for a blank path, a file that
-/// cannot be opened, and a file that does not load or breaks the format
-/// (logged with the path and the line). `ExceptionXMLConstraintVersionMismatch`
-/// passes.
+/// service) and hands its definitions to the services' integrator: a read
+/// that breaks off (logged with the path and the line) hands over those made
+/// before the break. False for a blank path, a file that cannot be opened,
+/// and a file that breaks off before its first definition.
+/// `ExceptionXMLConstraintVersionMismatch` passes.
 QDENGINE_API bool ImportXmlConstraintsFromFile(const XmlConstraintServices& oServices,
                                                const CVString& sPath);
 
@@ -43,9 +43,11 @@ public:
     XmlLiteConstraintParser& operator=(const XmlLiteConstraintParser&) = delete;
 
     bool Open(const CVString& sPath);
-    /// Reads, and on a clean read commits the definitions: true then.
+    /// Reads and commits the definitions made, also those before a break:
+    /// true for a clean read or one that made a definition before its break.
     bool ParseAndAddConstraints();
-    /// Reads without committing: true for a clean read.
+    /// Reads without committing: true for a clean read; a read that breaks
+    /// off keeps the definitions made before the break.
     bool Read();
     const XmlConstraintImport& GetImport() const { return m_oImport; }
 
@@ -70,7 +72,11 @@ private:
     /// element; false when it has none.
     template <class TFunction>
     bool ForEachAttribute(TFunction fnVisit);
+    /// Remembers what broke and where, and raises.
     [[noreturn]] void Fail(const char* pszWhat);
+    /// The log line of a read that broke off: where, what, and how many
+    /// definitions were kept.
+    void LogFailure() const;
 
     void ReadRootAttributes();
     void ReadRelationship(XmlRelationship& oRelationship);
@@ -85,6 +91,10 @@ private:
     void ReadOperationElement(ConditionBuilder& oBuilder, ConditionState& o);
     void ReadValueElement(ConditionState& o);
     void ReadConditionText(ConditionBuilder& oBuilder, ConditionState& o);
+    void ReadConditionText(const CVString& sText, ConditionBuilder& oBuilder, ConditionState& o);
+    /// The end of an element inside the condition: a value or context
+    /// without text, a bound closed.
+    void EndConditionElement(const CVString& sName, ConditionBuilder& oBuilder, ConditionState& o);
     void ReadMediaBound(const CVString& sText, int iBound, ConditionBuilder& oBuilder,
                         ConditionState& o);
     void ReadConstraintOptions(ConstraintMkIIOptions& oOptions);
@@ -104,4 +114,6 @@ private:
     int m_iNodeType = 0;
     bool m_fEndOfEmptyElement = false;  ///< the current node closes the empty element before it
     CVString m_sEmptyElementName;
+    CVString m_sFailure;  ///< what broke the read; empty before a break
+    std::int64_t m_iFailureLine = 0;
 };

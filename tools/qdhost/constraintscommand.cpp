@@ -193,7 +193,7 @@ int CommandConstraints(const Options& oOptions, const std::vector<std::string>& 
     if (!oDocument.fRead && !oStreaming.fRead)
     {
         return ReportError(kExitConstraintsError, "constraints",
-                           "check " + sFile + ": neither reader reads the file");
+                           "check " + sFile + ": neither reader reads the whole file");
     }
     if (oDocument.fRead != oStreaming.fRead)
     {

@@ -69,6 +69,10 @@ protected:
         m_poHost->FillFeatureOrder(m_oEngine);
         m_oEngine.Initialize();
     }
+    /// The host as while the constraints run after the user's changes, when
+    /// the states record previous values: for tests that drive a state
+    /// directly, outside a run.
+    void AsInAConstraintRun() { m_poHost->RunConstraintsAtPriority(OBSERVER_PRIORITY_CONSTRAINTS); }
     OptionFeatureRef Ref(tagFeatureEnum eFeature)
     {
         return OptionFeatureRef(m_oModel.GetFeatureRefComponents(), Top(eFeature));
