@@ -118,11 +118,14 @@ bool CopyMapped(const CVString& sFrom, const CVString& sTo, bool fContentsOnly)
         platform::MapWindowsPath(sTo.GetView(), oTo) != ERROR_SUCCESS)
         return false;
     std::error_code oError;
+    // A link in what is copied is neither copied nor followed: the source may
+    // be another machine's folder (a print server's share), whose link could
+    // lead the copy, or a later write through it, out of the machine root.
     const auto eOptions = std::filesystem::copy_options::recursive |
                           std::filesystem::copy_options::overwrite_existing |
-                          std::filesystem::copy_options::copy_symlinks;
+                          std::filesystem::copy_options::skip_symlinks;
     const std::filesystem::file_status oStatus = std::filesystem::symlink_status(oFrom, oError);
-    if (oError || !std::filesystem::exists(oStatus))
+    if (oError || !std::filesystem::exists(oStatus) || std::filesystem::is_symlink(oStatus))
         return false;
     if (std::filesystem::is_directory(oStatus))
     {

@@ -3,6 +3,7 @@
 // that holds links pointing out of it.
 #include "environment/operatingsystem.h"
 
+#include "platform/core/text.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/machineroot.h"
@@ -296,6 +297,19 @@ TEST_F(FolderTest, NoFolderOperationReachesOutThroughALink)
     // The link itself goes, as a link.
     EXPECT_TRUE(OS::DeleteDirectoryUsingShell(m_sBase + u"\\out"));
     EXPECT_TRUE(std::filesystem::exists(m_oOutside / "keep.txt"));
+
+    // Links inside what is copied are left behind: neither the link nor what
+    // it leads to reaches the copy, and a link given as the source copies
+    // nothing.
+    std::filesystem::create_directory_symlink(m_oOutside, Real(m_sBase + u"\\src\\dir-out"));
+    std::filesystem::create_symlink(m_oOutside / "keep.txt", Real(m_sBase + u"\\src\\file-out"));
+    EXPECT_TRUE(OS::CopyDirectoryUsingShell(m_sBase + u"\\src", m_sBase + u"\\copy"));
+    EXPECT_TRUE(std::filesystem::exists(Real(m_sBase + u"\\copy\\a.txt")));
+    for (const char16_t* psz : {u"\\copy\\dir-out", u"\\copy\\file-out"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Real(m_sBase + psz))))
+            << platform::Utf16ToUtf8(psz);
+    EXPECT_FALSE(
+        OS::CopyFileOrDirectoryUsingShell(m_sBase + u"\\src\\file-out", m_sBase + u"\\copy"));
 }
 
 TEST_F(FolderTest, DeleteDirectoryByPatternAndCopies)

@@ -561,6 +561,12 @@ ByteBuffer Printer::GetRawSystemDefaultDevmode(HANDLE hPrinter)
     return oData;
 }
 
+ByteBuffer Printer::GetSystemDefaultDevmodeIfHeld(HANDLE hPrinter)
+{
+    bool fRecord = false;
+    return DevModeOfLevel(hPrinter, 8, fRecord);
+}
+
 ByteBuffer Printer::GetRawUserDefaultDevmode(HANDLE hPrinter)
 {
     bool fRecord = false;

@@ -132,6 +132,10 @@ public:
     /// falls back to the system default. Throw `ExceptionPrinterFailure` when
     /// there is none or its size is 0.
     static ByteBuffer GetRawSystemDefaultDevmode(HANDLE hPrinter);
+    /// The printer's DEVMODE (level 8), read within the record's bytes as
+    /// `GetRawSystemDefaultDevmode` reads it; empty, not thrown, when the
+    /// printer holds none or its sizes do not fit the record.
+    static ByteBuffer GetSystemDefaultDevmodeIfHeld(HANDLE hPrinter);
     static ByteBuffer GetRawUserDefaultDevmode(HANDLE hPrinter);
 
     // --- printer data (the wrappers of the print system's calls) --------------

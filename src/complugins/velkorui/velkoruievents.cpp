@@ -598,13 +598,13 @@ void VelkorUI::ApplyConnectionDefaults(const CVString& sPrinterName, HANDLE hPri
     WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
     if (!rWorkflow.IsBound())
         return;
-    Printer oInfo(hPrinter);
-    const auto* poInfo =
-        reinterpret_cast<const platform::PRINTER_INFO_8W*>(oInfo.GetPrinterInfo(hPrinter, 8));
+    // The connection's DEVMODE, read within the printer record's bytes.
+    const ByteBuffer oHeld = Printer::GetSystemDefaultDevmodeIfHeld(hPrinter);
+    const auto* poHeld = reinterpret_cast<const DEVMODEW*>(oHeld.data());
     // Only a connection whose DEVMODE carries a private block is set up.
-    if (poInfo == nullptr || poInfo->pDevMode == nullptr || poInfo->pDevMode->dmDriverExtra == 0)
+    if (oHeld.empty() || poHeld->dmDriverExtra == 0)
         return;
-    auto* poCopy = reinterpret_cast<DEVMODEW*>(rWorkflow.KeepDevmodeCopy(poInfo->pDevMode));
+    auto* poCopy = reinterpret_cast<DEVMODEW*>(rWorkflow.KeepDevmodeCopy(poHeld));
     if (poCopy == nullptr)
         return;
     const DWORD cbCopy = DevmodeBytes(poCopy);
@@ -746,15 +746,13 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
     WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
     bool fUseDefault = true;
     std::vector<BYTE> vbDevmode;
-    Printer oInfo(hPrinter);
-    if (const auto* poInfo =
-            reinterpret_cast<const platform::PRINTER_INFO_8W*>(oInfo.GetPrinterInfo(hPrinter, 8));
-        poInfo != nullptr && poInfo->pDevMode != nullptr && poInfo->pDevMode->dmSize >= 220 &&
-        VDevmode::GetOemDevmodeFromDevmode(poInfo->pDevMode, DevmodeBytes(poInfo->pDevMode)) !=
-            nullptr)
+    // The printer's DEVMODE, read within the printer record's bytes.
+    ByteBuffer oHeld = Printer::GetSystemDefaultDevmodeIfHeld(hPrinter);
+    if (auto* poHeld = reinterpret_cast<DEVMODEW*>(oHeld.data());
+        !oHeld.empty() && poHeld->dmSize >= 220 &&
+        VDevmode::GetOemDevmodeFromDevmode(poHeld, static_cast<DWORD>(oHeld.size())) != nullptr)
     {
-        const auto* pb = reinterpret_cast<const BYTE*>(poInfo->pDevMode);
-        vbDevmode.assign(pb, pb + DevmodeBytes(poInfo->pDevMode));
+        vbDevmode.assign(oHeld.begin(), oHeld.end());
         fUseDefault = false;
     }
     if (vbDevmode.empty())
