@@ -15,11 +15,13 @@
 //   bytes    the rest
 // Whatever the cache holds, the merge answers a DEVMODE that fits its
 // buffer and merges again.
+#include "platform/core/eventcounters.h"
 #include "platform/registry/registryapi.h"
 #include "printsystemfuzz.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +163,44 @@ void MakeFirstLevelStale(const std::u16string& sCacheKey)
     platform::RegistryCloseKey(hKey);
 }
 
+/// The merges the second level answered (its slot file and index read and
+/// found sound) and the first level answered (the cached DEVMODE copied out),
+/// as the plug-in library counts them.
+struct Reach
+{
+    std::uint64_t uLevel2 = 0;
+    std::uint64_t uLevel1 = 0;
+
+    static Reach Now()
+    {
+        return {platform::GetEventCount("devmode merge answered by level 2"),
+                platform::GetEventCount("devmode merge answered by level 1")};
+    }
+};
+
+/// With QD_FUZZ_EXPECT_REACH set (the corpus replay's check), the run fails
+/// at its end unless the second level answered a merge and the first level
+/// answered a repeat merge: a corpus whose inputs never reach the slot file's
+/// reader would otherwise pass for fuzzing it.
+void CheckReachAtExit()
+{
+    static const Reach s_oStart = Reach::Now();
+    if (std::getenv("QD_FUZZ_EXPECT_REACH") == nullptr)
+        return;
+    std::atexit(
+        []
+        {
+            const Reach oEnd = Reach::Now();
+            const std::uint64_t uLevel2 = oEnd.uLevel2 - s_oStart.uLevel2;
+            const std::uint64_t uLevel1 = oEnd.uLevel1 - s_oStart.uLevel1;
+            std::fprintf(stderr, "merges answered: level 2 %llu, level 1 %llu\n",
+                         static_cast<unsigned long long>(uLevel2),
+                         static_cast<unsigned long long>(uLevel1));
+            if (uLevel2 == 0 || uLevel1 == 0)
+                std::_Exit(1);
+        });
+}
+
 /// Merges the DEVMODE; the merged one, empty when the merge refused it.
 std::vector<BYTE> Merge(HANDLE hPrinter, const std::vector<BYTE>& vbIn)
 {
@@ -185,6 +225,8 @@ std::vector<BYTE> Merge(HANDLE hPrinter, const std::vector<BYTE>& vbIn)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     printsystemfuzz::EnsurePrintSystem();
+    static const bool s_fChecked = (CheckReachAtExit(), true);
+    (void)s_fChecked;
     if (nSize < 5)
         return 0;
     const std::uint8_t bFlags = pbData[0];

@@ -34,6 +34,11 @@ using qdfuzz::Check;
 /// the same driver whose capabilities make it a printer of the XPS pipeline.
 inline constexpr const char16_t* kaPrinters[] = {u"Velkor Sample Printer", u"Velkor Sample XPS"};
 
+/// The XPS printer's driver is the sample's, whose interface is the PostScript
+/// core driver's: its base type is the XPS driver over PostScript (4), so that
+/// the plug-in reads the core driver's options (resolutions named
+/// "600x600dpi") by the PostScript table. As the XPS driver over Unidrv (8)
+/// every merge after its first failed on the resolution's name.
 inline constexpr const char* kXpsPrinterSeed = R"(
 [printer "Velkor Sample XPS"]
 "Driver"="Velkor Universal Printer Driver"
@@ -44,7 +49,7 @@ inline constexpr const char* kXpsPrinterSeed = R"(
 "vModelVersion"="1"
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="yes"
-"vBaseDriverCaps"=hex:28,04,00,00,00,00,00,00
+"vBaseDriverCaps"=hex:24,04,00,00,00,00,00,00
 [productmappings "Velkor Sample XPS"]
 )";
 

@@ -465,7 +465,14 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExp
                 if (RegistryKey::OpenRegistryKey(oWrite, oEntries, sName, kReadWrite))
                 {
                     oWrite.SetStringValue(u"Last", Decimal(Now()));
-                    oWrite.SetLongValue(u"Hits", oWrite.GetLongValue(u"Hits", 0) + 1);
+                    // The count goes on from a stored DWORD; a value of
+                    // another size (written by another program) starts it
+                    // again, where reading it would refuse the hit.
+                    ByteBuffer oHits;
+                    const DWORD dwHits = oWrite.GetValue(u"Hits", oHits) && oHits.size() == 4
+                                             ? Block::ReadU32(oHits.data())
+                                             : 0;
+                    oWrite.SetLongValue(u"Hits", static_cast<LONG>(dwHits + 1));
                 }
             }
             return true;

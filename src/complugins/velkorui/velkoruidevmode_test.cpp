@@ -352,6 +352,52 @@ TEST_F(DevmodeMergeTest, InputAndOutputMayBeOneBuffer)
     EXPECT_EQ(vb, vbSeparate);
 }
 
+TEST_F(DevmodeMergeTest, AHitCountOfAnotherSizeStartsAgainAndKeepsTheSecondLevelAnswering)
+{
+    HANDLE h = NewPrinter("unidrvui", "yes");
+    const std::vector<BYTE> vbIn = Default(h);
+    auto Merge = [&]
+    {
+        std::vector<BYTE> vbOut(vbIn.size());
+        std::vector<BYTE> vbCopy = vbIn;
+        const Answers oBefore = Answers::Now();
+        EXPECT_EQ(
+            platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
+                                         As(vbCopy), static_cast<DWORD>(vbCopy.size()),
+                                         platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+            platform::IDOK);
+        return Answers::Now().Since(oBefore).Path();
+    };
+    ASSERT_EQ(Merge(), "data model");
+    ASSERT_GT(Level2Entries(h), 0);
+    // Another program leaves a one-byte "Hits" on every entry; the first
+    // level is made stale so that the second one is asked.
+    // The user's cache keys lie below HKEY_LOCAL_MACHINE.
+    DevmodeMergeCache oCache(h);
+    RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
+    RegistryKey oEntries(nullptr, false);
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(oEntries, oRoot, oCache.GetEntriesKeyName(),
+                                             platform::KEY_READ));
+    std::vector<CVString> vsNames;
+    ASSERT_TRUE(oEntries.EnumKeyNames(vsNames));
+    const BYTE bOne = 1;
+    for (const CVString& sName : vsNames)
+    {
+        HKEY hEntry = nullptr;
+        ASSERT_EQ(platform::RegistryCreateKey(
+                      HKEY_LOCAL_MACHINE, (oCache.GetEntriesKeyName() + u"\\" + sName).GetView(), 0,
+                      platform::KEY_ALL_ACCESS, &hEntry, nullptr),
+                  ERROR_SUCCESS);
+        platform::RegistrySetValue(hEntry, u"Hits", REG_DWORD, &bOne, 1);
+        platform::RegistryCloseKey(hEntry);
+    }
+    Printer::Invalidate1stLevelDevmodeCache(h);
+    EXPECT_EQ(Merge(), "level 2");
+    // The count started again as a DWORD, and the next hit counts on.
+    Printer::Invalidate1stLevelDevmodeCache(h);
+    EXPECT_EQ(Merge(), "level 2");
+}
+
 TEST_F(DevmodeMergeTest, BufferSizesAreTheCallersOwn)
 {
     HANDLE h = NewPrinter("unidrvui", "yes");

@@ -413,6 +413,29 @@ TEST_F(FeatureRefTest, ACollectionWrittenWholeHoldsOnlyWhatTheNewValueHolds)
     oMediaCol.UnregisterObserver(oObserver, SettingsInstanceId(SETTINGS_CURRENT), 26010);
 }
 
+TEST_F(FeatureRefTest, AListOfScalarsWrittenAgainWithAnEqualListIsAChange)
+{
+    const FeatureIdWithContext oPath = Path({FEAT_OBJECT_TYPE});
+    m_oModel.GetStandardDefaults().SetListOfOptionValues(
+        oPath, {Value(FEAT_OBJECT_TYPE, u"images"), Value(FEAT_OBJECT_TYPE, u"text-and-graphics")});
+    ListOfValuesRef oList(Components(), oPath);
+    CountingObserver oObserver;
+    oList.RegisterObserver(oObserver, SettingsInstanceId(SETTINGS_CURRENT), 26010);
+    oList.SetToDefaultValue();
+    ASSERT_EQ(oList.GetNumItems(), 2u);
+    const int iDeliveries = oObserver.m_iDeliveries;
+    EXPECT_GT(iDeliveries, 0);
+
+    // The default again, and the list copied onto itself: each is a change.
+    oList.SetToDefaultValue();
+    EXPECT_GT(oObserver.m_iDeliveries, iDeliveries);
+    const int iAfterDefault = oObserver.m_iDeliveries;
+    oList.CopyFrom(ListOfValuesRef(Components(), oPath));
+    EXPECT_GT(oObserver.m_iDeliveries, iAfterDefault);
+    EXPECT_EQ(oList.GetNumItems(), 2u);
+    oList.UnregisterObserver(oObserver, SettingsInstanceId(SETTINGS_CURRENT), 26010);
+}
+
 TEST_F(FeatureRefTest, RegisteringForAnotherInstanceObservesThatInstance)
 {
     IntegerFeatureRef oCopies(Components(), Path({FEAT_COPIES}));

@@ -181,20 +181,6 @@ inline std::unique_ptr<SettingIdWithContext> WithoutLeafItem(const SettingIdWith
     return oPath.GetWithoutLeafListOfValuesItemId(poItem);
 }
 
-inline bool SameValues(const ListOfValues& oList,
-                       const std::vector<std::unique_ptr<AttributeValue>>& vpoValues)
-{
-    if (oList.GetNumberOfAttributes() != vpoValues.size())
-        return false;
-    for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
-    {
-        const AttributeValue* poOld = oList.GetAttributeValueByIndex(u);
-        if (poOld == nullptr || !poOld->IsEqual(*vpoValues[u]))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace settings_internal
 
 /// The outcome of a path walk.

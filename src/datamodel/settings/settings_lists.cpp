@@ -94,8 +94,10 @@ bool Settings::ReplaceListOfValues(const SettingIdWithContext& oId,
             vpoShared.emplace_back(poValue.release());
         fChanged = oList.MergeValues(vpoShared) || fChanged;
     }
-    else if (!SameValues(oList, vpoValues))
+    else if (oList.GetNumberOfAttributes() != 0 || !vpoValues.empty())
     {
+        // Replacing empties the list and appends the new values: a change
+        // even when the new values equal the old ones.
         const std::uint32_t uOld = oList.GetNumberOfAttributes();
         const auto uNew = static_cast<std::uint32_t>(vpoValues.size());
         if (uOld != 0)

@@ -345,9 +345,13 @@ TEST(SettingsTest, ListsOfScalarsAreReplacedAndReadInOrder)
     for (int i = 0; i < 5; ++i)
         voFive.emplace_back(static_cast<DataModelIds::tagValueEnum>(VAL_FINISHING_3 + i));
     EXPECT_TRUE(oSettings.SetListOfOptionValues(oList, voFive));
-    EXPECT_FALSE(oSettings.SetListOfOptionValues(oList, voFive));
-    EXPECT_EQ(oSettings.GetNumberOfListItems(oList), 5u);
     oFixture.Delivered();
+    oFixture.m_oObserver.Clear();
+    // Replacing with an equal list empties it and appends again: a change,
+    // reported once, with no item deleted.
+    EXPECT_TRUE(oSettings.SetListOfOptionValues(oList, voFive));
+    EXPECT_EQ(oSettings.GetNumberOfListItems(oList), 5u);
+    EXPECT_EQ(oFixture.Delivered().Count(oList), 1u);
     oFixture.m_oObserver.Clear();
 
     const std::vector<ValueId> voTwo(voFive.begin(), voFive.begin() + 2);
@@ -365,6 +369,10 @@ TEST(SettingsTest, ListsOfScalarsAreReplacedAndReadInOrder)
     EXPECT_EQ(oSettings.GetOptionValue(Path({Feat(FEAT_FINISHINGS), Item(2)}), oItem),
               SETTING_SPECIFIED);
     EXPECT_EQ(oItem, voFive[4]);
+
+    // Emptied, the list is no longer changed by an empty replacement.
+    EXPECT_TRUE(oSettings.SetListOfOptionValues(oList, {}));
+    EXPECT_FALSE(oSettings.SetListOfOptionValues(oList, {}));
 }
 
 TEST(SettingsTest, RangesAreHandedOutSmallerBoundFirst)
