@@ -215,8 +215,8 @@ elseif(CASE STREQUAL "values")
   # ticket | the rows its settings must list
   set(sJobName "<job-name syntax=\"name\" xml:space=\"preserve\">")
   foreach(sCase
-      "<copies syntax=\"integer\"><!--c-->7</copies><sides syntax=\"keyword\"><?pi x?>one-sided</sides>|${sJobName}ab<![CDATA[cd]]>ef</job-name>|copies +7 ;sides +one-sided ;job-name +abcdef\n"
-      "<copies syntax=\"integer\"><?pi 3?>1<!--x-->2</copies><sides syntax=\"keyword\"><![CDATA[two-sided-]]><!--c-->short-edge</sides>|${sJobName}<![CDATA[a b]]> <?p?>c</job-name>|copies +12 ;sides +two-sided-short-edge ;job-name +a b c\n")
+      "<copies syntax=\"integer\"><!--c-->7</copies><sides syntax=\"keyword\"><?pi x?>one-sided</sides>|${sJobName}ab<![CDATA[cd]]>ef</job-name>|copies +7 ;sides +one-sided ;job-name +abcdef +supported"
+      "<copies syntax=\"integer\"><?pi 3?>1<!--x-->2</copies><sides syntax=\"keyword\"><![CDATA[two-sided-]]><!--c-->short-edge</sides>|${sJobName}<![CDATA[a b]]> <?p?>c</job-name>|copies +12 ;sides +two-sided-short-edge ;job-name +a b c +supported")
     string(REPLACE "|" ";" lCase "${sCase}")
     list(GET lCase 0 sTemplate)
     list(GET lCase 1 sOperation)
