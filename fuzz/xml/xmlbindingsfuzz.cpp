@@ -1,9 +1,9 @@
 // Fuzz target of the two trees of the XML parser: every input is loaded into
 // libxml2's tree (`MicrosoftXmlParser`) and into the block tree
 // (`BlockXmlParser`). Both must accept or refuse it alike, give the same
-// canonical dump, and after the same changes (copies, moves, a node put
-// between an element and its children, attributes and values set) the same
-// dump again and the same refusals.
+// canonical dump and the same text of every element, and after the same
+// changes (copies, moves, a node put between an element and its children,
+// attributes and values set) the same dump again and the same refusals.
 #include "fuzzsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -20,19 +20,48 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
 {
 
-// The parse code (0: loaded) and the dump.
+// The text of every element below `oNode` as its value is read, in
+// document order.
+void AppendElementTexts(const XmlDomNode& oNode, std::string& sLog)
+{
+    for (std::unique_ptr<XmlDomNode> poChild = oNode.getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (!poChild->isElement())
+            continue;
+        std::string sScratch;
+        std::string_view sText;
+        const bool fFound = poChild->GetElementTextUtf8(sText, sScratch);
+        sLog += (fFound ? "text " : "none ") + std::string(sText) + '\n';
+        AppendElementTexts(*poChild, sLog);
+    }
+}
+
+// The parse code (0: loaded), the dump and the elements' texts.
 std::string Load(VelkorXmlParser& oParser, const std::uint8_t* pbData, std::size_t cbData)
 {
     std::vector<unsigned char> vbCopy(pbData, pbData + cbData);
     try
     {
         oParser.parse(vbCopy.data(), static_cast<ULONG>(vbCopy.size()));
-        return "0\n" + DumpXmlDomDocument(*oParser.getDocument());
+        std::string sLog = "0\n" + DumpXmlDomDocument(*oParser.getDocument());
+        const std::unique_ptr<XmlDomElement> poRoot = oParser.getDocument()->getDocumentElement();
+        if (poRoot->isValid())
+        {
+            const std::unique_ptr<XmlDomNode> poNode = poRoot->getAsNode();
+            std::string sScratch;
+            std::string_view sText;
+            sLog += (poNode->GetElementTextUtf8(sText, sScratch) ? "text " : "none ") +
+                    std::string(sText) + '\n';
+            AppendElementTexts(*poNode, sLog);
+        }
+        return sLog;
     }
     catch (const VpifParseException& e)
     {

@@ -1,11 +1,12 @@
 # Runs "qdhost --json props" on a fresh machine root seeded with the sample
 # package: the document sheet hides every core driver item but the form, OK
 # writes the edits into the DEVMODE with the constraints resolved (long-edge
-# binding cannot go to the stacker, the default bin), Cancel writes nothing,
-# the printer sheet hides all of its items only for the hiding item, and the
-# built-in named settings are stored once their names can be read (never for
-# a printer whose language library is missing, which would keep them away for
-# good).
+# binding cannot go to the stacker, the default bin) and keeps the copies of
+# the public DEVMODE and of its private block together, Cancel writes
+# nothing, the printer sheet hides all of its items only for the hiding item,
+# and the built-in named settings are stored once their names can be read
+# (never for a printer whose language library is missing, which would keep
+# them away for good).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
@@ -35,6 +36,20 @@ function(read_settings sJson)
       set(aSetting_${CMAKE_MATCH_1} "${sValue}" PARENT_SCOPE)
     endif()
   endforeach()
+endfunction()
+
+# The value of the line `sName` of the DEVMODE the sheet ended with.
+function(devmode_line out sJson sName)
+  set(sFound "")
+  string(JSON cLines LENGTH "${sJson}" devmode)
+  math(EXPR iLast "${cLines} - 1")
+  foreach(i RANGE ${iLast})
+    string(JSON sLine GET "${sJson}" devmode ${i} name)
+    if(sLine STREQUAL sName)
+      string(JSON sFound GET "${sJson}" devmode ${i} value)
+    endif()
+  endforeach()
+  set(${out} "${sFound}" PARENT_SCOPE)
 endfunction()
 
 # The hidden flag of each item, in order, as "name=true|false;...".
@@ -76,6 +91,21 @@ if(NOT aSetting_sides STREQUAL "two-sided-long-edge" OR NOT DEFINED aSetting_out
   message(FATAL_ERROR "the forbidden bin stayed: sides '${aSetting_sides}', output-bin "
                       "'${aSetting_output-bin}'")
 endif()
+
+# The copies the public DEVMODE carries (dmCopies, the core driver's
+# "vdrv-ms-copies") and the data model's own "copies" in the private block
+# agree after OK, whichever half the sheet changed.
+foreach(sEdited copies vdrv-ms-copies)
+  unset(aSetting_copies)
+  run_props(sPair --document --set ${sEdited}=2 --ok)
+  read_settings("${sPair}")
+  devmode_line(sPublic "${sPair}" dmCopies)
+  if(NOT aSetting_copies MATCHES "^ABVTE_INTEGER value <specified>: Value=2 " OR
+     NOT sPublic STREQUAL "2")
+    message(FATAL_ERROR "OK after ${sEdited}=2 wrote copies '${aSetting_copies}' into the block "
+                        "and dmCopies '${sPublic}':\n${sPair}")
+  endif()
+endforeach()
 
 # Cancel writes nothing: the dialog's DEVMODE keeps the default sides.
 unset(aSetting_sides)

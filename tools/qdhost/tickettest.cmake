@@ -6,6 +6,9 @@
 #               the settings listed are the model's (beside the effective
 #               values the handlers derive from them), and changed values in
 #               a ticket come through;
+#   values      a value is the whole text of its element: comments and
+#               processing instructions before it are passed over, and the
+#               pieces of a value split by CDATA sections are joined;
 #   constraints a ticket whose values break one of the printer's constraints
 #               is read as a change by hand is made: the constraint moves the
 #               output bin, as "model" does for the same pair;
@@ -206,6 +209,28 @@ elseif(CASE STREQUAL "round-trip")
     if(NOT sSettings MATCHES "(^|\n)  ${sRow}")
       message(FATAL_ERROR "no row '${sRow}' in the settings read:\n${sSettings}")
     endif()
+  endforeach()
+
+elseif(CASE STREQUAL "values")
+  # ticket | the rows its settings must list
+  set(sJobName "<job-name syntax=\"name\" xml:space=\"preserve\">")
+  foreach(sCase
+      "<copies syntax=\"integer\"><!--c-->7</copies><sides syntax=\"keyword\"><?pi x?>one-sided</sides>|${sJobName}ab<![CDATA[cd]]>ef</job-name>|copies +7 ;sides +one-sided ;job-name +abcdef +supported"
+      "<copies syntax=\"integer\"><?pi 3?>1<!--x-->2</copies><sides syntax=\"keyword\"><![CDATA[two-sided-]]><!--c-->short-edge</sides>|${sJobName}<![CDATA[a b]]> <?p?>c</job-name>|copies +12 ;sides +two-sided-short-edge ;job-name +a b c +supported")
+    string(REPLACE "|" ";" lCase "${sCase}")
+    list(GET lCase 0 sTemplate)
+    list(GET lCase 1 sOperation)
+    list(SUBLIST lCase 2 -1 lRows)
+    file(WRITE ${ROOT}/values.xml
+         "<vpif version=\"1.0\"><job-template-attributes>${sTemplate}</job-template-attributes>"
+         "<vpif-operation-attributes>${sOperation}</vpif-operation-attributes></vpif>")
+    lint(${ROOT}/values.xml)
+    import_settings(${ROOT}/values.xml sSettings)
+    foreach(sRow ${lRows})
+      if(NOT sSettings MATCHES "(^|\n)  ${sRow}")
+        message(FATAL_ERROR "no row '${sRow}' in the settings read from\n${sTemplate}${sOperation}:\n${sSettings}")
+      endif()
+    endforeach()
   endforeach()
 
 elseif(CASE STREQUAL "constraints")

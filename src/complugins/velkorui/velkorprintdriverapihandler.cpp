@@ -412,7 +412,7 @@ HRESULT VelkorPrintDriverApiHandler::GetFeatureServices(FeatureServices*& rpoSer
             m_poWorkflow = std::make_unique<WorkflowObjectWithReusableDataModel>();
             return SettingsApiResult::kNoDataModel;
         }
-        RecordPublicCompanions(*m_poServices);
+        m_oCompanions.Record(*m_poServices);
     }
     rpoServices = m_poServices;
     return S_OK;
@@ -499,17 +499,11 @@ int SyntaxOf(const FeatureIdWithContext& oPath)
     return static_cast<int>(oPath.GetFeatureId().GetUniqueSyntax());
 }
 
-// The data model's own settings and the core driver's settings that carry
-// them in the public DEVMODE.
-constexpr std::int32_t kFeatureCopies = FEAT_COPIES;                        // "copies"
-constexpr std::int32_t kFeatureSheetCollate = FEAT_SHEET_COLLATE;           // "sheet-collate"
-constexpr std::int32_t kFeatureColorEffectsType = FEAT_COLOR_EFFECTS_TYPE;  // "color-effects-type"
-constexpr std::int32_t kFeatureMsCopies = FEAT_VDRV_MS_COPIES;  // "vdrv-ms-copies", dmCopies
-constexpr std::int32_t kFeatureMsCollation =
-    FEAT_VDRV_MS_COLLATION;  // "vdrv-ms-collation", dmCollate
-constexpr std::int32_t kFeatureMsColorMode =
-    FEAT_VDRV_MS_COLOR_MODE;                        // "vdrv-ms-color-mode", dmColor
-constexpr std::int32_t kFeatureSides = FEAT_SIDES;  // "sides", dmDuplex
+// The data model's own settings that the public DEVMODE carries.
+constexpr std::int32_t kFeatureCopies = FEAT_COPIES;                        // dmCopies
+constexpr std::int32_t kFeatureSheetCollate = FEAT_SHEET_COLLATE;           // dmCollate
+constexpr std::int32_t kFeatureColorEffectsType = FEAT_COLOR_EFFECTS_TYPE;  // dmColor
+constexpr std::int32_t kFeatureSides = FEAT_SIDES;                          // dmDuplex
 // Their values that the public fields hold: dmCollate 1 and 0; dmColor 2 and
 // 1; dmDuplex 1, 2 (long edge) and 3 (short edge).
 constexpr int kValueCollated = VAL_COLLATED;
@@ -519,22 +513,6 @@ constexpr int kValueMonochromeGrayscale = VAL_VDRV_MS_COLOR_MODE_MONOCHROME_GRAY
 constexpr int kValueOneSided = VAL_SIDES_ONE_SIDED;
 constexpr int kValueTwoSidedShortEdge = VAL_TWO_SIDED_SHORT_EDGE;
 constexpr DWORD kDmCollate = 0x8000;
-
-/// The current value of an integer or option setting (a value id); false
-/// when it is not specified.
-bool CurrentCompanionValue(FeatureServices& rServices, const FeatureIdWithContext& oPath,
-                           int& riValue)
-{
-    riValue = 0;
-    if (SyntaxOf(oPath) == AVTE_INTEGER)
-        return rServices.GetIntegerFeature(oPath)->GetValue(riValue,
-                                                            FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-    ValueId oValue;
-    const bool fSpecified =
-        rServices.GetOptionFeature(oPath)->GetValue(oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-    riValue = static_cast<int>(oValue.GetValueEnum());
-    return fSpecified && riValue != static_cast<int>(kNewValueBase);
-}
 
 }  // namespace
 
@@ -913,7 +891,7 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
         case SETTINGS_SESSION_PREFERENCES:
         case SETTINGS_SESSION_DEFAULTS:
         {
-            KeepPublicCompanionsInStep(*poServices);
+            m_oCompanions.KeepInStep(*poServices);
             rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
             if (DEVMODEW* poDevmode = SessionDevmode(); poDevmode != nullptr)
                 WriteChangedPublicFields(*poServices, *poDevmode);
@@ -936,7 +914,7 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
             }
             return S_OK;
         case SETTINGS_SESSION_DEVMODE:
-            KeepPublicCompanionsInStep(*poServices);
+            m_oCompanions.KeepInStep(*poServices);
             rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
             if (DEVMODEW* poDevmode = SessionDevmode(); poDevmode != nullptr)
                 WriteChangedPublicFields(*poServices, *poDevmode);
@@ -948,79 +926,17 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
     }
 }
 
-void VelkorPrintDriverApiHandler::RecordPublicCompanions(FeatureServices& rServices)
-{
-    static constexpr std::int32_t kaaPairs[][2] = {
-        {kFeatureCopies, kFeatureMsCopies},
-        {kFeatureSheetCollate, kFeatureMsCollation},
-        {kFeatureColorEffectsType, kFeatureMsColorMode},
-        {kFeatureSides, 0},
-    };
-    m_fCoreSettingsInDataModel =
-        rServices.IsFeatureSupported(settingsapi::FeaturePath(kFeatureMsCopies), true);
-    m_voCompanions.clear();
-    for (const auto& aiPair : kaaPairs)
-    {
-        PublicCompanion o{aiPair[0], aiPair[1], false, 0};
-        const FeatureIdWithContext oPath = settingsapi::FeaturePath(o.iFeature);
-        if (!rServices.IsFeatureSupported(oPath, true))
-            continue;
-        o.fSpecifiedAtLoad = CurrentCompanionValue(rServices, oPath, o.iValueAtLoad);
-        m_voCompanions.push_back(o);
-    }
-}
-
-bool VelkorPrintDriverApiHandler::ChangedCompanionValue(FeatureServices& rServices,
-                                                        const PublicCompanion& o,
-                                                        int& riValue) const
-{
-    return CurrentCompanionValue(rServices, settingsapi::FeaturePath(o.iFeature), riValue) &&
-           !(o.fSpecifiedAtLoad && riValue == o.iValueAtLoad);
-}
-
-void VelkorPrintDriverApiHandler::KeepPublicCompanionsInStep(FeatureServices& rServices)
-{
-    if (!m_fCoreSettingsInDataModel)
-        return;
-    for (const PublicCompanion& o : m_voCompanions)
-    {
-        int iValue = 0;
-        if (o.iCoreFeature == 0 || !ChangedCompanionValue(rServices, o, iValue))
-            continue;
-        const FeatureIdWithContext oCore = settingsapi::FeaturePath(o.iCoreFeature);
-        if (!rServices.IsFeatureSupported(oCore, true))
-            continue;
-        if (SyntaxOf(oCore) == AVTE_INTEGER)
-        {
-            std::unique_ptr<IntegerFeatureRef> poFeature = rServices.GetIntegerFeature(oCore);
-            if (std::unique_ptr<const RangeCapability> poRange = poFeature->GetRangeCapabilities())
-            {
-                int iMinimum = 0;
-                int iMaximum = 0;
-                poRange->GetRangeValues(iMinimum, iMaximum);
-                if (iValue < iMinimum || iValue > iMaximum)
-                    continue;
-            }
-            poFeature->SetValue(iValue);
-        }
-        else
-        {
-            // A value the core driver's setting does not offer stays out.
-            (void)SetOptionValueChecked(rServices, oCore, iValue);
-        }
-    }
-}
-
 void VelkorPrintDriverApiHandler::WriteChangedPublicFields(FeatureServices& rServices,
                                                            DEVMODEW& roDevmode)
 {
     // The fields lie before dmFormName in every DEVMODE that has them.
-    if (m_fCoreSettingsInDataModel || roDevmode.dmSize < offsetof(DEVMODEW, dmFormName))
+    if (m_oCompanions.CoreSettingsInDataModel() ||
+        roDevmode.dmSize < offsetof(DEVMODEW, dmFormName))
         return;
-    for (const PublicCompanion& o : m_voCompanions)
+    for (const PublicCompanions::Pair& o : m_oCompanions.GetPairs())
     {
         int iValue = 0;
-        if (!ChangedCompanionValue(rServices, o, iValue))
+        if (!m_oCompanions.ChangedValue(rServices, o, iValue))
             continue;
         // The public fields' own values (a value they cannot hold is left out).
         switch (o.iFeature)

@@ -5,6 +5,7 @@
 
 #include "complugins/velkorui/iprintcorehelpermanager.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "datamodel/featureref/publiccompanions.h"
 #include "environment/printer.h"
 #include "platform/com/unknown.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -369,33 +370,12 @@ private:
     HRESULT DoApply();
     HRESULT DoRestoreDefaults();
 
-    /// The data model's own settings that the public DEVMODE carries, each
-    /// through a setting of the core driver where the data model has the
-    /// core driver's settings: "copies" (dmCopies, "vdrv-ms-copies"),
-    /// "sheet-collate" (dmCollate, "vdrv-ms-collation"), "color-effects-type"
-    /// (dmColor, "vdrv-ms-color-mode") and "sides" (dmDuplex, which the
-    /// DEVMODE bridge writes from "sides" itself).
-    struct PublicCompanion
-    {
-        std::int32_t iFeature;      ///< the data model's own setting
-        std::int32_t iCoreFeature;  ///< the core driver's setting it goes to (0: none)
-        bool fSpecifiedAtLoad;      ///< the own setting when the data model was loaded
-        std::int32_t iValueAtLoad;
-    };
-    /// Remembers the own settings as the data model was loaded.
-    void RecordPublicCompanions(FeatureServices& rServices);
-    /// Before the DEVMODE is written: each own setting that changed during
-    /// the session gives its value to its core-driver setting, where that
-    /// one takes it, so that the DEVMODE bridge writes the public field.
-    void KeepPublicCompanionsInStep(FeatureServices& rServices);
     /// After the DEVMODE is written, where the data model has none of the
     /// core driver's settings (the printer's language is not known, so the
-    /// bridge writes no public field): each own setting that changed during
-    /// the session is written into its public field directly.
+    /// bridge writes no public field): each own setting of a pair of
+    /// `PublicCompanions` that changed during the session is written into its
+    /// public field directly.
     void WriteChangedPublicFields(FeatureServices& rServices, DEVMODEW& roDevmode);
-    /// The own setting's current value when it changed during the session.
-    bool ChangedCompanionValue(FeatureServices& rServices, const PublicCompanion& o,
-                               int& riValue) const;
 
     SettingsApiVersionRecord m_oVersion;
     std::atomic<ULONG> m_uRefCount{1};
@@ -412,8 +392,8 @@ private:
     /// The core driver's helper for the session's data model; released
     /// before the printer handle is closed.
     std::unique_ptr<IPrintCoreHelperManager> m_poCoreHelperManager;
-    FeatureServices* m_poServices = nullptr;      ///< the data model's; null until loaded
-    std::vector<PublicCompanion> m_voCompanions;  ///< as recorded when it was loaded
-    bool m_fCoreSettingsInDataModel = false;      ///< the data model has "vdrv-ms-copies"
+    FeatureServices* m_poServices = nullptr;  ///< the data model's; null until loaded
+    /// The settings the public DEVMODE carries, as recorded when it was loaded.
+    PublicCompanions m_oCompanions;
     bool m_fSessionOpen = false;
 };

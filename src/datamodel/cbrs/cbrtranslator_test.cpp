@@ -160,4 +160,37 @@ TEST(CbrTranslatorTest, BlockTreeAndLibxml2TreeImportTheSameRestrictions)
     }
 }
 
+// A value is the whole text of its element: a restriction whose values carry
+// comments, processing instructions and CDATA pieces reads as the one
+// without them, in either tree.
+TEST(CbrTranslatorTest, AValueIsTheWholeTextOfItsElement)
+{
+    const auto Restriction = [](const std::string& sUser, const std::string& sSides)
+    {
+        return "<?xml version=\"1.0\"?><GetPrintContextBasedRestrictionsResponse "
+               "cpss-version=\"2.06\" version=\"2.0\"><context-based-restrictions "
+               "syntax=\"1setOf\"><value syntax=\"collection\"><context "
+               "syntax=\"collection\"><user-name syntax=\"name\" xml:space=\"preserve\">" +
+               sUser +
+               "</user-name></context><restricted syntax=\"collection\"><sides-supported "
+               "syntax=\"1setOf\"><value syntax=\"keyword\">" +
+               sSides +
+               "</value></sides-supported></restricted></value></context-based-restrictions>"
+               "</GetPrintContextBasedRestrictionsResponse>";
+    };
+    CbrStore oPlain;
+    oPlain.Import(Restriction("bob", "two-sided-long-edge"));
+    for (const bool fBlockTree : {true, false})
+    {
+        SCOPED_TRACE(fBlockTree ? "block tree" : "libxml2");
+        CbrStore oPieces;
+        oPieces.Import(Restriction("<!--u-->b<![CDATA[o]]>b",
+                                   "<?p x?>two-sided-<![CDATA[long]]><!--e-->-edge"),
+                       fBlockTree);
+        EXPECT_TRUE(oPieces.m_oSettings.GetRootListOfAttributes().IsEqual(
+            oPlain.m_oSettings.GetRootListOfAttributes()));
+        EXPECT_EQ(Export(oPieces, false), Export(oPlain, false));
+    }
+}
+
 }  // namespace

@@ -249,20 +249,39 @@ void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdW
     }
 }
 
+/// Whether a child adds nothing to its element: a comment, a processing
+/// instruction, or a reference to an entity the tree does not know.
+bool AddsNothing(const XmlDomNode& oNode)
+{
+    if (oNode.isElement() || oNode.isText())
+        return false;
+    std::string sScratch;
+    return oNode.GetNodeNameUtf8(sScratch) != "#cdata-section";
+}
+
 /// Whether an entry of "media-col-database" already holds nothing but its
 /// "media-col" wrapper, followed by the entry's own "vdrv-effective-col".
 bool IsWrappedEntry(const XmlDomNode& oEntry)
 {
-    std::unique_ptr<XmlDomNode> poChild = oEntry.getFirstChild();
-    if (!poChild->isValid() || !poChild->isElement() ||
-        Trimmed(poChild->getNodeName()) != FeatureId(FEAT_MEDIA_COL).GetUniqueName())
-        return false;
-    for (poChild = poChild->getNextSibling(); poChild->isValid();
+    bool fWrapper = false;
+    for (std::unique_ptr<XmlDomNode> poChild = oEntry.getFirstChild(); poChild->isValid();
          poChild = poChild->getNextSibling())
-        if (!poChild->isElement() ||
-            Trimmed(poChild->getNodeName()) != FeatureId(FEAT_VDRV_EFFECTIVE_COL).GetUniqueName())
+    {
+        if (AddsNothing(*poChild))
+            continue;
+        if (!poChild->isElement())
             return false;
-    return true;
+        const CVString sName = Trimmed(poChild->getNodeName());
+        if (!fWrapper)
+        {
+            if (sName != FeatureId(FEAT_MEDIA_COL).GetUniqueName())
+                return false;
+            fWrapper = true;
+        }
+        else if (sName != FeatureId(FEAT_VDRV_EFFECTIVE_COL).GetUniqueName())
+            return false;
+    }
+    return fWrapper;
 }
 
 /// Whether a value of kind `eKind` fits the setting: its own kinds, or an
@@ -500,7 +519,8 @@ namespace
 
 /// The texts, trimmed, of the named children of a range or resolution
 /// element as UTF-8 views, one scratch string per name (a view lasts while
-/// the tree and its scratch string do); a name given twice keeps its last text.
+/// the tree and its scratch string do); a name given twice keeps its last
+/// text. A child's text is the whole text of its element.
 void GetIntegerNameValueViews(const XmlDomNode& oElement, const char* const* ppszNames,
                               std::string_view* psTexts, std::string* psScratch, std::size_t cNames)
 {
@@ -510,13 +530,15 @@ void GetIntegerNameValueViews(const XmlDomNode& oElement, const char* const* pps
     {
         if (!po->isElement())
             continue;
-        const std::unique_ptr<XmlDomNode> poFirst = po->getFirstChild();
-        if (!poFirst->isValid())
-            continue;
         const std::string_view sName = Trimmed(po->GetNodeNameUtf8(sNameScratch));
         for (std::size_t i = 0; i < cNames; ++i)
-            if (sName == ppszNames[i])
-                psTexts[i] = Trimmed(poFirst->GetNodeValueUtf8(psScratch[i]));
+        {
+            if (sName != ppszNames[i])
+                continue;
+            // A child that holds no text gives no text.
+            if (std::string_view sText; po->GetElementTextUtf8(sText, psScratch[i]))
+                psTexts[i] = Trimmed(sText);
+        }
     }
 }
 
@@ -612,11 +634,12 @@ bool AttributeTranslatorForXml::HasTrimmedNameIn(const XmlDomNode& oNode,
 
 CVString AttributeTranslatorForXml::ReadElementText(const XmlDomNode& oElement)
 {
-    const std::unique_ptr<XmlDomNode> poFirst = oElement.getFirstChild();
-    if (!poFirst->isValid())
-        return CVString();
+    // The value is the element's whole text: its text and CDATA pieces,
+    // whatever comments or processing instructions stand between them.
     std::string sScratch;
-    const std::string_view sText = poFirst->GetNodeValueUtf8(sScratch);
+    std::string_view sText;
+    if (!oElement.GetElementTextUtf8(sText, sScratch))
+        return CVString();
     const std::string_view sTrimmed = Trimmed(sText);
     // "xml:space" decides only for a text with white space at an end.
     if (sTrimmed.size() == sText.size())

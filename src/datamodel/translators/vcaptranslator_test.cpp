@@ -190,6 +190,37 @@ TEST_F(VcapTranslatorTest, ImportReadsOnlyTheGroupsOfItsContent)
     }
 }
 
+// A value is the whole text of its element: comments and processing
+// instructions are passed over, the pieces around CDATA sections joined, in
+// the capabilities (a range's bounds, the keywords of a list), the defaults
+// and the stock lists' texts.
+TEST_F(VcapTranslatorTest, AValueIsTheWholeTextOfItsElement)
+{
+    const std::string sPieces = Document(
+        Group("capabilities-attributes",
+              "<job-creation-attributes-supported syntax=\"1setOf\"><value "
+              "syntax=\"keyword\"><!--c-->copies</value><value syntax=\"keyword\">media<?p?>"
+              "<![CDATA[-col]]></value><value syntax=\"keyword\">sides</value>"
+              "</job-creation-attributes-supported><copies-supported "
+              "syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\"><!--l-->1</lower-bound>"
+              "<upper-bound syntax=\"integer\"><?u?>4<![CDATA[2]]></upper-bound>"
+              "</copies-supported>") +
+        Group("default-settings-attributes",
+              "<copies syntax=\"integer\"><!--d-->1<!--e-->7</copies>") +
+        Group("current-settings",
+              "<media-info syntax=\"text\" xml:space=\"preserve\">"
+              "<?p?>glossy <![CDATA[<card>]]><!--w--> stock</media-info>"));
+    Model oModel(m_oSource);
+    oModel.Import(EVCAP_DRIVER, sPieces);
+    EXPECT_EQ(CopiesUpperBound(oModel), 42);
+    EXPECT_EQ(CopiesOf(oModel.Defaults()), 17);
+    Model oStocks(m_oSource);
+    oStocks.Import(EVCAP_USER_STOCKS, sPieces);
+    CVString sStock;
+    EXPECT_EQ(oStocks.Current().GetStringValue(Path({FEAT_MEDIA_INFO}), sStock), SETTING_SPECIFIED);
+    EXPECT_EQ(sStock, u"glossy <card> stock");
+}
+
 TEST_F(VcapTranslatorTest, AnAbsentGroupLeavesItsStoreUntouchedAndUnreported)
 {
     settingstest::RecordingObserver oRecorder;

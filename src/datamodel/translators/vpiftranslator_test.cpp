@@ -719,6 +719,101 @@ TEST_F(VpifTranslatorTest, ImportConvertsAndSkipsByTheFormsTable)
     }
 }
 
+// A value is the whole text of its element: comments and processing
+// instructions are passed over and the pieces around CDATA sections joined,
+// in the block tree and in libxml2's alike; the same for the bounds of a
+// range and the parts of a resolution.
+TEST_F(VpifTranslatorTest, AValueIsTheWholeTextOfItsElementInEitherTree)
+{
+    const std::string sT = "<job-template-attributes>";
+    const std::string sTe = "</job-template-attributes>";
+    const std::string sO = "<vpif-operation-attributes>";
+    const std::string sOe = "</vpif-operation-attributes>";
+    const std::string sName = "<job-name syntax=\"name\" xml:space=\"preserve\">";
+    const struct
+    {
+        const char* pszName;
+        std::string sIn;
+        std::string sOut;  ///< the body written back
+    } aCases[] = {
+        {"a comment before an integer", sT + "<copies syntax=\"integer\"><!--c-->7</copies>" + sTe,
+         sT + "<copies syntax=\"integer\">7</copies>" + sTe},
+        {"an instruction before a keyword",
+         sT + "<sides syntax=\"keyword\"><?pi x?>one-sided</sides>" + sTe,
+         sT + "<sides syntax=\"keyword\">one-sided</sides>" + sTe},
+        {"a name split by CDATA", sO + sName + "ab<![CDATA[cd]]>ef</job-name>" + sOe,
+         sO + sName + "abcdef</job-name>" + sOe},
+        {"a name of CDATA alone", sO + sName + "<![CDATA[<a&b>]]></job-name>" + sOe,
+         sO + sName + "&lt;a&amp;b&gt;</job-name>" + sOe},
+        {"preserved white space around a comment", sO + sName + " a <!--c--> b </job-name>" + sOe,
+         sO + sName + " a  b </job-name>" + sOe},
+        {"the joined text trimmed without xml:space",
+         sO + "<job-name syntax=\"name\"> a<!--c-->b <![CDATA[ ]]></job-name>" + sOe,
+         sO + sName + "ab</job-name>" + sOe},
+        {"an integer in pieces",
+         sT + "<copies syntax=\"integer\">1<?p?><![CDATA[2]]></copies>" + sTe,
+         sT + "<copies syntax=\"integer\">12</copies>" + sTe},
+        {"bounds after comments and in pieces",
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\"><!--l-->3</lower-bound><upper-bound "
+             "syntax=\"integer\"><?p?>1<![CDATA[2]]></upper-bound></value></page-ranges>" +
+             sTe,
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">3</lower-bound><upper-bound "
+             "syntax=\"integer\">12</upper-bound></value></page-ranges>" +
+             sTe},
+        {"a bound holding only a comment gives no text, the earlier one stands",
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">4</lower-bound><lower-bound "
+             "syntax=\"integer\"><!--9--></lower-bound><upper-bound "
+             "syntax=\"integer\">6</upper-bound></value></page-ranges>" +
+             sTe,
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">4</lower-bound><upper-bound "
+             "syntax=\"integer\">6</upper-bound></value></page-ranges>" +
+             sTe},
+        {"a resolution after comments",
+         sT +
+             "<printer-resolution syntax=\"resolution\"><cross-feed "
+             "syntax=\"integer\"><!--x-->600</cross-feed><feed-direction "
+             "syntax=\"integer\"><![CDATA[6]]>00</feed-direction><units "
+             "syntax=\"integer\"><?u?>4</units></printer-resolution>" +
+             sTe,
+         sT +
+             "<printer-resolution syntax=\"resolution\"><cross-feed "
+             "syntax=\"integer\">600</cross-feed><feed-direction "
+             "syntax=\"integer\">600</feed-direction><units "
+             "syntax=\"integer\">4</units></printer-resolution>" +
+             sTe},
+    };
+    for (const auto& oCase : aCases)
+    {
+        for (const bool fBlockTree : {true, false})
+        {
+            SCOPED_TRACE(std::string(oCase.pszName) + (fBlockTree ? ", block tree" : ", libxml2"));
+            SettingsFixture oStore(false);
+            std::unique_ptr<VpifTranslator> poTranslator =
+                MakeTranslator(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES);
+            poTranslator->SetReadsIntoBlockTree(fBlockTree);
+            poTranslator->ImportFromBuffer(Ticket(oCase.sIn), E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                           E_ACTION_REPLACE);
+            const std::string sOut = Export(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                                            AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+            const std::string sRoot =
+                "<vpif version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\">";
+            const std::size_t uBody = sOut.find(sRoot);
+            ASSERT_NE(uBody, std::string::npos) << sOut;
+            const std::size_t uStart = uBody + sRoot.size();
+            EXPECT_EQ(sOut.substr(uStart, sOut.size() - uStart - std::strlen("</vpif>")),
+                      oCase.sOut);
+        }
+    }
+}
+
 // A ticket file that puts a collection member at the top must not leave the
 // settings in a state from which no ticket can be written (the next print
 // would fail with code 7).

@@ -12,6 +12,7 @@
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/publiccompanions.h"
 #include "datamodel/featureref/stringcapability.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -365,6 +366,11 @@ private:
             return 0;
         BuildAndLoadDataModel(DM_MODE_DOCUMENT);
         FeatureServices& oFeatures = m_poModel->GetFeatureServices();
+        // The settings the public DEVMODE carries, as loaded: what the edits
+        // change of one half of a pair reaches the other, as on the settings
+        // API's Apply.
+        PublicCompanions oCompanions;
+        oCompanions.Record(oFeatures);
         poScript->cRefused = 0;
         for (std::size_t u = 0; u < poScript->cEdits; ++u)
             if (!ApplyEdit(oFeatures, poScript->ppszEdits[u]))
@@ -377,6 +383,7 @@ private:
             return 0;
         }
         m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_OK)));
+        oCompanions.KeepInStep(oFeatures);
         UpdatePublicAndPrivateDevmode();
         if (m_poFeatureManager != nullptr)
             m_poFeatureManager->SetResultValue(0);

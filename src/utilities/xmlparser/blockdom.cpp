@@ -856,6 +856,39 @@ std::unique_ptr<XmlDomNode> BlockDomNode::getNextSibling() const
     return std::make_unique<BlockDomNode>(m_oStore, m_poNode->poNext);
 }
 
+bool BlockDomNode::ReadElementTextUtf8(bool& fFound, std::string_view& sText,
+                                       std::string& sScratch) const
+{
+    RequireNode(m_poNode);
+    sText = std::string_view();
+    fFound = false;
+    if (m_poNode->eKind != KindEnum::ELEMENT)
+        return true;
+    bool fJoined = false;
+    for (const Node* po = m_poNode->poFirstChild; po != nullptr; po = po->poNext)
+    {
+        if (po->eKind != KindEnum::TEXT && po->eKind != KindEnum::CDATA_SECTION)
+            continue;
+        const std::string_view sPiece = po->pszValue != nullptr ? po->pszValue : "";
+        if (!fFound)
+        {
+            // Nearly always the only one: handed out as it stands.
+            sText = sPiece;
+            fFound = true;
+            continue;
+        }
+        if (!fJoined)
+        {
+            sScratch.assign(sText);
+            fJoined = true;
+        }
+        sScratch += sPiece;
+    }
+    if (fJoined)
+        sText = sScratch;
+    return true;
+}
+
 bool BlockDomNode::MoveToNextSiblingInPlace()
 {
     RequireNode(m_poNode);

@@ -258,6 +258,8 @@ protected:
     bool ReadValueUtf8(std::string_view& sValue, std::string& sScratch) const override;
     bool ReadAttributeUtf8(std::string_view sName, bool& fFound, std::string_view& sValue,
                            std::string& sScratch) const override;
+    bool ReadElementTextUtf8(bool& fFound, std::string_view& sText,
+                             std::string& sScratch) const override;
     bool MoveToNextSiblingInPlace() override;
     std::unique_ptr<XmlDomNode> FindChildElementUtf8(std::string_view sName) const override;
     std::unique_ptr<XmlDomNode> FindElementRecursiveUtf8(std::string_view sName,

@@ -121,6 +121,9 @@ void NoteHelperReads(ChangeLog& oLog, const XmlDomNode& oElement)
         oLog.Note("child " + std::string(poChild->GetNodeNameUtf8(sScratch)) + " " +
                   std::string(poChild->GetNodeValueUtf8(sScratch)) + " " +
                   poChild->GetTextValue().ToUtf8() + " " + std::to_string(poChild->GetLongValue()));
+        std::string_view sElementText;
+        const bool fText = poChild->GetElementTextUtf8(sElementText, sScratch);
+        oLog.Note("text " + std::to_string(fText) + " " + std::string(sElementText));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 XmlDomNode::~XmlDomNode() = default;
 
@@ -28,6 +29,11 @@ bool XmlDomNode::ReadValueUtf8(std::string_view&, std::string&) const
 }
 
 bool XmlDomNode::ReadAttributeUtf8(std::string_view, bool&, std::string_view&, std::string&) const
+{
+    return false;
+}
+
+bool XmlDomNode::ReadElementTextUtf8(bool&, std::string_view&, std::string&) const
 {
     return false;
 }
@@ -380,6 +386,43 @@ bool XmlDomNode::GetAsciiNamedAttributeUtf8(std::string_view sName, std::string_
     sScratch = microsoftdom::ToEngine(sText);
     sValue = sScratch;
     return true;
+}
+
+bool XmlDomNode::GetElementTextUtf8(std::string_view& sText, std::string& sScratch) const
+{
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        if (poNode->GetNamespace() != nullptr)
+        {
+            sText = std::string_view();
+            return false;
+        }
+        return xmlengine::GetElementText(poNode->GetNode(), sText, sScratch);
+    }
+    if (bool fFound = false; ReadElementTextUtf8(fFound, sText, sScratch))
+        return fFound;
+    sText = std::string_view();
+    if (!isElement())
+        return false;
+    // `sScratch` changes only when there is a text: a view an earlier call
+    // gave stays valid after an answer of none.
+    bool fFound = false;
+    std::string sJoined;
+    std::string sPiece;
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         StepToNextSibling(poChild))
+    {
+        if (!poChild->isText() && poChild->GetNodeNameUtf8(sPiece) != "#cdata-section")
+            continue;
+        sJoined += poChild->GetNodeValueUtf8(sPiece);
+        fFound = true;
+    }
+    if (fFound)
+    {
+        sScratch = std::move(sJoined);
+        sText = sScratch;
+    }
+    return fFound;
 }
 
 void XmlDomNode::StepToNextSibling(std::unique_ptr<XmlDomNode>& poNode)

@@ -115,6 +115,15 @@ public:
     /// false and `sValue` unchanged when the attribute is absent.
     bool GetAsciiNamedAttributeUtf8(std::string_view sName, std::string_view& sValue,
                                     std::string& sScratch) const;
+    /// The text of an element as its value is read: its text and CDATA
+    /// children joined in document order, its comments, processing
+    /// instructions and child elements passed over (a reference to an entity
+    /// the tree does not know adds nothing). True with the text in `sText`;
+    /// false with `sText` empty when the element holds no text or CDATA child
+    /// (and for any node that is no element). A text of one child is handed
+    /// out as the tree holds it, without a copy, by both of the system's
+    /// bindings; several are joined in `sScratch`.
+    bool GetElementTextUtf8(std::string_view& sText, std::string& sScratch) const;
     /// Steps `poNode` (not empty) to its next sibling, as
     /// `poNode = poNode->getNextSibling()` does; the libxml2 binding's wrapper
     /// moves in place.
@@ -143,6 +152,9 @@ protected:
     /// For an element: `fFound` and the value of attribute `sName` (UTF-8).
     virtual bool ReadAttributeUtf8(std::string_view sName, bool& fFound, std::string_view& sValue,
                                    std::string& sScratch) const;
+    /// `GetElementTextUtf8`: `fFound` and the text into `sText`.
+    virtual bool ReadElementTextUtf8(bool& fFound, std::string_view& sText,
+                                     std::string& sScratch) const;
     /// Makes this wrapper its next sibling (the empty node after the last).
     virtual bool MoveToNextSiblingInPlace();
     /// The first child element named `sName` (UTF-8), or an empty node; null

@@ -4,6 +4,7 @@
 
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/xmlparser/blockxmlparser.h"
 #include "utilities/xmlparser/comerror.h"
 #include "utilities/xmlparser/microsoftdomnode.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
@@ -791,6 +792,97 @@ TEST(XmlDomNodeTest, Utf8ReadsAgreeWithTheConvertedAnswers)
                 Walk(*po);
         };
         Walk(*oDocument.poRoot);
+    }
+}
+
+// The text of an element is its text and CDATA pieces joined, whatever
+// stands between them; libxml2's tree, the block tree and the general path
+// over the virtual operations answer alike.
+TEST(XmlDomNodeTest, AnElementsTextIsItsTextAndCdataPiecesJoined)
+{
+    static const struct
+    {
+        const char* pszCase;
+        const char* pszXml;
+        bool fFound;
+        const char* pszText;
+    } s_aCases[] = {
+        {"one text", "<r>7</r>", true, "7"},
+        {"a comment first", "<r><!--c-->7</r>", true, "7"},
+        {"a processing instruction first", "<r><?pi x?>one-sided</r>", true, "one-sided"},
+        {"split by CDATA", "<r>ab<![CDATA[cd]]>ef</r>", true, "abcdef"},
+        {"CDATA alone", "<r><![CDATA[<x>]]></r>", true, "<x>"},
+        {"an empty CDATA section", "<r><![CDATA[]]></r>", true, ""},
+        {"pieces around comments and instructions", "<r>1<!--c-->2<?p?>3<![CDATA[4]]><!--e--></r>",
+         true, "1234"},
+        {"white space kept under preserve", "<r xml:space='preserve'> a <!--c--> b </r>", true,
+         " a  b "},
+        {"child elements passed over", "<r>a<e>inner</e>b</r>", true, "ab"},
+        {"references", "<!DOCTYPE r [<!ENTITY e 'E'>]><r>a&amp;&e;<![CDATA[&e;]]></r>", true,
+         "a&E&e;"},
+        {"an undeclared entity adds nothing", "<!DOCTYPE r SYSTEM 'rules.dtd'><r>a&x;b</r>", true,
+         "ab"},
+        {"no children", "<r/>", false, ""},
+        {"a comment alone", "<r><!--7--></r>", false, ""},
+        {"an element alone", "<r><e>7</e></r>", false, ""},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        ParsedDocument oDocument(oCase.pszXml);
+        BlockXmlParser oBlocks(CVString(u"test.xml"));
+        std::string sBytes(oCase.pszXml);
+        oBlocks.parse(reinterpret_cast<unsigned char*>(sBytes.data()),
+                      static_cast<ULONG>(sBytes.size()));
+        const std::unique_ptr<XmlDomNode> poBlockRoot =
+            oBlocks.getDocument()->getDocumentElement()->getAsNode();
+        const ForwardingNode oVirtual(oDocument.poDocument->getDocumentElement()->getAsNode());
+        const XmlDomNode* const apoRoots[] = {oDocument.poRoot.get(), poBlockRoot.get(), &oVirtual};
+        for (const XmlDomNode* poRoot : apoRoots)
+        {
+            std::string sScratch = "left over";
+            std::string_view sText = "unchanged";
+            EXPECT_EQ(poRoot->GetElementTextUtf8(sText, sScratch), oCase.fFound);
+            EXPECT_EQ(std::string(sText), oCase.pszText);
+        }
+    }
+    // Nodes that are no element hold no text of their own.
+    ParsedDocument oDocument("<r a='1'>t</r>");
+    std::string sScratch;
+    std::string_view sText = "unchanged";
+    EXPECT_FALSE(oDocument.poRoot->getFirstChild()->GetElementTextUtf8(sText, sScratch));
+    EXPECT_TRUE(sText.empty());
+    EXPECT_FALSE(oDocument.poRoot->getAttributes()
+                     ->getNamedItem(CVString(u"a"))
+                     ->GetElementTextUtf8(sText, sScratch));
+    EXPECT_EQ(
+        RaisedHresult(
+            [&] { oDocument.poRoot->createEmptyNode()->GetElementTextUtf8(sText, sScratch); }),
+        E_POINTER);
+}
+
+// The text of one piece is the tree's own: no copy is made of it.
+TEST(XmlDomNodeTest, TheTextOfOnePieceIsHandedOutAsTheTreeHoldsIt)
+{
+    const std::string sXml = "<r><!--c-->a text long enough to need the heap<?p?></r>";
+    ParsedDocument oDocument(sXml);
+    BlockXmlParser oBlocks(CVString(u"test.xml"));
+    std::string sBytes(sXml);
+    oBlocks.parse(reinterpret_cast<unsigned char*>(sBytes.data()),
+                  static_cast<ULONG>(sBytes.size()));
+    const std::unique_ptr<XmlDomNode> poBlockRoot =
+        oBlocks.getDocument()->getDocumentElement()->getAsNode();
+    const XmlDomNode* const apoRoots[] = {oDocument.poRoot.get(), poBlockRoot.get()};
+    for (const XmlDomNode* poRoot : apoRoots)
+    {
+        std::string sScratch;
+        std::string_view sText;
+        ASSERT_TRUE(poRoot->GetElementTextUtf8(sText, sScratch));
+        EXPECT_EQ(sText, "a text long enough to need the heap");
+        EXPECT_TRUE(sScratch.empty());
+        std::string sValueScratch;
+        const std::unique_ptr<XmlDomNode> poText = poRoot->getFirstChild()->getNextSibling();
+        EXPECT_EQ(sText.data(), poText->GetNodeValueUtf8(sValueScratch).data());
     }
 }
 

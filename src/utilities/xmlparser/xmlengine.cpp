@@ -782,6 +782,38 @@ bool ShowsChildren(xmlNodePtr pNode)
     }
 }
 
+bool GetElementText(xmlNodePtr pNode, std::string_view& sText, std::string& sScratch)
+{
+    sText = std::string_view();
+    if (pNode->type != XML_ELEMENT_NODE)
+        return false;
+    bool fFound = false;
+    bool fJoined = false;
+    for (xmlNodePtr pChild = pNode->children; pChild != nullptr; pChild = pChild->next)
+    {
+        if (pChild->type != XML_TEXT_NODE && pChild->type != XML_CDATA_SECTION_NODE)
+            continue;
+        const std::string_view sPiece =
+            pChild->content != nullptr ? reinterpret_cast<const char*>(pChild->content) : "";
+        if (!fFound)
+        {
+            // Nearly always the only one: handed out as it stands.
+            sText = sPiece;
+            fFound = true;
+            continue;
+        }
+        if (!fJoined)
+        {
+            sScratch.assign(sText);
+            fJoined = true;
+        }
+        sScratch += sPiece;
+    }
+    if (fJoined)
+        sText = sScratch;
+    return fFound;
+}
+
 xmlNodePtr FindChildElement(xmlNodePtr pParent, std::string_view sName)
 {
     if (!ShowsChildren(pParent))

@@ -137,6 +137,11 @@ xmlNodePtr FindChildElement(xmlNodePtr pParent, std::string_view sName);
 /// counter. Null when the elements run out. Needs no stack of its own.
 xmlNodePtr FindElementRecursive(xmlNodePtr pParent, std::string_view sName, int& iRemaining);
 
+/// The text of an element as `XmlDomNode::GetElementTextUtf8` gives it: its
+/// text and CDATA children joined, a single one handed out as it stands;
+/// false with `sText` empty when it holds none or `pNode` is no element.
+bool GetElementText(xmlNodePtr pNode, std::string_view& sText, std::string& sScratch);
+
 /// The child elements of `pParent` named `*psName` (all of them for null).
 long CountChildElements(xmlNodePtr pParent, const std::string_view* psName);
 
