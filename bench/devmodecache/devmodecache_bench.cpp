@@ -3,7 +3,8 @@
 // bytes; the in-memory store's Lookup and evicting Store against a
 // std::unordered_map of byte vectors with a copy out; the whole first-level
 // hit (front object, validity check, lookup) over the SQLite registry store,
-// with the registry operations per hit as the counter "registry_ops", against
+// with the registry operations per warm hit as the counter "registry_ops"
+// (counted after one hit that refills the access checks' records), against
 // one warm RegistryKey value read; and a second-level hit among 30 entries
 // (index enumeration, one record read and verified, the hit recorded).
 #include "common/benchprinter.h"
@@ -148,20 +149,32 @@ void BM_FirstLevelHit(benchmark::State& oState)
     }
     platform::FaultInjectingRegistryStore oCounting(platform::IRegistryStore::Default());
     platform::IRegistryStore::SetForTesting(&oCounting);
+    auto Calls = [&oCounting]
+    {
+        using Op = platform::FaultInjectingRegistryStore::OperationEnum;
+        int n = 0;
+        for (int i = 0; i < static_cast<int>(Op::Count); ++i)
+            n += oCounting.GetCallCount(static_cast<Op>(i));
+        return n;
+    };
     ByteBuffer oOut;
-    for (auto _ : oState)
+    auto Hit = [&]
     {
         Devmode1stLevelCache oCache(h);
         oCache.TryToGetMergedDevmodeFrom1stLevelCache(dwHash, AsDevmode(oIncoming),
                                                       static_cast<DWORD>(oIncoming.size()), oOut);
+    };
+    // One hit before the count: a new store (the counting one) makes the
+    // access checks read their records again once.
+    Hit();
+    const int nBefore = Calls();
+    for (auto _ : oState)
+    {
+        Hit();
         if (oOut.empty())
             oState.SkipWithError("miss");
     }
-    int nCalls = 0;
-    for (int i = 0;
-         i < static_cast<int>(platform::FaultInjectingRegistryStore::OperationEnum::Count); ++i)
-        nCalls += oCounting.GetCallCount(
-            static_cast<platform::FaultInjectingRegistryStore::OperationEnum>(i));
+    const int nCalls = Calls() - nBefore;
     platform::IRegistryStore::SetForTesting(nullptr);
     oState.counters["registry_ops"] =
         benchmark::Counter(static_cast<double>(nCalls) / static_cast<double>(oState.iterations()));

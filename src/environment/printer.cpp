@@ -64,13 +64,23 @@ bool InfoText(const BYTE* pbInfo, WCHAR* Info::*pField, CVString& sName)
     return !sName.IsEmpty();
 }
 
-/// What the thread's printer-facts scopes keep: each handle's name, read
-/// once. A merge asks about one or two handles: a short list serves.
+/// What the thread's printer-facts scopes keep: each handle's name, and
+/// whether a printer's data is mirrored (by its mirror key's path), each
+/// read once. A merge asks about one or two printers: short lists serve.
 struct KeptPrinterFacts
 {
     int iDepth = 0;
     std::uint64_t uiSpan = 0;  ///< the outermost scope's number
     std::vector<std::pair<HANDLE, CVString>> vNames;
+    std::vector<std::pair<CVString, bool>> vMirrored;
+
+    const bool* FindMirrored(const CVString& sPath) const
+    {
+        for (const auto& [s, f] : vMirrored)
+            if (s == sPath)
+                return &f;
+        return nullptr;
+    }
 
     const CVString* FindName(HANDLE hPrinter) const
     {
@@ -111,6 +121,7 @@ PrinterFactsScope::~PrinterFactsScope()
     if (--rFacts.iDepth == 0)
     {
         rFacts.vNames.clear();
+        rFacts.vMirrored.clear();
         rFacts.uiSpan = 0;
     }
 }
@@ -1106,18 +1117,25 @@ CVString Printer::GetRegPathForMirroredPrinterData(HANDLE hPrinter)
 
 bool Printer::IsPrinterDataMirrored(const CVString& sPath)
 {
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (rFacts.iDepth > 0)
+        if (const bool* pfKept = rFacts.FindMirrored(sPath))
+            return *pfKept;
+    bool fMirrored = false;
     try
     {
         RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
         RegistryKey oKey(nullptr, false);
-        if (!RegistryKey::OpenRegistryKey(oKey, oRoot, sPath, KEY_READ))
-            return false;
-        return oKey.GetLongValue(u"Mirroring", 0) == 1;
+        if (RegistryKey::OpenRegistryKey(oKey, oRoot, sPath, KEY_READ))
+            fMirrored = oKey.GetLongValue(u"Mirroring", 0) == 1;
     }
     catch (const ExceptionRegistryRequest&)
     {
-        return false;
+        return false;  // not kept: the next question reads again
     }
+    if (rFacts.iDepth > 0)
+        rFacts.vMirrored.emplace_back(sPath, fMirrored);
+    return fMirrored;
 }
 
 bool Printer::SetFlagToEnablePrinterDriverDataMirroring(HANDLE hPrinter, bool fEnable)
@@ -1130,6 +1148,9 @@ bool Printer::SetFlagToEnablePrinterDriverDataMirroring(HANDLE hPrinter, bool fE
         RevertToPrinterSelfWrapper oRevert;
         oRevert.RemoveImpersonationToken();
         RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
+        // What the thread's scope kept of the flag is stale from here.
+        std::erase_if(ThreadPrinterFacts().vMirrored,
+                      [&sPath](const auto& o) { return o.first == sPath; });
         RegistryKey oKey = RegistryKey::CreateRegistryKey(oRoot, sPath, KEY_ALL_ACCESS, false);
         const bool fPrevent = oKey.GetLongValue(u"PreventInitOfMirroring", 0) == 1;
         oKey.SetLongValue(u"Mirroring", (!fEnable || fPrevent) ? 0 : 1);

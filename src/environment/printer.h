@@ -26,7 +26,9 @@ class AttributeBytesIndexedList;
 /// about 150 times): while one lives on the thread, `Printer::GetPrinterName`
 /// reads each handle's name once and answers the kept name from then on. A
 /// handle's name does not change while it is open; a handle closed through
-/// `Printer` drops its name. Scopes nest: the outermost one, when it ends,
+/// `Printer` drops its name. Whether a printer's data is mirrored is kept
+/// the same way (`Printer::IsPrinterDataMirrored`), until the thread sets the
+/// flag. Scopes nest: the outermost one, when it ends,
 /// drops what was kept, so that nothing outlives the task. Other classes keep
 /// answers for the span too, under its number (`GetSpan`).
 class QDSUPPORT_API PrinterFactsScope

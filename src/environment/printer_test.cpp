@@ -6,7 +6,9 @@
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
+#include "platform/registry/iregistrystore.h"
 #include "platform/registry/registryapi.h"
+#include "platform/testing/faultinjectingregistrystore.h"
 #include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/registrykey.h"
@@ -443,6 +445,35 @@ TEST_F(PrinterTest, MirroredDataAnswerForValuesThePrinterLacks)
         oPrinter
             .Ombrel_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
                 u"OnlyMirrored", oData));
+}
+
+TEST_F(PrinterTest, AFactsScopeReadsTheMirroringFlagOnceUntilTheThreadSetsIt)
+{
+    Printer oPrinter(u"Office", true);
+    const HANDLE h = oPrinter.GetPrinterHandle();
+    const CVString sPath = Printer::GetRegPathForMirroredPrinterData(h);
+    ASSERT_FALSE(sPath.IsEmpty());
+    platform::FaultInjectingRegistryStore oCounting(platform::IRegistryStore::Default());
+    platform::IRegistryStore::SetForTesting(&oCounting);
+    auto Opens = [&oCounting] {
+        return oCounting.GetCallCount(
+            platform::FaultInjectingRegistryStore::OperationEnum::OpenKey);
+    };
+    {
+        const PrinterFactsScope oFacts;
+        EXPECT_FALSE(Printer::IsPrinterDataMirrored(sPath));
+        const int iOpens = Opens();
+        EXPECT_FALSE(Printer::IsPrinterDataMirrored(sPath));
+        EXPECT_EQ(Opens(), iOpens) << "kept for the span";
+        EXPECT_TRUE(Printer::SetFlagToEnablePrinterDriverDataMirroring(h, true));
+        EXPECT_TRUE(Printer::IsPrinterDataMirrored(sPath)) << "the thread's own change is seen";
+    }
+    const int iOpens = Opens();
+    EXPECT_TRUE(Printer::IsPrinterDataMirrored(sPath));
+    EXPECT_GT(Opens(), iOpens) << "without a scope every question reads";
+    EXPECT_FALSE(Printer::SetFlagToEnablePrinterDriverDataMirroring(h, false));
+    EXPECT_FALSE(Printer::IsPrinterDataMirrored(sPath));
+    platform::IRegistryStore::SetForTesting(nullptr);
 }
 
 TEST_F(PrinterTest, UserDefaultDevmodeFallsBackToTheSystemDefault)

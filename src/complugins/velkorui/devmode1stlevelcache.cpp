@@ -271,6 +271,9 @@ void DevmodeInMemoryCache::ResetForTesting()
 
 Devmode1stLevelCache::Devmode1stLevelCache(HANDLE hPrinter) : m_hPrinter(hPrinter)
 {
+    // The keys and both printer-data reads ask for the printer's name: it is
+    // read once for the whole check.
+    const PrinterFactsScope oFacts;
     try
     {
         Printer(hPrinter).GetPrinterName(hPrinter, m_sPrinterName);
@@ -313,7 +316,10 @@ Devmode1stLevelCache::Devmode1stLevelCache(HANDLE hPrinter) : m_hPrinter(hPrinte
 
 void Devmode1stLevelCache::CheckValidity()
 {
-    if (!m_hRoot || m_sCacheKeyName.IsEmpty())
+    // A stored value is only compared with a printer's value that is not 0:
+    // with neither, there is nothing to read.
+    if (!m_hRoot || m_sCacheKeyName.IsEmpty() ||
+        (m_oStamp.dwDevSettingsHash == 0 && m_oStamp.dwInstallTime == 0))
         return;
     RegistryKey oRoot(m_hRoot, false);
     RegistryKey oStored(nullptr, false);
@@ -328,9 +334,11 @@ void Devmode1stLevelCache::CheckValidity()
     // Step one: the device settings. A failure here is quiet.
     try
     {
-        const DWORD dwStored =
-            fOpen ? static_cast<DWORD>(oStored.GetLongValue(kStoredDevSettingsHash, 0)) : 0;
         const DWORD dwNow = m_oStamp.dwDevSettingsHash;
+        const DWORD dwStored =
+            fOpen && dwNow != 0
+                ? static_cast<DWORD>(oStored.GetLongValue(kStoredDevSettingsHash, 0))
+                : 0;
         if (dwNow != 0 && dwNow != dwStored)
         {
             WriteDword(m_hRoot, m_sCacheKeyName, kStoredDevSettingsHash, dwNow);
@@ -344,9 +352,10 @@ void Devmode1stLevelCache::CheckValidity()
     // Step two: the driver's install time.
     try
     {
-        const DWORD dwStored =
-            fOpen ? static_cast<DWORD>(oStored.GetLongValue(kStoredInstallTime, 0)) : 0;
         const DWORD dwNow = m_oStamp.dwInstallTime;
+        const DWORD dwStored = fOpen && dwNow != 0
+                                   ? static_cast<DWORD>(oStored.GetLongValue(kStoredInstallTime, 0))
+                                   : 0;
         if (dwNow != 0 && dwNow != dwStored)
         {
             WriteDword(m_hRoot, m_sCacheKeyName, kStoredInstallTime, dwNow);

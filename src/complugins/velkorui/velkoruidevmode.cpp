@@ -37,6 +37,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -302,9 +303,15 @@ void VelkorUI::MergeDevmodeInSpooler(OEMDMPARAM& roParam)
     const DWORD cbOut = OutputBytes(roParam);
     FixUpPaper(roParam.pPublicDMIn, poOut, cbOut);
 
-    // The spooler's bucket is the printer and the client user.
-    const CVString sBucket = Devmode1stLevelCache::GetSpoolerBucketKey(hPrinter);
-    const Devmode1stLevelStamp oStamp = Devmode1stLevelCache::ReadStamp(hPrinter);
+    // The spooler's bucket is the printer and the client user. The key and
+    // the stamp ask for the printer's name: it is read once for both.
+    CVString sBucket;
+    Devmode1stLevelStamp oStamp;
+    {
+        const PrinterFactsScope oFacts;
+        sBucket = Devmode1stLevelCache::GetSpoolerBucketKey(hPrinter);
+        oStamp = Devmode1stLevelCache::ReadStamp(hPrinter);
+    }
     const DWORD dwKeyA = ComputeDevmodeCacheHash(poOut, cbOut);
     const ByteBuffer oKey = Devmode1stLevelCache::CopyDevmodeBytes(poOut, cbOut);
     DevmodeInMemoryCache& rCache = DevmodeInMemoryCache::GetInstance();
@@ -342,10 +349,14 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
     const HANDLE hPrinter = roParam.hPrinter;
     DEVMODEW* poOut = roParam.pPublicDMOut;
     const DWORD cbOut = OutputBytes(roParam);
+    // The colour check and the first level's front ask for the printer's
+    // name: it is read once for both. The scope ends before a miss goes on.
+    std::optional<PrinterFactsScope> oFacts(std::in_place);
     CheckGroupMembershipChange(hPrinter);
     FixUpPaper(roParam.pPublicDMIn, poOut, cbOut);
 
     Devmode1stLevelCache oLevel1(hPrinter);
+    oFacts.reset();
     const DWORD dwKeyA = ComputeDevmodeCacheHash(poOut, cbOut);
     const ByteBuffer oKey = Devmode1stLevelCache::CopyDevmodeBytes(poOut, cbOut);
     ByteBuffer oHit;

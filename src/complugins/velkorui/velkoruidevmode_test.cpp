@@ -24,7 +24,9 @@
 #include "platform/presenter/ipresenter.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/iregistrystore.h"
 #include "platform/registry/registryapi.h"
+#include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -293,6 +295,85 @@ TEST_F(DevmodeMergeTest, TheMergeTableThroughDocumentProperties)
             EXPECT_EQ(oSecond.uLoads, 0u);
             EXPECT_EQ(vbAgain, vbOut);
         }
+    }
+}
+
+/// The registry store wrapped for a test, every operation counted.
+class CountedRegistryStore
+{
+public:
+    CountedRegistryStore() : m_oCounting(platform::IRegistryStore::Default())
+    {
+        platform::IRegistryStore::SetForTesting(&m_oCounting);
+    }
+    ~CountedRegistryStore() { platform::IRegistryStore::SetForTesting(nullptr); }
+    CountedRegistryStore(const CountedRegistryStore&) = delete;
+    CountedRegistryStore& operator=(const CountedRegistryStore&) = delete;
+
+    int Operations() const
+    {
+        using Op = platform::FaultInjectingRegistryStore::OperationEnum;
+        int n = 0;
+        for (int i = 0; i < static_cast<int>(Op::Count); ++i)
+            n += m_oCounting.GetCallCount(static_cast<Op>(i));
+        return n;
+    }
+
+private:
+    platform::FaultInjectingRegistryStore m_oCounting;
+};
+
+// A repeated request answered from the first level (or, in the spooler, the
+// in-memory store) reads each value its check needs once: the printer's
+// name, its device settings, "txInstallTimeLo" and the invalidation counter,
+// each key opened with its access check. The whole request through
+// DocumentProperties is counted, the core driver's own reads included.
+TEST_F(DevmodeMergeTest, ARepeatedRequestReadsTheRegistryOnlyForWhatItsHitChecks)
+{
+    struct HitCase
+    {
+        const char* pszCoreDriver;
+        bool fSpooler;
+        const char* pszPath;
+        int iMaxOperations;
+    };
+    const HitCase aoCases[] = {
+        {"unidrvui", false, "level 1", 23},
+        {"ps5ui", false, "level 1", 23},
+        {"unidrvui", true, "in-memory", 9},
+    };
+    for (const HitCase& o : aoCases)
+    {
+        SCOPED_TRACE(std::string(o.pszCoreDriver) + (o.fSpooler ? " spooler" : " application"));
+        platform::PrintExecutionData oContext;
+        oContext.dwContext = o.fSpooler ? platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE
+                                        : platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
+        HANDLE h = NewPrinter(o.pszCoreDriver, "yes");
+        platform::SetPrintExecutionData(oContext);
+        const std::vector<BYTE> vbIn = Default(h);
+        const CountedRegistryStore oStore;
+        auto Request = [&]
+        {
+            std::vector<BYTE> vbIncoming = vbIn;
+            std::vector<BYTE> vbOut(vbIn.size());
+            EXPECT_EQ(platform::DocumentProperties(
+                          h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()), As(vbIncoming),
+                          static_cast<DWORD>(vbIncoming.size()),
+                          platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+                      platform::IDOK);
+            return vbOut;
+        };
+        const std::vector<BYTE> vbMerged = Request();  // the merge that fills the caches
+        // One hit before the count: the new store makes the access checks
+        // read their records again once.
+        EXPECT_EQ(Request(), vbMerged);
+
+        const int iBefore = oStore.Operations();
+        const Answers oBefore = Answers::Now();
+        EXPECT_EQ(Request(), vbMerged);
+        const int iOperations = oStore.Operations() - iBefore;
+        EXPECT_EQ(Answers::Now().Since(oBefore).Path(), o.pszPath);
+        EXPECT_LE(iOperations, o.iMaxOperations);
     }
 }
 
