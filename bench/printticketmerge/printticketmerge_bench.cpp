@@ -3,6 +3,9 @@
 // largest ticket that is read), half of the delta's features also in the base
 // so that both replacing and appending are measured. Its peer reads the same
 // two tickets with libxml2 and writes the base out: the least any merge does.
+// The second shape gives each of the delta's features a namespace of its own,
+// declared on the delta's root, half of them bound in the base to other
+// prefixes, so that the merge declares N/2 namespaces on the merged root.
 #include "platform/printsystem/printticketmerge.h"
 
 #include <benchmark/benchmark.h>
@@ -60,14 +63,48 @@ const Tickets& TicketsOf(std::int64_t iCount)
     return it->second;
 }
 
+/// The delta declares N namespaces on its root, feature i in namespace i; the
+/// base declares every other one under another prefix, with its feature.
+const Tickets& NamespacedTicketsOf(std::int64_t iCount)
+{
+    static std::map<std::int64_t, Tickets> s_map;
+    auto [it, fNew] = s_map.try_emplace(iCount);
+    if (fNew)
+    {
+        Tickets& r = it->second;
+        std::string sBaseDeclarations;
+        std::string sDeltaDeclarations;
+        std::string sBaseBody;
+        std::string sDeltaBody;
+        for (std::int64_t i = 0; i < iCount; ++i)
+        {
+            const std::string sNumber = std::to_string(i);
+            const std::string sUri = "\"http://f" + sNumber + ".example.org/k\"";
+            sDeltaDeclarations += " xmlns:f" + sNumber + "=" + sUri;
+            sDeltaBody += Feature("f" + sNumber + ":F", "f" + sNumber + ":O");
+            if (i % 2 == 0)
+            {
+                sBaseDeclarations += " xmlns:b" + sNumber + "=" + sUri;
+                sBaseBody += Feature("b" + sNumber + ":F", "b" + sNumber + ":Old");
+            }
+        }
+        const std::string kRoot =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintTicket version=\"1\" "
+            "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+            "printschemaframework\"";
+        r.sBase = kRoot + sBaseDeclarations + ">" + sBaseBody + "</psf:PrintTicket>";
+        r.sDelta = kRoot + sDeltaDeclarations + ">" + sDeltaBody + "</psf:PrintTicket>";
+    }
+    return it->second;
+}
+
 std::span<const BYTE> Bytes(const std::string& s)
 {
     return {reinterpret_cast<const BYTE*>(s.data()), s.size()};
 }
 
-void BM_PrintTicketMerge(benchmark::State& oState)
+void Merge(benchmark::State& oState, const Tickets& r)
 {
-    const Tickets& r = TicketsOf(oState.range(0));
     for (auto _ : oState)
     {
         platform::PrintTicketMerge oMerge;
@@ -82,9 +119,18 @@ void BM_PrintTicketMerge(benchmark::State& oState)
     oState.SetItemsProcessed(oState.iterations() * oState.range(0));
 }
 
-void BM_LibXml2ReadBothWriteBase(benchmark::State& oState)
+void BM_PrintTicketMerge(benchmark::State& oState)
 {
-    const Tickets& r = TicketsOf(oState.range(0));
+    Merge(oState, TicketsOf(oState.range(0)));
+}
+
+void BM_PrintTicketMergeNamespaced(benchmark::State& oState)
+{
+    Merge(oState, NamespacedTicketsOf(oState.range(0)));
+}
+
+void ReadBothWriteBase(benchmark::State& oState, const Tickets& r)
+{
     for (auto _ : oState)
     {
         xmlDoc* pBase = xmlReadMemory(r.sBase.data(), static_cast<int>(r.sBase.size()), nullptr,
@@ -102,6 +148,16 @@ void BM_LibXml2ReadBothWriteBase(benchmark::State& oState)
     oState.SetItemsProcessed(oState.iterations() * oState.range(0));
 }
 
+void BM_LibXml2ReadBothWriteBase(benchmark::State& oState)
+{
+    ReadBothWriteBase(oState, TicketsOf(oState.range(0)));
+}
+
+void BM_LibXml2ReadBothWriteBaseNamespaced(benchmark::State& oState)
+{
+    ReadBothWriteBase(oState, NamespacedTicketsOf(oState.range(0)));
+}
+
 }  // namespace
 
 BENCHMARK(BM_PrintTicketMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -109,6 +165,17 @@ BENCHMARK(BM_LibXml2ReadBothWriteBase)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_PrintTicketMergeNamespaced)
+    ->Arg(600)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2ReadBothWriteBaseNamespaced)
+    ->Arg(600)
+    ->Arg(6000)
+    ->Arg(60000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

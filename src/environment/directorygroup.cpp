@@ -388,6 +388,8 @@ void CActiveDirectoryGroup::UpdateCacheEntry(ADG_RESULT eResult)
     if (m_sSignature.IsEmpty())
         return;
     CacheEntry oEntry = ReadCacheEntry();
+    if (!oEntry.fValid)
+        oEntry = CacheEntry();  // nothing of an entry that failed its check is signed again
     oEntry.uiSession = GetSessionStamp();
     if (eResult == ADG_MEMBER || eResult == ADG_NOT_MEMBER)
     {

@@ -325,11 +325,20 @@ TEST_F(ColorPrintingTest, AnEntryTheUserWritesNeverAuthorisesColour)
         {"another list's real check value", 2},
         {"another list's whole entry", 3},
     };
+    enum class Way
+    {
+        NetworkDown,
+        NetworkUp,
+        SearchFails
+    };
     for (const auto& oCase : s_aCases)
-        for (const bool fNetwork : {false, true})
+        for (const Way eWay : {Way::NetworkDown, Way::NetworkUp, Way::SearchFails})
         {
-            SCOPED_TRACE(std::string(oCase.pszCase) +
-                         (fNetwork ? ", network up" : ", network down"));
+            const bool fNetwork = eWay != Way::NetworkDown;
+            SCOPED_TRACE(std::string(oCase.pszCase) + (eWay == Way::NetworkDown ? ", network down"
+                                                       : eWay == Way::NetworkUp
+                                                           ? ", network up"
+                                                           : ", the search fails"));
             CVString sForged;
             switch (oCase.iForm)
             {
@@ -354,14 +363,19 @@ TEST_F(ColorPrintingTest, AnEntryTheUserWritesNeverAuthorisesColour)
                           std::vector<std::uint8_t>(oBytes.begin(), oBytes.end())),
                       ERROR_SUCCESS);
             SetNetworkAliveProbeForTesting(fNetwork ? nullptr : &NetworkDown);
+            m_oDirectory.fFailSearches = eWay == Way::SearchFails;
             const int nSearches = m_oDirectory.nSearches;
             EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(u"Color Printers"), VCA_COLOR_DENIED);
             EXPECT_EQ(m_oDirectory.nSearches > nSearches, fNetwork) << "asked the directory";
             const std::u16string sNow = CacheText(u"Color Printers");
-            // Dropped; with the directory asked, its answer written in its place.
-            EXPECT_EQ(sNow.empty(), !fNetwork);
+            // Dropped; with the directory answering, its answer written in its
+            // place; a failed search keeps nothing of the dropped entry.
+            EXPECT_EQ(sNow.empty(), eWay == Way::NetworkDown);
             EXPECT_TRUE(sNow.empty() || sNow.find(u"Group:;") != std::u16string::npos) << "dropped";
+            // Nor does the entry now written authorise colour afterwards.
+            EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(u"Color Printers"), VCA_COLOR_DENIED);
         }
+    m_oDirectory.fFailSearches = false;
     SetNetworkAliveProbeForTesting(nullptr);
 
     // The user's real entry is no other user's.

@@ -12,6 +12,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform
@@ -105,6 +106,100 @@ std::string AttributeText(const xmlAttr* pAttribute)
     return s;
 }
 
+/// The declarations in scope of an element, found as `xmlSearchNs` finds
+/// them, with each declaring element's list read into a table once: a ticket
+/// may declare thousands of namespaces on its root, and every name below it
+/// is resolved there. A declaring element's table is forgotten before the
+/// element is freed, and kept up to date when a declaration is appended.
+class NamespaceScopes final
+{
+public:
+    /// The declaration of the prefix (null: the default) in scope of the
+    /// element, or null.
+    xmlNs* Search(const xmlNode* pContext, const xmlChar* pszPrefix)
+    {
+        if (pszPrefix != nullptr && View(pszPrefix) == "xml")
+            return xmlSearchNs(pContext->doc, const_cast<xmlNode*>(pContext), pszPrefix);
+        const std::string_view sPrefix = View(pszPrefix);
+        for (const xmlNode* p = pContext; p != nullptr; p = p->parent)
+        {
+            if (p->type != XML_ELEMENT_NODE)
+                continue;
+            if (p->nsDef != nullptr)
+            {
+                const Table& r = TableOf(p);
+                if (pszPrefix == nullptr)
+                {
+                    if (r.pDefault != nullptr)
+                        return r.pDefault;
+                }
+                else if (const auto it = r.map.find(sPrefix); it != r.map.end())
+                    return it->second;
+            }
+            // As `xmlSearchNs`: an ancestor's own namespace serves where no
+            // declaration of it stands in the tree.
+            xmlNs* pOwn = p->ns;
+            if (p != pContext && pOwn != nullptr && pOwn->href != nullptr &&
+                (pszPrefix == nullptr ? pOwn->prefix == nullptr
+                                      : pOwn->prefix != nullptr && View(pOwn->prefix) == sPrefix))
+                return pOwn;
+        }
+        return nullptr;
+    }
+
+    /// The declaration was appended to the element's list.
+    void Appended(const xmlNode* pElement, xmlNs* pNs)
+    {
+        const auto it = m_map.find(pElement);
+        if (it != m_map.end())
+            Enter(it->second, pNs);
+    }
+
+    /// The subtree is about to be freed.
+    void Forget(const xmlNode* p)
+    {
+        if (p->type != XML_ELEMENT_NODE)
+            return;
+        if (p->nsDef != nullptr)
+            m_map.erase(p);
+        for (const xmlNode* pChild = p->children; pChild != nullptr; pChild = pChild->next)
+            Forget(pChild);
+    }
+
+private:
+    struct Table
+    {
+        xmlNs* pDefault = nullptr;
+        std::unordered_map<std::string_view, xmlNs*> map;
+    };
+
+    /// The first declaration of each prefix in list order, as the search
+    /// along the list takes it.
+    static void Enter(Table& r, xmlNs* pNs)
+    {
+        if (pNs->href == nullptr)
+            return;
+        if (pNs->prefix == nullptr)
+        {
+            if (r.pDefault == nullptr)
+                r.pDefault = pNs;
+        }
+        else
+            r.map.try_emplace(View(pNs->prefix), pNs);
+    }
+
+    const Table& TableOf(const xmlNode* p)
+    {
+        const auto [it, fNew] = m_map.try_emplace(p);
+        if (fNew)
+            for (xmlNs* pNs = p->nsDef; pNs != nullptr; pNs = pNs->next)
+                Enter(it->second, pNs);
+        return it->second;
+    }
+
+    std::unordered_map<const xmlNode*, Table> m_map;
+};
+
 /// A qualified name resolved in the context of an element: its namespace URI
 /// and local name; a prefix that is not declared leaves it unresolved, and
 /// then the text itself stands for it.
@@ -118,7 +213,7 @@ struct ResolvedName
     bool operator==(const ResolvedName&) const = default;
 };
 
-ResolvedName Resolve(const xmlNode* pContext, const std::string& sText)
+ResolvedName Resolve(NamespaceScopes& oScopes, const xmlNode* pContext, const std::string& sText)
 {
     ResolvedName o;
     const std::size_t iColon = sText.find(':');
@@ -126,14 +221,14 @@ ResolvedName Resolve(const xmlNode* pContext, const std::string& sText)
     if (iColon == std::string::npos)
     {
         o.sLocal = sText;
-        pNs = xmlSearchNs(pContext->doc, const_cast<xmlNode*>(pContext), nullptr);
+        pNs = oScopes.Search(pContext, nullptr);
         o.fResolved = true;
     }
     else
     {
         o.sPrefix = sText.substr(0, iColon);
         o.sLocal = sText.substr(iColon + 1);
-        pNs = xmlSearchNs(pContext->doc, const_cast<xmlNode*>(pContext), Xml(o.sPrefix.c_str()));
+        pNs = oScopes.Search(pContext, Xml(o.sPrefix.c_str()));
         o.fResolved = pNs != nullptr;
         if (!o.fResolved)
             o.sLocal = sText;
@@ -157,7 +252,7 @@ struct SettingKey
     }
 };
 
-SettingKey KeyOf(const xmlNode* p)
+SettingKey KeyOf(NamespaceScopes& oScopes, const xmlNode* p)
 {
     SettingKey o;
     for (const std::string_view sKind : kaSettingKinds)
@@ -167,7 +262,7 @@ SettingKey KeyOf(const xmlNode* p)
             if (pName == nullptr)
                 return o;
             o.sKind = sKind;
-            o.oName = Resolve(p, AttributeText(pName));
+            o.oName = Resolve(oScopes, p, AttributeText(pName));
             break;
         }
     return o;
@@ -203,7 +298,7 @@ struct SettingKeyHash
 class SettingIndex final
 {
 public:
-    explicit SettingIndex(xmlNode* pRoot)
+    SettingIndex(NamespaceScopes& oScopes, xmlNode* pRoot) : m_oScopes(oScopes)
     {
         for (xmlNode* p = pRoot->children; p != nullptr; p = p->next)
             Add(p);
@@ -215,7 +310,7 @@ public:
     {
         if (p->type != XML_ELEMENT_NODE)
             return;
-        SettingKey oKey = KeyOf(p);
+        SettingKey oKey = KeyOf(m_oScopes, p);
         if (!oKey.sKind.empty())
             m_map[std::move(oKey)].push_back(p);
     }
@@ -228,77 +323,179 @@ public:
     }
 
 private:
+    NamespaceScopes& m_oScopes;
     std::unordered_map<SettingKey, std::vector<xmlNode*>, SettingKeyHash> m_map;
 };
 
-/// Whether an attribute value or a text below the element starts with the
-/// prefix and a colon: a qualified name whose prefix the document does not
-/// declare, which a new declaration of that prefix would change.
-bool UsesPrefix(const xmlNode* p, const std::string& sPrefix)
+/// The declarations on a target ticket's root and the prefixes that the
+/// values and texts below it start with, kept up to date as settings join and
+/// leave the root, so that choosing a declaration never walks the root again.
+class TargetNamespaces final
 {
-    const std::string sStart = sPrefix + ":";
-    if (p->type == XML_TEXT_NODE || p->type == XML_CDATA_SECTION_NODE)
-        return View(p->content).starts_with(sStart);
-    if (p->type != XML_ELEMENT_NODE)
-        return false;
-    for (const xmlAttr* pAttribute = p->properties; pAttribute != nullptr;
-         pAttribute = pAttribute->next)
-        if (AttributeText(pAttribute).starts_with(sStart))
-            return true;
-    for (const xmlNode* pChild = p->children; pChild != nullptr; pChild = pChild->next)
-        if (UsesPrefix(pChild, sPrefix))
-            return true;
-    return false;
-}
-
-/// The declaration on the target's root that stands for the URI, made when
-/// the root has none. A default declaration serves only where `fDefaultServes`
-/// (element names); a new one is never a default, which would move the
-/// root's own unprefixed elements. The XML namespace is never declared: its
-/// prefix is "xml" in every document, and no other prefix may be bound to it.
-xmlNs* NamespaceFor(xmlNode* pRoot, const std::string& sUri, const xmlChar* pszPreferred,
-                    bool fDefaultServes)
-{
-    if (sUri == View(XML_XML_NAMESPACE))
+public:
+    TargetNamespaces(NamespaceScopes& oScopes, xmlNode* pRoot) : m_oScopes(oScopes), m_pRoot(pRoot)
     {
-        xmlNs* pXml = xmlSearchNs(pRoot->doc, pRoot, Xml("xml"));
-        if (pXml == nullptr)
-            throw std::bad_alloc();
-        return pXml;
+        for (xmlNs* p = pRoot->nsDef; p != nullptr; p = p->next)
+            Enter(p);
+        Count(pRoot, 1);
     }
-    for (xmlNs* p = pRoot->nsDef; p != nullptr; p = p->next)
-        if (View(p->href) == sUri && (p->prefix != nullptr || fDefaultServes))
-            return p;
-    auto isFree = [pRoot](std::string_view sPrefix)
+
+    xmlNode* Root() const { return m_pRoot; }
+
+    /// The declaration on the root that stands for the URI, made when the
+    /// root has none. A default declaration serves only where
+    /// `fDefaultServes` (element names); a new one is never a default, which
+    /// would move the root's own unprefixed elements. The XML namespace is
+    /// never declared: its prefix is "xml" in every document, and no other
+    /// prefix may be bound to it. A new declaration takes the preferred
+    /// prefix when it is free, else the first free of "ns0000", "ns0001"...
+    xmlNs* For(const std::string& sUri, const xmlChar* pszPreferred, bool fDefaultServes)
     {
-        if (sPrefix.empty() || sPrefix == "xml" || sPrefix == "xmlns")
-            return false;
-        for (const xmlNs* p = pRoot->nsDef; p != nullptr; p = p->next)
-            if (View(p->prefix) == sPrefix)
-                return false;
-        return !UsesPrefix(pRoot, std::string(sPrefix));
-    };
-    std::string sPrefix(View(pszPreferred));
-    for (int i = 0; !isFree(sPrefix); ++i)
+        if (sUri == View(XML_XML_NAMESPACE))
+        {
+            xmlNs* pXml = xmlSearchNs(m_pRoot->doc, m_pRoot, Xml("xml"));
+            if (pXml == nullptr)
+                throw std::bad_alloc();
+            return pXml;
+        }
+        const auto& rmap = fDefaultServes ? m_mapFirstByUri : m_mapFirstPrefixedByUri;
+        if (const auto it = rmap.find(sUri); it != rmap.end())
+            return it->second;
+        std::string sPrefix(View(pszPreferred));
+        if (!IsFree(sPrefix))
+            for (int i = m_iFirstNumberedMaybeFree;; ++i)
+            {
+                sPrefix = Numbered(i);
+                if (IsFree(sPrefix))
+                {
+                    m_iFirstNumberedMaybeFree = i + 1;
+                    break;
+                }
+            }
+        // Appended here rather than by `xmlNewNs` on the root, which walks
+        // the root's whole list for each new declaration.
+        xmlNs* pNs = xmlNewNs(nullptr, Xml(sUri.c_str()), Xml(sPrefix.c_str()));
+        if (pNs == nullptr)
+            throw std::bad_alloc();
+        if (m_pLast == nullptr)
+            m_pRoot->nsDef = pNs;
+        else
+            m_pLast->next = pNs;
+        Enter(pNs);
+        m_oScopes.Appended(m_pRoot, pNs);
+        return pNs;
+    }
+
+    /// The subtree joined the root.
+    void Joined(const xmlNode* p) { Count(p, 1); }
+
+    /// The subtree is about to leave the root and be freed.
+    void Leaving(const xmlNode* p)
+    {
+        Count(p, -1);
+        m_oScopes.Forget(p);
+    }
+
+private:
+    static std::string Numbered(int i)
     {
         char szPrefix[16];
         std::snprintf(szPrefix, sizeof szPrefix, "ns%04d", i);
-        sPrefix = szPrefix;
+        return szPrefix;
     }
-    xmlNs* pNs = xmlNewNs(pRoot, Xml(sUri.c_str()), Xml(sPrefix.c_str()));
-    if (pNs == nullptr)
-        throw std::bad_alloc();
-    return pNs;
-}
+
+    /// The number of a prefix that `Numbered` writes, or -1.
+    static int NumberOf(std::string_view s)
+    {
+        if (!s.starts_with("ns") || s.size() < 6 || s.size() > 11)
+            return -1;
+        int i = 0;
+        for (const char c : s.substr(2))
+        {
+            if (c < '0' || c > '9')
+                return -1;
+            i = i * 10 + (c - '0');
+        }
+        return Numbered(i) == s ? i : -1;
+    }
+
+    void Enter(xmlNs* p)
+    {
+        m_pLast = p;
+        if (p->href == nullptr)
+            return;
+        const std::string sUri(View(p->href));
+        m_mapFirstByUri.try_emplace(sUri, p);
+        if (p->prefix != nullptr)
+        {
+            m_mapFirstPrefixedByUri.try_emplace(sUri, p);
+            m_setDeclared.emplace(View(p->prefix));
+        }
+    }
+
+    bool IsFree(const std::string& sPrefix) const
+    {
+        if (sPrefix.empty() || sPrefix == "xml" || sPrefix == "xmlns" ||
+            m_setDeclared.contains(sPrefix))
+            return false;
+        const auto it = m_mapUsed.find(sPrefix);
+        return it == m_mapUsed.end() || it->second == 0;
+    }
+
+    /// A value or text whose start reads as a prefix and a colon: a qualified
+    /// name, which a new declaration of that prefix would change.
+    void CountText(std::string_view s, int iDelta)
+    {
+        const std::size_t iColon = s.find(':');
+        if (iColon == std::string_view::npos || iColon == 0)
+            return;
+        std::size_t& rc = m_mapUsed[std::string(s.substr(0, iColon))];
+        rc += static_cast<std::size_t>(iDelta);
+        if (rc == 0)
+        {
+            const int i = NumberOf(s.substr(0, iColon));
+            if (i >= 0 && i < m_iFirstNumberedMaybeFree)
+                m_iFirstNumberedMaybeFree = i;
+        }
+    }
+
+    void Count(const xmlNode* p, int iDelta)
+    {
+        if (p->type == XML_TEXT_NODE || p->type == XML_CDATA_SECTION_NODE)
+        {
+            CountText(View(p->content), iDelta);
+            return;
+        }
+        if (p->type != XML_ELEMENT_NODE)
+            return;
+        for (const xmlAttr* pAttribute = p->properties; pAttribute != nullptr;
+             pAttribute = pAttribute->next)
+            CountText(AttributeText(pAttribute), iDelta);
+        for (const xmlNode* pChild = p->children; pChild != nullptr; pChild = pChild->next)
+            Count(pChild, iDelta);
+    }
+
+    NamespaceScopes& m_oScopes;
+    xmlNode* m_pRoot;
+    xmlNs* m_pLast = nullptr;
+    std::unordered_map<std::string, xmlNs*> m_mapFirstByUri;
+    std::unordered_map<std::string, xmlNs*> m_mapFirstPrefixedByUri;
+    std::unordered_set<std::string> m_setDeclared;
+    // How many values and texts below the root start with each prefix.
+    std::unordered_map<std::string, std::size_t> m_mapUsed;
+    // Every numbered prefix below this number is taken.
+    int m_iFirstNumberedMaybeFree = 0;
+};
 
 /// The qualified name of `pFrom`'s document written for the target's root.
-std::string MapName(const xmlNode* pFrom, const std::string& sText, xmlNode* pRoot)
+std::string MapName(NamespaceScopes& oScopes, TargetNamespaces& oTarget, const xmlNode* pFrom,
+                    const std::string& sText)
 {
-    const ResolvedName o = Resolve(pFrom, sText);
+    const ResolvedName o = Resolve(oScopes, pFrom, sText);
     if (!o.fResolved || o.sUri.empty())
         return sText;
     const xmlNs* pNs =
-        NamespaceFor(pRoot, o.sUri, o.sPrefix.empty() ? nullptr : Xml(o.sPrefix.c_str()), true);
+        oTarget.For(o.sUri, o.sPrefix.empty() ? nullptr : Xml(o.sPrefix.c_str()), true);
     return pNs->prefix == nullptr ? o.sLocal : std::string(View(pNs->prefix)) + ":" + o.sLocal;
 }
 
@@ -317,11 +514,12 @@ void Check(const void* p)
 /// the qualified names in "name" and xsi:type attributes (and in the text of
 /// a value typed xsd:QName) written with the target's declarations. Text that
 /// is only white space, comments and processing instructions are left out.
-xmlNode* CopySetting(const xmlNode* pFrom, xmlDoc* pDoc, xmlNode* pRoot)
+xmlNode* CopySetting(NamespaceScopes& oScopes, TargetNamespaces& oTarget, const xmlNode* pFrom)
 {
-    xmlNs* pNs = pFrom->ns == nullptr ? nullptr
-                                      : NamespaceFor(pRoot, std::string(View(pFrom->ns->href)),
-                                                     pFrom->ns->prefix, true);
+    xmlDoc* pDoc = oTarget.Root()->doc;
+    xmlNs* pNs = pFrom->ns == nullptr
+                     ? nullptr
+                     : oTarget.For(std::string(View(pFrom->ns->href)), pFrom->ns->prefix, true);
     xmlNode* p = xmlNewDocNode(pDoc, pNs, pFrom->name, nullptr);
     Check(p);
     bool fQNameText = false;
@@ -336,24 +534,24 @@ xmlNode* CopySetting(const xmlNode* pFrom, xmlDoc* pDoc, xmlNode* pRoot)
             if (pAttribute->ns != nullptr)
             {
                 const std::string sUri(View(pAttribute->ns->href));
-                pAttributeNs = NamespaceFor(pRoot, sUri, pAttribute->ns->prefix, false);
+                pAttributeNs = oTarget.For(sUri, pAttribute->ns->prefix, false);
                 if (sUri == kXsiUri && View(pAttribute->name) == "type")
                 {
                     fQName = true;
-                    const ResolvedName oType = Resolve(pFrom, sValue);
+                    const ResolvedName oType = Resolve(oScopes, pFrom, sValue);
                     fQNameText =
                         oType.fResolved && oType.sUri == kXsdUri && oType.sLocal == "QName";
                 }
             }
             if (fQName)
-                sValue = MapName(pFrom, sValue, pRoot);
+                sValue = MapName(oScopes, oTarget, pFrom, sValue);
             Check(xmlNewNsProp(p, pAttributeNs, pAttribute->name, Xml(sValue.c_str())));
         }
         for (const xmlNode* pChild = pFrom->children; pChild != nullptr; pChild = pChild->next)
         {
             if (pChild->type == XML_ELEMENT_NODE)
             {
-                xmlNode* pCopy = CopySetting(pChild, pDoc, pRoot);
+                xmlNode* pCopy = CopySetting(oScopes, oTarget, pChild);
                 xmlAddChild(p, pCopy);
             }
             else if (pChild->type == XML_TEXT_NODE || pChild->type == XML_CDATA_SECTION_NODE)
@@ -362,7 +560,7 @@ xmlNode* CopySetting(const xmlNode* pFrom, xmlDoc* pDoc, xmlNode* pRoot)
                 if (IsWhiteSpace(sText))
                     continue;
                 if (fQNameText)
-                    sText = MapName(pFrom, sText, pRoot);
+                    sText = MapName(oScopes, oTarget, pFrom, sText);
                 xmlNode* pText =
                     xmlNewDocTextLen(pDoc, Xml(sText.c_str()), static_cast<int>(sText.size()));
                 Check(pText);
@@ -435,22 +633,25 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
         xmlNode* pRoot = xmlDocGetRootElement(pDoc);
         const xmlNode* pDeltaRoot =
             poDelta == nullptr ? nullptr : xmlDocGetRootElement(poDelta.get());
-        SettingIndex oIndex(pRoot);
+        NamespaceScopes oScopes;
+        SettingIndex oIndex(oScopes, pRoot);
+        TargetNamespaces oTarget(oScopes, pRoot);
         for (const xmlNode* p = pDeltaRoot == nullptr ? nullptr : pDeltaRoot->children;
              p != nullptr; p = p->next)
         {
-            const SettingKey oKey = KeyOf(p);
+            const SettingKey oKey = KeyOf(oScopes, p);
             // A name outside every namespace (its prefix not declared) names
             // no setting of any owner, and could name another's in the base.
             if (oKey.sKind.empty() || !oKey.oName.fResolved || oKey.oName.sUri.empty() ||
                 ScopeOf(oKey.oName) > dwScope)
                 continue;
             std::vector<xmlNode*>* pvOld = oIndex.Find(oKey);
-            xmlNode* pCopy = CopySetting(p, pDoc, pRoot);
+            xmlNode* pCopy = CopySetting(oScopes, oTarget, p);
             const bool fInBase = pvOld != nullptr && !pvOld->empty();
             if (!fInBase)
             {
                 xmlAddChild(pRoot, pCopy);
+                oTarget.Joined(pCopy);
                 oIndex.Add(pCopy);
             }
             else
@@ -458,8 +659,10 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
                 // The first replaced in its place; a setting the base names
                 // twice is replaced whole.
                 xmlReplaceNode(pvOld->front(), pCopy);
+                oTarget.Joined(pCopy);
                 for (xmlNode* pOld : *pvOld)
                 {
+                    oTarget.Leaving(pOld);
                     xmlUnlinkNode(pOld);
                     xmlFreeNode(pOld);
                 }
@@ -507,8 +710,10 @@ bool PrintTicketMerge::PutBackGivenWay(std::span<const BYTE> vbValidated,
             return false;
         xmlNode* pRoot = xmlDocGetRootElement(poValidated.get());
         xmlNode* pBaseRoot = xmlDocGetRootElement(m_poState->poBase.get());
-        SettingIndex oValidated(pRoot);
-        SettingIndex oBase(pBaseRoot);
+        NamespaceScopes oScopes;
+        SettingIndex oValidated(oScopes, pRoot);
+        SettingIndex oBase(oScopes, pBaseRoot);
+        TargetNamespaces oTarget(oScopes, pRoot);
         bool fPutBack = false;
         for (const auto& [oKey, fInBase] : m_poState->voTaken)
         {
@@ -519,7 +724,9 @@ bool PrintTicketMerge::PutBackGivenWay(std::span<const BYTE> vbValidated,
                 continue;
             for (const xmlNode* p : *pvBase)
             {
-                xmlAddChild(pRoot, CopySetting(p, poValidated.get(), pRoot));
+                xmlNode* pCopy = CopySetting(oScopes, oTarget, p);
+                xmlAddChild(pRoot, pCopy);
+                oTarget.Joined(pCopy);
                 fPutBack = true;
             }
         }

@@ -179,6 +179,58 @@ TEST(PrintTicketMergeTest, TheBasesDeclarationsStayAndNewOnesJoinTheRoot)
     EXPECT_NE(sMerged.find("name=\"ns0000:Folding\""), std::string::npos) << sMerged;
 }
 
+TEST(PrintTicketMergeTest, ANewDeclarationTakesTheFirstNumberedPrefixThatNoValueUses)
+{
+    // The base binds the delta's prefixes to other namespaces, and one of its
+    // values starts with "ns0000:", a prefix it does not declare: a new
+    // declaration of "ns0000" would change what that value names.
+    auto withValue = [](const std::string& sValue)
+    {
+        return "<psf:Feature name=\"psk:JobBinding\"><psf:Option name=\"psk:A\">"
+               "<psf:ScoredProperty name=\"psk:B\"><psf:Value xsi:type=\"xsd:string\">" +
+               sValue + "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>";
+    };
+    const std::string sOthers =
+        " xmlns:fin=\"http://other.example.org/x\" xmlns:gx=\"http://other.example.org/y\"";
+    const std::string sBase = Ticket(kLetter + withValue("ns0000:Old"), sOthers);
+    const std::string sThing = Feature("gx:Thing", "gx:On");
+    struct Case
+    {
+        const char* pszName;
+        std::string sDelta;
+        std::string sFinishingPrefix;
+        std::string sThingPrefix;
+    };
+    const Case aoCases[] = {
+        {"a prefix a value uses is passed over", Ticket(kFolding, kFin), "ns0001", ""},
+        {"a prefix whose only value was replaced is free again",
+         Ticket(kFolding + withValue("psk:New") + sThing, kFin + " xmlns:gx=\"urn:gx\""), "ns0001",
+         "ns0000"},
+        {"numbers taken stay taken", Ticket(kFolding + sThing, kFin + " xmlns:gx=\"urn:gx\""),
+         "ns0001", "ns0002"},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        PrintTicketMerge oMerge;
+        ASSERT_EQ(oMerge.Merge(Bytes(sBase), Bytes(o.sDelta), kJob), S_OK);
+        const std::string sMerged = oMerge.GetMergedXml();
+        const std::string sDeclarations = xmltree::RootDeclarations(sMerged);
+        EXPECT_NE(sDeclarations.find(o.sFinishingPrefix + "=" + kFinishing + "\n"),
+                  std::string::npos)
+            << sDeclarations;
+        EXPECT_NE(sMerged.find("name=\"" + o.sFinishingPrefix + ":Folding\""), std::string::npos)
+            << sMerged;
+        if (!o.sThingPrefix.empty())
+        {
+            EXPECT_NE(sDeclarations.find(o.sThingPrefix + "=urn:gx\n"), std::string::npos)
+                << sDeclarations;
+            EXPECT_NE(sMerged.find("name=\"" + o.sThingPrefix + ":Thing\""), std::string::npos)
+                << sMerged;
+        }
+    }
+}
+
 TEST(PrintTicketMergeTest, NamesOfTheXmlNamespaceKeepTheirPrefixUndeclared)
 {
     // An element, an attribute and a name of the delta in the XML namespace,
