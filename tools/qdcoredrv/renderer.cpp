@@ -158,6 +158,18 @@ std::string PaperFeature(short sPaper)
     return "%%BeginFeature: *CustomPageSize True\n%%EndFeature\n";
 }
 
+/// The page device of the document: its size, in points, as the context
+/// has the page (a landscape page wider than high), so that the default
+/// user space, which a watermark's macro returns to, is the page's.
+std::string PageDevice(const PageGeometry& ro)
+{
+    const double dScale = 72.0 / ro.iResolution;
+    char ach[96];
+    std::snprintf(ach, sizeof ach, "<< /PageSize [%.2f %.2f] >> setpagedevice\n",
+                  ro.iWidth * dScale, ro.iHeight * dScale);
+    return ach;
+}
+
 /// Writes the PostScript file of the document: the header comments, the
 /// body and the trailer with the page count.
 void WriteOutput(const Document& ro)
@@ -176,7 +188,7 @@ void WriteOutput(const Document& ro)
     else
         s = "%!PS-Adobe-3.0\n%%Creator: Velkor core driver\n%%Pages: (atend)\n"
             "%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n" +
-            PaperFeature(ro.sPaper) +
+            PaperFeature(ro.sPaper) + PageDevice(ro.oPage) +
             (ro.fStartPlaced ? std::string(kWatermarkResources) + ro.sSetup + "\n"
                              : std::string()) +
             "%%EndSetup\n" + ro.sBody + ro.sEndOfJob +

@@ -26,8 +26,10 @@ inline constexpr DWORD QD_RENDERER_PCLXL = 0x4;
 /// (dmSize + dmDriverExtra bytes), and at the start of a document item 11 =
 /// 0 and item 16 = the job id. Malformed escapes answer 0. PASSTHROUGH bytes
 /// reach the document's output as they are. At the end of a document it
-/// writes its output, a small PostScript file (header comments, the
-/// pass-through bytes where they came, a rule and "showpage" for each page,
+/// writes its output, a small PostScript file (header comments, the page
+/// device's size as the context has the page, a landscape page wider than
+/// high, the pass-through bytes where they came, a rule and "showpage" for
+/// each page,
 /// the trailer with the page count) to the document's output file, else to
 /// "<system folder>\spool\PRINTERS\<job id as 5 digits>.ps"; nothing for an
 /// abandoned document or one whose item 5 reads 1 (its output goes to the

@@ -16,27 +16,8 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-file(MAKE_DIRECTORY ${ROOT}/seed)
-get_filename_component(sSeedFolder ${SEED} DIRECTORY)
-file(GLOB lsSources ${sSeedFolder}/sample*)
-file(COPY ${lsSources} DESTINATION ${ROOT}/seed)
-file(READ ${SEED} sSeed)
-string(REPLACE "\"vInstallCompleted\"=\"yes\""
-               "\"vInstallCompleted\"=\"yes\"\n\"vBaseDriverCaps\"=hex:00,02,00,00,00,00,00,00"
-               sSeed "${sSeed}")
-file(WRITE ${ROOT}/seed/faxprinter.seed "${sSeed}")
-file(APPEND ${ROOT}/seed/sampleprinter.map "LANFAX: YES\n")
-file(READ ${ROOT}/seed/sampleprinter.vcap sCaps)
-string(REPLACE "<value syntax=\"keyword\">sides</value>\n    </job-creation-attributes-supported>"
-               "<value syntax=\"keyword\">sides</value>\n      <value syntax=\"keyword\">fax-out-col</value>\n    </job-creation-attributes-supported>"
-               sCaps "${sCaps}")
-string(REPLACE "  </capabilities-attributes>"
-               "    <fax-out-col-supported syntax=\"1setOf\">\n      <value syntax=\"keyword\">media-col</value>\n    </fax-out-col-supported>\n  </capabilities-attributes>"
-               sCaps "${sCaps}")
-file(WRITE ${ROOT}/seed/sampleprinter.vcap "${sCaps}")
 include(${CMAKE_CURRENT_LIST_DIR}/productcabinet.cmake)
-qd_product_cabinet(${ROOT}/seed)
-seed_sample_printer(${ROOT}/machine ${ROOT}/seed/faxprinter.seed)
+seed_fax_printer(${ROOT} ${SEED} "00,02,00,00,00,00,00,00")
 
 set(sPrinter "Velkor Sample Printer")
 file(WRITE ${ROOT}/fax.txt "note=Call (back) 100%\nemail=a@b.example;c@d.example\n"

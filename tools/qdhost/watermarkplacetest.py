@@ -4,8 +4,8 @@ printed through the product's own path (qdhost print), their PostScript
 rendered by Ghostscript, and the box of the watermark's ink measured on the
 page. A 1-up job lays out no pages, so its centred watermark stands centred on
 the page at its full size, not at the half size and in the quarter of a 2-up
-sheet. The stand-in core driver draws every page upright, so a landscape job
-is checked for the watermark's size alone.
+sheet, and a landscape job's page, which the core driver gives the page
+device as it is, wider than high, has it centred as well.
 
   watermarkplacetest.py QDHOST QDSEED SEED ROOT GS
 """
@@ -60,11 +60,13 @@ def pages_of(name):
 
 
 def watermark_box(page):
-    """The box (left, top, right, bottom) of the ink above the rule that the
-    core driver draws an inch above the foot of every page."""
+    """The box (left, top, right, bottom) of the ink, without the rows of the
+    rule that the core driver draws an inch above the foot of every page."""
     width, height, rows = page
     box = None
-    for y in range(0, height - int(1.3 * DPI)):
+    for y in range(0, height):
+        if abs(y - (height - DPI)) <= 0.15 * DPI:
+            continue
         row = rows[y]
         xs = [x for x in range(width) if row[x] < 255]
         if xs:
@@ -107,7 +109,10 @@ portrait = pages_of("portrait")
 check_placed("1-up portrait", portrait[0], 0.5)
 host("settings", PRINTER, "set", "vdrv-ms-orientation=ms-landscape", "apply")
 landscape = pages_of("landscape")
-check_placed("1-up landscape", landscape[0], 0.5, centred=False)
+if landscape[0][0] <= landscape[0][1]:
+    failures.append(f"the landscape page is rendered {landscape[0][0]}x{landscape[0][1]}, "
+                    "not wider than high")
+check_placed("1-up landscape", landscape[0], 0.45)
 
 for failure in failures:
     print(failure)
