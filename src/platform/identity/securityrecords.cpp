@@ -219,8 +219,10 @@ public:
         SecurityRecord oRecord;
     };
 
-    // Makes the cache belong to this store and stamp, emptying it when either changed.
-    void Validate(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp)
+    // Makes the cache belong to this store and stamp, emptying it when either
+    // changed; the stamp was read under the stamp hive's write mark `uiMark`.
+    void Validate(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp,
+                  std::uint64_t uiMark)
     {
         std::lock_guard<std::mutex> oLock(m_mtx);
         if (uiStore != m_uiStore || vbStamp != m_vbStamp)
@@ -229,6 +231,21 @@ public:
             m_uiStore = uiStore;
             m_vbStamp = vbStamp;
         }
+        m_uiMark = uiMark;
+    }
+
+    // The stamp of the store, when it was read under this write mark of its
+    // hive: nothing has been committed to the hive since, so it is still the
+    // stamp. The mark is read before the stamp, so a stamp is never kept under
+    // a mark older than itself.
+    bool StampUnder(std::uint64_t uiStore, std::uint64_t uiMark,
+                    std::vector<std::uint8_t>& vbStamp) const
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (uiMark == 0 || uiStore != m_uiStore || uiMark != m_uiMark)
+            return false;
+        vbStamp = m_vbStamp;
+        return true;
     }
 
     bool Find(const std::u16string& sKey, Entry& oEntry) const
@@ -259,6 +276,7 @@ public:
         m_mapEntries.clear();
         m_vbStamp.clear();
         m_uiStore = 0;
+        m_uiMark = 0;
     }
 
 private:
@@ -266,6 +284,7 @@ private:
     mutable std::mutex m_mtx;
     std::uint64_t m_uiStore = 0;  ///< IRegistryStore::GetDefaultGeneration, 0 for none
     std::vector<std::uint8_t> m_vbStamp;
+    std::uint64_t m_uiMark = 0;  ///< the stamp hive's write mark it was read under, 0 for none
     std::unordered_map<std::u16string, Entry> m_mapEntries;
 };
 
@@ -503,13 +522,18 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
     // Every check that cannot be made denies: an unreadable stamp or record.
     IRegistryStore& oStore = IRegistryStore::Default();
     const std::uint64_t uiStore = IRegistryStore::GetDefaultGeneration();
-    std::vector<std::uint8_t> vbStamp;
-    DWORD dwStampType = 0;
-    const LSTATUS lStamp = oStore.QueryValue(s_szStampKey, s_szStampValue, dwStampType, vbStamp);
-    if (lStamp != ERROR_SUCCESS && lStamp != ERROR_FILE_NOT_FOUND)
-        return ERROR_ACCESS_DENIED;
     RecordCache& oCache = Cache();
-    oCache.Validate(uiStore, vbStamp);
+    const std::uint64_t uiMark = oStore.GetWriteMark(s_szStampKey);
+    std::vector<std::uint8_t> vbStamp;
+    if (!oCache.StampUnder(uiStore, uiMark, vbStamp))
+    {
+        DWORD dwStampType = 0;
+        const LSTATUS lStamp =
+            oStore.QueryValue(s_szStampKey, s_szStampValue, dwStampType, vbStamp);
+        if (lStamp != ERROR_SUCCESS && lStamp != ERROR_FILE_NOT_FOUND)
+            return ERROR_ACCESS_DENIED;
+        oCache.Validate(uiStore, vbStamp, uiMark);
+    }
 
     // The access list and the label are found apart, each on the object or
     // else on its nearest ancestor that has one (of which the object inherits

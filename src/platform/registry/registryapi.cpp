@@ -25,6 +25,11 @@ struct KeyHandle
     std::u16string sPath;
     REGSAM samGranted = 0;
     bool fPredefined = false;
+    // The store and its hive's write mark, read before the key was found:
+    // while both stay, nothing was committed since and the key still exists.
+    // A mark of 0 tells nothing.
+    std::uint64_t uiGeneration = 0;
+    std::uint64_t uiMark = 0;
 };
 
 class HandleTable final
@@ -174,11 +179,25 @@ LSTATUS Canonical(const std::u16string& sPath, std::u16string& sCanonical)
     return lResult;
 }
 
+// A handle for a key found to exist after `MarkedHandle` was called.
+KeyHandle MarkedHandle(const std::u16string& sPath)
+{
+    KeyHandle oHandle{sPath};
+    oHandle.uiGeneration = IRegistryStore::GetDefaultGeneration();
+    oHandle.uiMark = IRegistryStore::Default().GetWriteMark(sPath);
+    return oHandle;
+}
+
 // Whether the key of an opened handle was deleted since.
 bool IsDeleted(const KeyHandle& oHandle)
 {
-    return !oHandle.fPredefined && IRegistryStore::Default().OpenKey(
-                                       oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND;
+    if (oHandle.fPredefined)
+        return false;
+    IRegistryStore& oStore = IRegistryStore::Default();
+    if (oHandle.uiMark != 0 && oHandle.uiGeneration == IRegistryStore::GetDefaultGeneration() &&
+        oStore.GetWriteMark(oHandle.sPath) == oHandle.uiMark)
+        return false;
+    return oStore.OpenKey(oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND;
 }
 
 // A handle's key that is gone answers ERROR_KEY_DELETED.
@@ -278,6 +297,7 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
         return lResult;
 
     IRegistryStore& oStore = IRegistryStore::Default();
+    KeyHandle oHandle = MarkedHandle(sPath);
     REGSAM samGranted = 0;
     lResult = OpenForHandle(sPath, samDesired, samGranted);
     DWORD dwDisposition = REG_OPENED_EXISTING_KEY;
@@ -302,7 +322,8 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
     }
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    *phResult = Handles().Add(KeyHandle{sPath, samGranted, false});
+    oHandle.samGranted = samGranted;
+    *phResult = Handles().Add(std::move(oHandle));
     if (pdwDisposition != nullptr)
         *pdwDisposition = dwDisposition;
     return ERROR_SUCCESS;
@@ -319,10 +340,10 @@ LSTATUS RegistryOpenKey(HKEY hParent, std::u16string_view sSubKey, REGSAM samDes
     LSTATUS lResult = ResolveSubKey(hParent, sSubKey, oParent, sPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    REGSAM samGranted = 0;
-    if ((lResult = OpenForHandle(sPath, samDesired, samGranted)) != ERROR_SUCCESS)
+    KeyHandle oHandle = MarkedHandle(sPath);
+    if ((lResult = OpenForHandle(sPath, samDesired, oHandle.samGranted)) != ERROR_SUCCESS)
         return lResult;
-    *phResult = Handles().Add(KeyHandle{sPath, samGranted, false});
+    *phResult = Handles().Add(std::move(oHandle));
     return ERROR_SUCCESS;
 }
 
@@ -333,12 +354,12 @@ LSTATUS RegistryOpenCurrentUser(REGSAM samDesired, HKEY* phResult)
         return ERROR_INVALID_PARAMETER;
     std::u16string sPath;
     LSTATUS lResult = Canonical(u"HKEY_CURRENT_USER", sPath);
-    REGSAM samGranted = 0;
-    if (lResult == ERROR_SUCCESS)
-        lResult = OpenForHandle(sPath, samDesired, samGranted);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    *phResult = Handles().Add(KeyHandle{sPath, samGranted, false});
+    KeyHandle oHandle = MarkedHandle(sPath);
+    if ((lResult = OpenForHandle(sPath, samDesired, oHandle.samGranted)) != ERROR_SUCCESS)
+        return lResult;
+    *phResult = Handles().Add(std::move(oHandle));
     return ERROR_SUCCESS;
 }
 
