@@ -133,9 +133,9 @@ TEST_F(RegistryMarksTest, AnAccessCheckReadsTheStampAgainOnlyAfterACommit)
     EXPECT_EQ(Operations() - nBefore, 1) << "the new stamp and records kept in turn";
 
     // And gives it back.
-    ASSERT_EQ(InAnotherProcess([](IRegistryStore&)
-                               { return DeleteSecurityRecord(SE_REGISTRY_KEY, kKeyPath) ==
-                                        ERROR_SUCCESS; }),
+    ASSERT_EQ(InAnotherProcess(
+                  [](IRegistryStore&)
+                  { return DeleteSecurityRecord(SE_REGISTRY_KEY, kKeyPath) == ERROR_SUCCESS; }),
               0);
     EXPECT_EQ(fnOpen(), ERROR_SUCCESS);
 }
