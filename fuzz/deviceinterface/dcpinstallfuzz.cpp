@@ -1,7 +1,7 @@
 // Fuzz target of the unpacking of a compatibility pack: the input is the pack's
 // cabinet, twice. First a file of a repository folder beside the
 // product-mapping file that names the status printer's product; then a
-// download, served by an HTTP server of this process on a loopback port beside
+// download, served by an HTTPS server of this process on a loopback port beside
 // a manifest that offers it for the product (the update loads the network
 // library by name). Each is a forced update of a printer whose public DCP
 // folder holds no content yet: the pack is found as new, unpacked into the
@@ -12,7 +12,7 @@
 #include "deviceinterface/fuzzstatusprinter.h"
 #include "environment/user.h"
 #include "fuzzsupport.h"
-#include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/fixtureprinter/httpsserver_testsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,19 +79,20 @@ void Update(ProductData& oProduct, const fs::path& oContent, const char16_t* psz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     qdfuzz::EnsureMachineRoot("dcpinstall");
-    static fixtureprinter::TestHttpServer s_oServer;
+    static const fixtureprinter::TestCertificateAuthority s_oAuthority;
+    static fixtureprinter::TestHttpsServer s_oServer(s_oAuthority);
     static const std::unique_ptr<qdfuzz::StatusPrinter> s_poPrinter = []
     {
         s_oServer.KeepNoRequests();
         auto po = std::make_unique<qdfuzz::StatusPrinter>("Q");
-        qdfuzz::PointDcpUpdatesAt(s_oServer.Address());
+        qdfuzz::PointDcpUpdatesAt(s_oServer.Address(), s_oAuthority.CertificatePem());
         const std::u16string sAddress = s_oServer.Address();
         s_oServer.SetRoute(
             "/dcp/3.6_manifest.xml",
             fixtureprinter::Route{200,
                                   "<?xml version=\"1.0\"?><DCPManifest><Product productId=\"STAT\">"
                                   "<SystemObjectId>1.3.6.1.4.1.99.1</SystemObjectId><Content "
-                                  "version=\"9.0.0.0\"><FileURL>http://" +
+                                  "version=\"9.0.0.0\"><FileURL>https://" +
                                       std::string(sAddress.begin(), sAddress.end()) + "/packs/" +
                                       kPack + "</FileURL></Content></Product></DCPManifest>"});
         return po;

@@ -1,5 +1,5 @@
 // Fuzz target of the compatibility packs' manifest: the input is the manifest
-// as the download server gives it, served by an HTTP server of this process
+// as the download server gives it, served by an HTTPS server of this process
 // on a loopback port where the settings point the update. The update of the
 // status printer downloads and reads it for no identification, a matching
 // one and another: a pack is listed only with a URL whose last part can be a
@@ -7,7 +7,7 @@
 #include "deviceinterface/dcpupdatehandler.h"
 #include "deviceinterface/fuzzstatusprinter.h"
 #include "fuzzsupport.h"
-#include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/fixtureprinter/httpsserver_testsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +18,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     qdfuzz::EnsureMachineRoot("dcpmanifest");
-    static fixtureprinter::TestHttpServer s_oServer;
+    static const fixtureprinter::TestCertificateAuthority s_oAuthority;
+    static fixtureprinter::TestHttpsServer s_oServer(s_oAuthority);
     static const std::unique_ptr<qdfuzz::StatusPrinter> s_poPrinter = []
     {
         s_oServer.KeepNoRequests();
         auto po = std::make_unique<qdfuzz::StatusPrinter>("Q");
-        qdfuzz::PointDcpUpdatesAt(s_oServer.Address());
+        qdfuzz::PointDcpUpdatesAt(s_oServer.Address(), s_oAuthority.CertificatePem());
         return po;
     }();
     s_oServer.SetRoute("/dcp/3.6_manifest.xml",

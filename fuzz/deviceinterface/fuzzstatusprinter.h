@@ -2,7 +2,7 @@
 // product "STAT" ("Velkor Status 1"), seeded in the print system of the fuzz
 // process's machine root with its product data, on a port whose SNMP port
 // number may be given; and the settings that send the compatibility packs'
-// updates to a download server of the target's own.
+// updates to an HTTPS download server of the target's own.
 #pragma once
 
 #include "deviceinterface/dcpupdatehandler.h"
@@ -77,15 +77,24 @@ private:
     std::unique_ptr<ProductData> m_poProduct;
 };
 
-/// Points the compatibility packs' updates at the download server of
-/// `sAddress` ("host:port"; the manifest and packs below "/dcp/"), with
-/// timeouts that a server of this process meets at once.
-inline void PointDcpUpdatesAt(const std::u16string& sAddress)
+/// Points the compatibility packs' updates at the HTTPS download server of
+/// `sAddress` ("host:port"; the manifest and packs below "/dcp/"), trusting
+/// the certificate authority `sAuthorityPem` (PEM text) alone, with timeouts
+/// that a server of this process meets at once.
+inline void PointDcpUpdatesAt(const std::u16string& sAddress, const std::string& sAuthorityPem)
 {
+    const char16_t* const pszBundle = u"C:\\ProgramData\\DCPFuzz\\authorities.pem";
+    std::filesystem::path oBundle;
+    if (platform::MapWindowsPath(pszBundle, oBundle) != 0)
+        std::abort();
+    std::filesystem::create_directories(oBundle.parent_path());
+    std::ofstream(oBundle, std::ios::binary) << sAuthorityPem;
     const User oUser;
     const CVString sKey(DCPUpdateHandler::s_pszSettingsKey);
     oUser.StoreDataStringInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszBaseURLValue), false,
-                                        CVString(u"http://" + sAddress + u"/dcp/"), true);
+                                        CVString(u"https://" + sAddress + u"/dcp/"), true);
+    oUser.StoreDataStringInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszCABundleValue), false,
+                                        CVString(pszBundle), true);
     oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszConnectTimeoutValue),
                                       false, 2000, true);
     oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszLowSpeedTimeValue),

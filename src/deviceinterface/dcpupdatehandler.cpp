@@ -14,6 +14,7 @@
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
 #include "utilities/compression/cabcompressedbuffer.h"
+#include "utilities/debuggingandexceptions/logger.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/activityindicator.h"
 #include "utilities/utilitiesdll/productstringloader.h"
@@ -170,6 +171,45 @@ CVString Lower(CVString s)
 {
     s.MakeLower();
     return s;
+}
+
+/// Whether a download address names the https scheme (in any case).
+bool IsHttpsAddress(const CVString& sURL)
+{
+    return sURL.Left(8).CompareNoCase(u"https://") == 0;
+}
+
+/// An address as the trace shows it: without user information (it may hold
+/// a password), and each control character as "?", so that it stays one line.
+CVString AddressForTrace(const CVString& sURL)
+{
+    std::u16string s(sURL.GetView());
+    const std::size_t iScheme = s.find(u"://");
+    const std::size_t iHost = iScheme == std::u16string::npos ? 0 : iScheme + 3;
+    const std::size_t iEnd = s.find_first_of(u"/?#", iHost);
+    const std::size_t iAt = s.rfind(u'@', iEnd == std::u16string::npos ? s.size() : iEnd);
+    if (iAt != std::u16string::npos && iAt >= iHost)
+        s.erase(iHost, iAt + 1 - iHost);
+    for (char16_t& ch : s)
+        if (ch < 0x20 || ch == 0x7F)
+            ch = u'?';
+    return CVString(s);
+}
+
+/// Refuses an address that is not https with a line of the product data's
+/// trace (the "ProductData" trace switch) that names it: the packs carry no
+/// signature, so only a verified server vouches for them.
+bool IsDownloadAllowed(const CVString& sURL)
+{
+    if (IsHttpsAddress(sURL))
+        return true;
+    if (Logger::IsLoggingEnabledW(CVString(u"ProductData")))
+    {
+        Logger oLog(CVString(u"ProductData.log"), CVString(u"ProductData"), false);
+        oLog.LogMessage(CVString(u"compatibility-pack download refused, not an https address: ") +
+                        AddressForTrace(sURL));
+    }
+    return false;
 }
 
 }  // namespace
@@ -337,6 +377,8 @@ DCPUpdateHandler::DCPUpdateHandler(const CVString& sIdentification, ProductData&
         // Never unbounded: 0 or a negative number is the default.
         return l > 0 ? static_cast<DWORD>(l) : dwDefault;
     };
+    m_sCABundle = oUser.GetDataStringFromHklmRegistry(
+        CVString(s_pszSettingsKey), CVString(s_pszCABundleValue), CVString(), true);
     m_dwConnectTimeout = Milliseconds(s_pszConnectTimeoutValue, s_dwDefaultConnectTimeout);
     m_dwLowSpeedTime = Milliseconds(s_pszLowSpeedTimeValue, s_dwDefaultLowSpeedTime);
     GetCFSDirectory(pszRepositoryPath);
@@ -591,10 +633,12 @@ bool DCPUpdateHandler::IsDCPNew(const CVString& sProductId, const CVString& sVer
 
 bool DCPUpdateHandler::DownloadDCPManifest()
 {
+    if (!IsDownloadAllowed(m_sManifestURL))
+        return false;
     ImpersonateMainSessionUserWrapper oUser(true);
     ByteBuffer oBody;
-    if (!DeviceLink::DownloadFullURL(nullptr, m_dwConnectTimeout, m_dwLowSpeedTime, m_sManifestURL,
-                                     CVString(), oBody) ||
+    if (!DeviceLink::DownloadFullURL(nullptr, m_dwConnectTimeout, m_dwLowSpeedTime, m_sCABundle,
+                                     m_sManifestURL, CVString(), oBody) ||
         oBody.empty())
         return false;
     m_oManifest.swap(oBody);
@@ -672,11 +716,11 @@ bool DCPUpdateHandler::DownloadDCP()
     for (const CVString& sUrl : m_vsPacks)
     {
         const CVString sName = GetFileNameFromURL(sUrl);
-        if (!IsSafePackFileName(sName))
+        if (!IsSafePackFileName(sName) || !IsDownloadAllowed(sUrl))
             continue;
         ByteBuffer oUnused;
-        if (DeviceLink::DownloadFullURL(nullptr, m_dwConnectTimeout, m_dwLowSpeedTime, sUrl,
-                                        sTemp + sName, oUnused))
+        if (DeviceLink::DownloadFullURL(nullptr, m_dwConnectTimeout, m_dwLowSpeedTime, m_sCABundle,
+                                        sUrl, sTemp + sName, oUnused))
             fAny = true;
     }
     return fAny;

@@ -8,7 +8,14 @@
 // Settings, machine key below "Software\Velkor\PrinterDriver\V5.0",
 // subkey "DeviceCompatibilityPack":
 //   "RepositoryUNCPath"      repository folder; missing or "NO_DATA": none
-//   "DownloadBaseURL"        download base URL, ending in "/" (https default)
+//   "DownloadBaseURL"        download base URL, ending in "/" (https default);
+//                            the manifest and the packs are downloaded over
+//                            https only, with the server's certificate and
+//                            host name verified
+//   "DownloadCABundle"       a PEM file (Windows-form path) of the certificate
+//                            authorities that the downloads trust in place of
+//                            the system's store (missing or empty: the
+//                            system's store)
 //   "DownloadConnectTimeout" milliseconds to connect (REG_DWORD, 10000)
 //   "DownloadLowSpeedTime"   milliseconds with less than a byte a second
 //                            after which a download ends (REG_DWORD, 15000)
@@ -50,6 +57,7 @@ public:
     static constexpr const char16_t* s_pszSettingsKey = u"DeviceCompatibilityPack";
     static constexpr const char16_t* s_pszRepositoryValue = u"RepositoryUNCPath";
     static constexpr const char16_t* s_pszBaseURLValue = u"DownloadBaseURL";
+    static constexpr const char16_t* s_pszCABundleValue = u"DownloadCABundle";
     static constexpr const char16_t* s_pszConnectTimeoutValue = u"DownloadConnectTimeout";
     static constexpr const char16_t* s_pszLowSpeedTimeValue = u"DownloadLowSpeedTime";
     static constexpr const char16_t* s_pszFolderGroupValue = u"DCPFolderGroup";
@@ -78,10 +86,14 @@ public:
     /// Creates the public DCP folder with its version subfolder, writable by
     /// the users (and on disk by the configured group, never by everybody).
     bool CreateLowPermissionsDCPFolder();
+    /// Downloads the manifest; an address that is not https is refused
+    /// before any traffic, with a line of the "ProductData" trace naming it.
     bool DownloadDCPManifest();
     /// Lists the packs of the manifest that are new for the printer; an
     /// unreadable manifest lists none.
     bool ParseDCPManifest(bool& fFound, const CVString& sIdentification);
+    /// Downloads the listed packs into the temporary folder; a pack whose
+    /// address is not https is refused as the manifest's is.
     bool DownloadDCP();
     bool InstallDCPs(bool fAsk, HWND hWnd);
     /// Lists the new packs of `sFolder` (and its subfolders, never through a
@@ -161,6 +173,7 @@ private:
     CVString m_sIdentification;
     ProductData* m_poProductData;  ///< not owned
     std::vector<CVString> m_vsPacks;
+    CVString m_sCABundle;  ///< empty: the system's certificate store
     DWORD m_dwConnectTimeout = s_dwDefaultConnectTimeout;
     DWORD m_dwLowSpeedTime = s_dwDefaultLowSpeedTime;
 };

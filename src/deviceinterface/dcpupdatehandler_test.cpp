@@ -11,6 +11,7 @@
 #include "platform/paths/machineroot.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/registry/registryapi.h"
 #include "platform/testing/recordingpresenter.h"
 #include "platform/windows/messagewindow.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
@@ -220,7 +221,7 @@ protected:
     }
 
     deviceinterfacetest::TestPrinter m_oPrinter;
-    fixtureprinter::TestHttpServer m_oServer;
+    dcptest::DownloadServer m_oServer;
     std::filesystem::path m_oFolder;
 };
 
@@ -230,7 +231,7 @@ TEST_F(DCPPackTest, TheRepositoryComesFromTheCallerOrTheSetting)
         H oHandler(CVString(), Product(), nullptr);
         EXPECT_FALSE(oHandler.IsRepositoryMode());
         EXPECT_EQ(oHandler.GetManifestURL(),
-                  CVString(u"http://" + m_oServer.Address() + u"/dcp/3.6_manifest.xml"));
+                  CVString(dcptest::Origin(m_oServer) + u"/dcp/3.6_manifest.xml"));
     }
     SetSetting(H::s_pszRepositoryValue, u"NO_DATA");
     EXPECT_FALSE(H(CVString(), Product(), nullptr).IsRepositoryMode());
@@ -306,6 +307,129 @@ TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
     EXPECT_TRUE(oAgain.GetPackList().empty());
 }
 
+/// Switches the product data's trace on and answers what it holds so far.
+std::string ProductDataTrace()
+{
+    HKEY hUser = nullptr;
+    HKEY hLogging = nullptr;
+    EXPECT_EQ(platform::RegistryOpenCurrentUser(platform::KEY_ALL_ACCESS, &hUser), 0);
+    EXPECT_EQ(platform::RegistryCreateKey(hUser, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging",
+                                          0, platform::KEY_ALL_ACCESS, &hLogging, nullptr),
+              0);
+    const BYTE bOn = 1;
+    EXPECT_EQ(platform::RegistrySetValue(hLogging, u"ProductData", REG_BINARY, &bOn, 1), 0);
+    platform::RegistryCloseKey(hLogging);
+    platform::RegistryCloseKey(hUser);
+    return dcptest::ReadAll(
+        Real(std::u16string(User::GetTempFolderPath().GetView()) + u"ProductData.log"));
+}
+
+TEST_F(DCPPackTest, PacksComeOnlyFromAServerWhoseCertificateAndNameAreVerified)
+{
+    const std::string sFile = "STAT_3.6_6.0.0.0.cab";
+    const std::string sPack = StatPack("6.0.0.0");
+    // Beside the trusted server: a plain one, one whose certificate comes
+    // from an authority nobody trusts, and one whose trusted certificate
+    // names another host. Each offers the pack at its own address.
+    fixtureprinter::TestHttpServer oPlain;
+    const fixtureprinter::TestCertificateAuthority oStranger("Stranger CA");
+    fixtureprinter::TestHttpsServer oUntrusted(oStranger);
+    dcptest::DownloadServer oElsewhere("DNS:elsewhere.test");
+    const auto Narrow16 = [](const std::u16string& s) { return std::string(s.begin(), s.end()); };
+    const std::string sPlain = "http://" + Narrow16(oPlain.Address());
+    const auto Offer = [&](fixtureprinter::TestHttpServer& oServer, const std::string& sOrigin)
+    {
+        oServer.SetRoute("/dcp/3.6_manifest.xml",
+                         fixtureprinter::Route{200, dcptest::Manifest(dcptest::ProductEntryAt(
+                                                        sOrigin + "/packs/" + sFile, "STAT",
+                                                        "1.3.6.1.4.1.99.1", "6.0.0.0"))});
+        oServer.SetRoute("/packs/" + sFile, fixtureprinter::Route{200, sPack});
+    };
+    Offer(oPlain, sPlain);
+    Offer(oUntrusted, "https://" + Narrow16(oUntrusted.Address()));
+    Offer(oElsewhere, Narrow16(dcptest::Origin(oElsewhere)));
+    // The trusted server sends the update to the plain one: a manifest that
+    // lists a plain pack, a manifest and a pack that redirect there.
+    const std::string sGood = Narrow16(dcptest::Origin(m_oServer));
+    m_oServer.SetRoute("/plainpack/3.6_manifest.xml",
+                       fixtureprinter::Route{200, dcptest::Manifest(dcptest::ProductEntryAt(
+                                                      sPlain + "/packs/" + sFile, "STAT",
+                                                      "1.3.6.1.4.1.99.1", "6.0.0.0"))});
+    m_oServer.SetRoute("/tohttp/3.6_manifest.xml",
+                       fixtureprinter::Route{302, "", 0, "", sPlain + "/dcp/3.6_manifest.xml"});
+    m_oServer.SetRoute("/packtohttp/3.6_manifest.xml",
+                       fixtureprinter::Route{200, dcptest::Manifest(dcptest::ProductEntryAt(
+                                                      sGood + "/moved/" + sFile, "STAT",
+                                                      "1.3.6.1.4.1.99.1", "6.0.0.0"))});
+    m_oServer.SetRoute("/moved/" + sFile,
+                       fixtureprinter::Route{302, "", 0, "", sPlain + "/packs/" + sFile});
+
+    const std::u16string sPlainBase = u"http://" + oPlain.Address();
+    struct Case
+    {
+        const char* pszCase;
+        std::u16string sBase;
+        const char16_t* pszBundle;  ///< null: the tests' authority
+        std::string sLogged;        ///< the address the trace names; empty: none
+    };
+    const Case aoCases[] = {
+        // The trace names the address without its user information.
+        {"a plain base address", u"http://user:secret@" + oPlain.Address() + u"/dcp/", nullptr,
+         sPlain + "/dcp/3.6_manifest.xml"},
+        {"a base address of another scheme", u"ftp://" + oPlain.Address() + u"/dcp/", nullptr,
+         "ftp://" + Narrow16(oPlain.Address()) + "/dcp/3.6_manifest.xml"},
+        {"a plain pack in a verified manifest", dcptest::Origin(m_oServer) + u"/plainpack/",
+         nullptr, sPlain + "/packs/" + sFile},
+        {"a manifest that redirects to plain http", dcptest::Origin(m_oServer) + u"/tohttp/",
+         nullptr, ""},
+        {"a pack that redirects to plain http", dcptest::Origin(m_oServer) + u"/packtohttp/",
+         nullptr, ""},
+        {"a certificate of an authority nobody trusts",
+         u"https://" + oUntrusted.Address() + u"/dcp/", nullptr, ""},
+        {"a certificate for another host name", dcptest::Origin(oElsewhere) + u"/dcp/", nullptr,
+         ""},
+        // Without the setting the system's store decides, which does not
+        // hold the tests' authority; a named file that is missing is never
+        // replaced by the system's store.
+        {"the system's store", dcptest::Origin(m_oServer) + u"/dcp/", u"", ""},
+        {"a missing authorities' file", dcptest::Origin(m_oServer) + u"/dcp/",
+         u"C:\\ProgramData\\Velkor\\Tests\\none.pem", ""},
+    };
+    Offer(m_oServer, sGood);
+    const std::string sRefused = "compatibility-pack download refused, not an https address: ";
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        const std::string sTraceBefore = ProductDataTrace();
+        SetSetting(H::s_pszBaseURLValue, o.sBase);
+        SetSetting(H::s_pszCABundleValue,
+                   o.pszBundle != nullptr ? o.pszBundle : dcptest::s_pszBundle);
+        EXPECT_FALSE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr));
+        EXPECT_FALSE(
+            std::filesystem::exists(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")));
+        EXPECT_EQ(StoredVersionMap().count(CVString(u"STAT")), 0u);
+        const std::string sTrace = ProductDataTrace().substr(sTraceBefore.size());
+        if (o.sLogged.empty())
+            EXPECT_EQ(sTrace.find(sRefused), std::string::npos) << sTrace;
+        else
+            EXPECT_NE(sTrace.find(sRefused + o.sLogged + "\r\n"), std::string::npos) << sTrace;
+        EXPECT_EQ(sTrace.find("secret"), std::string::npos) << sTrace;
+        // Nothing reached the plain server; the refused certificates ended
+        // their handshakes before any request.
+        EXPECT_TRUE(oPlain.Requests().empty());
+        EXPECT_TRUE(oUntrusted.Requests().empty());
+        EXPECT_TRUE(oElsewhere.Requests().empty());
+    }
+
+    // The server nobody trusted serves the pack once the setting names its
+    // authority.
+    dcptest::TrustAuthority(oStranger);
+    SetSetting(H::s_pszBaseURLValue, u"https://" + oUntrusted.Address() + u"/dcp/");
+    EXPECT_TRUE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr));
+    EXPECT_EQ(dcptest::ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")), "6.0.0.0");
+    EXPECT_EQ(StoredVersionMap()[CVString(u"STAT")], CVString(u"6.0.0.0"));
+}
+
 LRESULT PlainProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 {
     return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
@@ -359,7 +483,7 @@ TEST_F(DCPPackTest, WithAWindowTheUserSeesProgressFailuresAndIsAskedAboutOtherPr
                                                                       o.pszVersion, sFile))});
         m_oServer.SetRoute("/packs/" + sFile, fixtureprinter::Route{200, StatPack(o.pszVersion)});
         SetSetting(H::s_pszBaseURLValue,
-                   u"http://" + m_oServer.Address() + std::u16string(sBase.begin(), sBase.end()));
+                   dcptest::Origin(m_oServer) + std::u16string(sBase.begin(), sBase.end()));
         EXPECT_TRUE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, hWnd));
         ASSERT_EQ(oPresenter.GetBoxes().size(), 1u);
         EXPECT_TRUE(oPresenter.GetBoxes()[0].uiFlags & MB_YESNO);
@@ -397,13 +521,13 @@ TEST_F(DCPPackTest, ABadManifestOrAStalledServerEndsTheUpdateWithoutAnException)
         const std::string sPath = "/bad" + std::to_string(i) + "/";
         m_oServer.SetRoute(sPath + "3.6_manifest.xml", fixtureprinter::Route{200, asManifests[i]});
         SetSetting(H::s_pszBaseURLValue,
-                   u"http://" + m_oServer.Address() + std::u16string(sPath.begin(), sPath.end()));
+                   dcptest::Origin(m_oServer) + std::u16string(sPath.begin(), sPath.end()));
         H oHandler(CVString(), Product(), nullptr);
         ASSERT_TRUE(oHandler.DownloadDCPManifest());
         EXPECT_FALSE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
         EXPECT_TRUE(oHandler.GetPackList().empty());
     }
-    SetSetting(H::s_pszBaseURLValue, u"http://" + m_oServer.Address() + u"/dcp/");
+    SetSetting(H::s_pszBaseURLValue, dcptest::Origin(m_oServer) + u"/dcp/");
     m_oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, "<x/>", 60000});
     const auto tStart = std::chrono::steady_clock::now();
     EXPECT_FALSE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr));

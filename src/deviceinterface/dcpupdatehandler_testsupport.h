@@ -1,10 +1,13 @@
-// Compatibility packs for tests: the settings that point the update at the
-// tests' download server, packs made by gcab and manifests that offer them.
+// Compatibility packs for tests: the tests' download server (over TLS, with a
+// certificate of the tests' own authority), the settings that point the
+// update at it and make it trust that authority, packs made by gcab and
+// manifests that offer them.
 #pragma once
 
 #include "deviceinterface/dcpupdatehandler.h"
 #include "environment/user.h"
-#include "support/fixtureprinter/httpserver_testsupport.h"
+#include "platform/paths/windowspath.h"
+#include "support/fixtureprinter/httpsserver_testsupport.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +28,49 @@ inline void SetSetting(const char16_t* pszName, const std::u16string& sValue)
                                          CVString(pszName), false, CVString(sValue), true);
 }
 
-/// Downloads from `oServer` below "/dcp/", giving up after a second without
-/// data.
-inline void PointAt(const fixtureprinter::TestHttpServer& oServer)
+/// The certificate authority of the tests' download servers, made once.
+inline const fixtureprinter::TestCertificateAuthority& Authority()
 {
-    SetSetting(DCPUpdateHandler::s_pszBaseURLValue, u"http://" + oServer.Address() + u"/dcp/");
+    static const fixtureprinter::TestCertificateAuthority s_oAuthority;
+    return s_oAuthority;
+}
+
+/// Where `TrustAuthority` writes an authority's certificate.
+constexpr const char16_t* s_pszBundle = u"C:\\ProgramData\\Velkor\\Tests\\dcp-authorities.pem";
+
+/// Writes the certificate of `oAuthority` into `s_pszBundle` and makes the
+/// downloads trust it alone.
+inline void TrustAuthority(const fixtureprinter::TestCertificateAuthority& oAuthority)
+{
+    std::filesystem::path oBundle;
+    ASSERT_EQ(platform::MapWindowsPath(s_pszBundle, oBundle), 0);
+    oAuthority.WriteCertificate(oBundle);
+    SetSetting(DCPUpdateHandler::s_pszCABundleValue, s_pszBundle);
+}
+
+/// The tests' download server: HTTPS on 127.0.0.1 with a certificate of
+/// `Authority` for `sNames`.
+class DownloadServer : public fixtureprinter::TestHttpsServer
+{
+public:
+    explicit DownloadServer(const std::string& sNames = "IP:127.0.0.1")
+        : TestHttpsServer(Authority(), sNames)
+    {
+    }
+};
+
+/// "https://<address of oServer>".
+inline std::u16string Origin(const DownloadServer& oServer)
+{
+    return u"https://" + oServer.Address();
+}
+
+/// Downloads from `oServer` below "/dcp/", trusting `Authority`, giving up
+/// after a second without data.
+inline void PointAt(const DownloadServer& oServer)
+{
+    SetSetting(DCPUpdateHandler::s_pszBaseURLValue, Origin(oServer) + u"/dcp/");
+    TrustAuthority(Authority());
     const User oUser;
     const CVString sKey(DCPUpdateHandler::s_pszSettingsKey);
     oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszConnectTimeoutValue),
@@ -80,16 +121,23 @@ inline std::string Manifest(const std::string& sProducts)
     return "<?xml version=\"1.0\"?><DCPManifest>" + sProducts + "</DCPManifest>";
 }
 
-/// A product of the manifest whose pack is "/packs/<sFile>" on `oServer`.
-inline std::string ProductEntry(const fixtureprinter::TestHttpServer& oServer,
-                                const std::string& sId, const std::string& sOid,
-                                const std::string& sVersion, const std::string& sFile)
+/// A product of the manifest whose pack is at `sPackUrl`.
+inline std::string ProductEntryAt(const std::string& sPackUrl, const std::string& sId,
+                                  const std::string& sOid, const std::string& sVersion)
 {
-    const std::u16string sAddress = oServer.Address();
     return "<Product productId=\"" + sId + "\"><SystemObjectId>" + sOid +
-           "</SystemObjectId><Content version=\"" + sVersion + "\"><FileURL>http://" +
-           std::string(sAddress.begin(), sAddress.end()) + "/packs/" + sFile +
+           "</SystemObjectId><Content version=\"" + sVersion + "\"><FileURL>" + sPackUrl +
            "</FileURL></Content></Product>";
+}
+
+/// A product of the manifest whose pack is "/packs/<sFile>" on `oServer`.
+inline std::string ProductEntry(const DownloadServer& oServer, const std::string& sId,
+                                const std::string& sOid, const std::string& sVersion,
+                                const std::string& sFile)
+{
+    const std::u16string sOrigin = Origin(oServer);
+    return ProductEntryAt(std::string(sOrigin.begin(), sOrigin.end()) + "/packs/" + sFile, sId,
+                          sOid, sVersion);
 }
 
 inline void OfferManifest(fixtureprinter::TestHttpServer& oServer, const std::string& sBody)

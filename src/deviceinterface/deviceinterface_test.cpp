@@ -934,7 +934,7 @@ TEST_F(DeviceInterfaceStartTest, TheBidiFlagChoosesWhatStartsForAnIdentifiedDevi
 
 TEST_F(DeviceInterfaceStartTest, AnIdentifiedDeviceTakesThePackOfItsSystemObject)
 {
-    fixtureprinter::TestHttpServer oServer;
+    dcptest::DownloadServer oServer;
     dcptest::PointAt(oServer);
     const std::filesystem::path oFolder = testfolder::FreshFolder("dipack");
     dcptest::OfferManifest(
@@ -964,7 +964,7 @@ TEST_F(DeviceInterfaceStartTest, AnIdentifiedDeviceTakesThePackOfItsSystemObject
 TEST_F(DeviceInterfaceTest, AnUnidentifiedPrinterChecksForPacksOnceAndAStalledServerNeverStopsIt)
 {
     MakePrinter("", {});
-    fixtureprinter::TestHttpServer oServer;
+    dcptest::DownloadServer oServer;
     dcptest::PointAt(oServer);
     oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, "<x/>", 60000});
     const auto tStart = std::chrono::steady_clock::now();

@@ -101,11 +101,13 @@ DWORD DeviceLink::DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
 }
 
 bool DeviceLink::DownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout, DWORD dwLowSpeedTime,
-                                 const CVString& sURL, const CVString& sFilePath, ByteBuffer& oBody)
+                                 const CVString& sCABundle, const CVString& sURL,
+                                 const CVString& sFilePath, ByteBuffer& oBody)
 {
     oBody.clear();
     const bool bDone =
-        g_fnDownloadFullURL(hStopEvent, dwConnectTimeout, dwLowSpeedTime, sURL.GetString(),
+        g_fnDownloadFullURL(hStopEvent, dwConnectTimeout, dwLowSpeedTime,
+                            sCABundle.IsEmpty() ? nullptr : sCABundle.GetString(), sURL.GetString(),
                             sFilePath.IsEmpty() ? nullptr : sFilePath.GetString(), &AppendBody,
                             &oBody) != FALSE;
     if (!bDone)

@@ -39,14 +39,19 @@ public:
                                      const CVString& sUserName, const CVString& sPassword,
                                      ByteBuffer& oBody);
 
-    /// Fetches the absolute http or https URL `sURL` (no proxy bypass) with no
-    /// overall limit but `dwConnectTimeout` milliseconds to connect and an end
-    /// when less than a byte a second arrives for `dwLowSpeedTime`
-    /// milliseconds, so that a stalled server never holds the caller for ever.
-    /// With `sFilePath` not empty the body replaces that file (only once all
-    /// of it arrived), else it goes to `oBody`. True on a 2xx answer.
+    /// Fetches the absolute https URL `sURL` (no proxy bypass; any other
+    /// scheme is refused before any traffic, and no redirect is followed),
+    /// the server's certificate and host name verified against the
+    /// certificate authorities of the PEM file `sCABundle` (a Windows-form
+    /// path) or, when it is empty, the system's store, with no overall limit
+    /// but `dwConnectTimeout` milliseconds to connect and an end when less
+    /// than a byte a second arrives for `dwLowSpeedTime` milliseconds, so
+    /// that a stalled server never holds the caller for ever. With
+    /// `sFilePath` not empty the body replaces that file (only once all of it
+    /// arrived), else it goes to `oBody`. True on a 2xx answer.
     static bool DownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout, DWORD dwLowSpeedTime,
-                                const CVString& sURL, const CVString& sFilePath, ByteBuffer& oBody);
+                                const CVString& sCABundle, const CVString& sURL,
+                                const CVString& sFilePath, ByteBuffer& oBody);
 
     /// Whether a system object identifier lies in the maker's arc.
     static bool IsVelkorDevice(const CVString& sSysObjectID);

@@ -1037,7 +1037,7 @@ TEST_F(SettingsApiHelperTest, CompatibilityPacksOnlyThroughAWritablePropertiesSe
         // All checks passed: the download server offers no pack.
         {"properties with all access", SETTINGS_SESSION_PROPERTIES, kNormal, u"Api", E_FAIL},
     };
-    fixtureprinter::TestHttpServer oServer;
+    dcptest::DownloadServer oServer;
     dcptest::PointAt(oServer);
     for (const auto& oCase : aCases)
     {
@@ -1059,7 +1059,7 @@ TEST_F(SettingsApiHelperTest, CompatibilityPacksOnlyThroughAWritablePropertiesSe
 
 TEST_F(SettingsApiProductTest, APackFromTheDownloadServerBringsItsModels)
 {
-    fixtureprinter::TestHttpServer oServer;
+    dcptest::DownloadServer oServer;
     dcptest::PointAt(oServer);
     // The session's data model makes the automatic check while the server
     // offers nothing yet.
@@ -1162,7 +1162,7 @@ TEST_F(SettingsApiProductTest, AConnectionsPacksComeFromItsServerAndAnInstalledO
 
     // The session's data model makes the automatic check: what the server
     // has and this machine lacks is copied here.
-    fixtureprinter::TestHttpServer oDownloads;
+    dcptest::DownloadServer oDownloads;
     dcptest::PointAt(oDownloads);
     Open({{{u"sides", {5420}}}, {}, {}, {}}, SETTINGS_SESSION_PROPERTIES);
     Services();

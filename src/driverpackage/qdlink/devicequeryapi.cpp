@@ -75,22 +75,23 @@ extern "C" BOOL QdLinkIsVelkorDevice(const WCHAR* pszSysObjectID)
 }
 
 extern "C" BOOL QdLinkDownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout,
-                                      DWORD dwLowSpeedTime, const WCHAR* pszURL,
-                                      const WCHAR* pszFilePath, QdLinkBodySink pfnSink,
-                                      void* pvContext)
+                                      DWORD dwLowSpeedTime, const WCHAR* pszCABundle,
+                                      const WCHAR* pszURL, const WCHAR* pszFilePath,
+                                      QdLinkBodySink pfnSink, void* pvContext)
 {
     try
     {
         VHttp oHttp(hStopEvent, INFINITE, nullptr);
         oHttp.SetStallLimits(dwConnectTimeout, dwLowSpeedTime);
+        oHttp.SetCertificateAuthorities(pszCABundle);
         if (pszFilePath != nullptr)
             return oHttp.DownloadHttpContentToFileUsingFullURL(pszURL, pszFilePath, false, nullptr,
-                                                               nullptr, VHttp::PROTOCOL_AS_URL)
+                                                               nullptr, VHttp::PROTOCOL_HTTPS_ONLY)
                        ? TRUE
                        : FALSE;
         ByteBuffer oBody;
         if (!oHttp.DownloadHttpContentToByteBufferUsingFullURL(pszURL, false, nullptr, nullptr,
-                                                               VHttp::PROTOCOL_AS_URL, oBody))
+                                                               VHttp::PROTOCOL_HTTPS_ONLY, oBody))
             return FALSE;
         if (pfnSink != nullptr)
             pfnSink(pvContext, oBody.data(), static_cast<DWORD>(oBody.size()));

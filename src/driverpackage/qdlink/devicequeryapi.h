@@ -35,16 +35,21 @@ extern "C"
                                                        const WCHAR* pszPassword,
                                                        QdLinkBodySink pfnSink, void* pvContext);
 
-    /// The absolute http or https URL `pszURL` with no overall time-out but
-    /// `dwConnectTimeout` milliseconds to connect and an end when less than a
-    /// byte a second arrives for `dwLowSpeedTime` milliseconds (`VHttp::
-    /// SetStallLimits`), ended early by `hStopEvent`. With `pszFilePath` the
-    /// body replaces that file (`DownloadHttpContentToFileUsingFullURL`),
-    /// else it goes to `pfnSink`. TRUE on a 2xx answer.
+    /// The absolute https URL `pszURL` (any other scheme is refused before
+    /// any traffic: `VHttp::PROTOCOL_HTTPS_ONLY`), the server's certificate
+    /// and host name verified against the certificate authorities of the PEM
+    /// file `pszCABundle` (a Windows-form path) or, null or empty, the
+    /// system's store (`VHttp::SetCertificateAuthorities`), with no overall
+    /// time-out but `dwConnectTimeout` milliseconds to connect and an end
+    /// when less than a byte a second arrives for `dwLowSpeedTime`
+    /// milliseconds (`VHttp::SetStallLimits`), ended early by `hStopEvent`.
+    /// With `pszFilePath` the body replaces that file
+    /// (`DownloadHttpContentToFileUsingFullURL`), else it goes to `pfnSink`.
+    /// TRUE on a 2xx answer.
     QDLINK_API BOOL QdLinkDownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout,
-                                          DWORD dwLowSpeedTime, const WCHAR* pszURL,
-                                          const WCHAR* pszFilePath, QdLinkBodySink pfnSink,
-                                          void* pvContext);
+                                          DWORD dwLowSpeedTime, const WCHAR* pszCABundle,
+                                          const WCHAR* pszURL, const WCHAR* pszFilePath,
+                                          QdLinkBodySink pfnSink, void* pvContext);
 
     /// `PrintingDevice::IsVelkorDevice`: whether the system object identifier
     /// lies in the maker's arc.
@@ -76,7 +81,7 @@ using QdLinkHttpDownloadFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BO
 using QdLinkHttpDownloadWithCredentialsFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BOOL,
                                                   const WCHAR*, const WCHAR*, QdLinkBodySink,
                                                   void*);
-using QdLinkDownloadFullURLFn = BOOL(HANDLE, DWORD, DWORD, const WCHAR*, const WCHAR*,
+using QdLinkDownloadFullURLFn = BOOL(HANDLE, DWORD, DWORD, const WCHAR*, const WCHAR*, const WCHAR*,
                                      QdLinkBodySink, void*);
 using QdLinkIsVelkorDeviceFn = BOOL(const WCHAR*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);

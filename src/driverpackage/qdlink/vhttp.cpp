@@ -145,6 +145,11 @@ void VHttp::SetStallLimits(DWORD dwConnectTimeout, DWORD dwLowSpeedTime)
     m_dwLowSpeedTime = dwLowSpeedTime;
 }
 
+void VHttp::SetCertificateAuthorities(const WCHAR* pszBundle)
+{
+    m_sBundle = pszBundle == nullptr ? std::u16string() : std::u16string(pszBundle);
+}
+
 VHttp::~VHttp() = default;
 
 bool VHttp::StopRequested() const
@@ -154,7 +159,7 @@ bool VHttp::StopRequested() const
 
 HTTP_REQ_STATUS VHttp::Transfer(const std::string& sUrl, bool bDirect, const WCHAR* pszUserName,
                                 const WCHAR* pszPassword, qdlink::BodySink& oSink,
-                                DWORD* pdwHttpCode)
+                                DWORD* pdwHttpCode, bool bHttpsOnly)
 {
     if (pdwHttpCode != nullptr)
         *pdwHttpCode = 0;
@@ -191,14 +196,25 @@ HTTP_REQ_STATUS VHttp::Transfer(const std::string& sUrl, bool bDirect, const WCH
 
     const std::string sUser = ToUtf8(pszUserName);
     const std::string sPassword = ToUtf8(pszPassword);
+    std::filesystem::path oBundle;
+    if (!m_sBundle.empty() && platform::MapWindowsPath(m_sBundle, oBundle) != ERROR_SUCCESS)
+        return HTTP_REQ_FAILED;  // never the system's store in place of the named file
+    const std::string sBundle = oBundle.string();
 
     curl_easy_setopt(p, CURLOPT_URL, sUrl.c_str());
-    curl_easy_setopt(p, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(p, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* const pszProtocols = bHttpsOnly ? "https" : "http,https";
+    curl_easy_setopt(p, CURLOPT_PROTOCOLS_STR, pszProtocols);
+    curl_easy_setopt(p, CURLOPT_REDIR_PROTOCOLS_STR, pszProtocols);
     curl_easy_setopt(p, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(p, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(p, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(p, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!sBundle.empty())
+    {
+        // The file's authorities alone: no certificate folder beside it.
+        curl_easy_setopt(p, CURLOPT_CAINFO, sBundle.c_str());
+        curl_easy_setopt(p, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(p, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s_cbMaxDownload));
     curl_easy_setopt(p, CURLOPT_WRITEFUNCTION, fnWrite);
     curl_easy_setopt(p, CURLOPT_WRITEDATA, &oContext);
@@ -285,7 +301,8 @@ bool VHttp::DownloadHttpContentToByteBufferUsingFullURL(const WCHAR* pszURL, boo
     }
     ByteBuffer oBody;
     qdlink::BodySink oSink(&oBody);
-    m_eLastStatus = Transfer(sUrl, bDirect, pszUserName, pszPassword, oSink, nullptr);
+    m_eLastStatus = Transfer(sUrl, bDirect, pszUserName, pszPassword, oSink, nullptr,
+                             dwProtocol == PROTOCOL_HTTPS_ONLY);
     if (m_eLastStatus != HTTP_REQ_SUCCESS)
         return false;
     oOut.swap(oBody);
@@ -325,7 +342,8 @@ bool VHttp::DownloadHttpContentToFileUsingFullURL(const WCHAR* pszURL, const WCH
     }
 
     qdlink::BodySink oSink(nullptr, pFile);
-    m_eLastStatus = Transfer(sUrl, bDirect, pszUserName, pszPassword, oSink, nullptr);
+    m_eLastStatus = Transfer(sUrl, bDirect, pszUserName, pszPassword, oSink, nullptr,
+                             dwProtocol == PROTOCOL_HTTPS_ONLY);
     const bool bClosed = std::fclose(pFile) == 0;
     std::error_code oError;
     if (m_eLastStatus == HTTP_REQ_SUCCESS && bClosed)

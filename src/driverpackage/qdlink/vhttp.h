@@ -32,7 +32,8 @@ enum HTTP_REQ_STATUS : DWORD
 
 /// One HTTP client bound to an optional stop event and a time-out. Requests
 /// go over http or https only, follow no redirects and verify TLS peers and
-/// host names against the system's certificate store. Credentials are offered
+/// host names against the system's certificate store, or against the
+/// authorities of one file (`SetCertificateAuthorities`). Credentials are offered
 /// only after the server asks for them, in the safest scheme it names, and
 /// are never logged.
 ///
@@ -120,18 +121,28 @@ public:
     /// seconds). 0 leaves that bound off.
     void SetStallLimits(DWORD dwConnectTimeout, DWORD dwLowSpeedTime);
 
+    /// Verifies TLS peers against the certificate authorities of the PEM file
+    /// `pszBundle` (a Windows-form path below the machine root) alone, in
+    /// place of the system's store; null or empty: the system's store again.
+    /// A path that does not map fails every request before any traffic, and
+    /// a file that cannot be read every https request (HTTP_REQ_FAILED):
+    /// there is no falling back to the system's store.
+    void SetCertificateAuthorities(const WCHAR* pszBundle);
+
     /// The status of the last request (HTTP_REQ_SUCCESS before the first).
     HTTP_REQ_STATUS GetLastStatus() const { return m_eLastStatus; }
 
 private:
     HTTP_REQ_STATUS Transfer(const std::string& sUrl, bool bDirect, const WCHAR* pszUserName,
-                             const WCHAR* pszPassword, qdlink::BodySink& oSink, DWORD* pdwHttpCode);
+                             const WCHAR* pszPassword, qdlink::BodySink& oSink, DWORD* pdwHttpCode,
+                             bool bHttpsOnly = false);
     bool StopRequested() const;
 
     HANDLE m_hStopEvent;           ///< not owned; null for none
     DWORD m_dwTimeout;             ///< milliseconds; INFINITE for none
     DWORD m_dwConnectTimeout = 0;  ///< milliseconds; 0 for the overall limit alone
     DWORD m_dwLowSpeedTime = 0;    ///< milliseconds; 0 for none
+    std::u16string m_sBundle;      ///< the authorities' file; empty for the system's store
     [[maybe_unused]] HWND m_hWnd;  ///< unused
     HTTP_REQ_STATUS m_eLastStatus = HTTP_REQ_SUCCESS;
 };

@@ -3,7 +3,7 @@
 
 #include "platform/events/namedevent.h"
 #include "platform/paths/windowspath.h"
-#include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/fixtureprinter/httpsserver_testsupport.h"
 #include "support/loopbackport.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -359,6 +359,55 @@ TEST_F(VHttpTest, FullUrlsOfOtherSchemesAreRefused)
                   oCase.bResult);
         EXPECT_EQ(AsText(oOut), oCase.pszBody);
     }
+}
+
+TEST(VHttpTlsTest, TheNamedAuthoritiesAloneVouchForAServer)
+{
+    const fixtureprinter::TestCertificateAuthority oAuthority;
+    fixtureprinter::TestHttpsServer oServer(oAuthority);
+    fixtureprinter::TestHttpsServer oElsewhere(oAuthority, "DNS:elsewhere.test");
+    TestHttpServer oPlain;
+    const std::string sPlain = "http://127.0.0.1:" + std::to_string(oPlain.Port()) + "/ok.xml";
+    oServer.SetRoute("/tohttp", fixtureprinter::Route{302, "", 0, "", sPlain});
+    std::filesystem::path oBundle;
+    ASSERT_EQ(platform::MapWindowsPath(u"C:\\ProgramData\\Trust\\ca.pem", oBundle), 0);
+    oAuthority.WriteCertificate(oBundle);
+    const std::string sServer = "https://127.0.0.1:" + std::to_string(oServer.Port());
+    const std::string sElsewhere = "https://127.0.0.1:" + std::to_string(oElsewhere.Port());
+    static const char16_t* const s_pszTrusted = u"C:\\ProgramData\\Trust\\ca.pem";
+    const struct
+    {
+        const char* pszCase;
+        const char16_t* pszBundle;
+        std::string sUrl;
+        DWORD dwProtocol;
+        bool bResult;
+    } aoCases[] = {
+        {"trusted", s_pszTrusted, sServer + "/ok.xml", VHttp::PROTOCOL_HTTPS_ONLY, true},
+        {"the system's store", nullptr, sServer + "/ok.xml", VHttp::PROTOCOL_HTTPS_ONLY, false},
+        {"a file that is missing", u"C:\\ProgramData\\Trust\\none.pem", sServer + "/ok.xml",
+         VHttp::PROTOCOL_HTTPS_ONLY, false},
+        {"a path that does not map", u"relative.pem", sServer + "/ok.xml",
+         VHttp::PROTOCOL_HTTPS_ONLY, false},
+        {"another host's certificate", s_pszTrusted, sElsewhere + "/ok.xml",
+         VHttp::PROTOCOL_HTTPS_ONLY, false},
+        {"a redirect to plain http", s_pszTrusted, sServer + "/tohttp", VHttp::PROTOCOL_HTTPS_ONLY,
+         false},
+        {"plain http", s_pszTrusted, sPlain, VHttp::PROTOCOL_HTTPS_ONLY, false},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        VHttp oHttp(nullptr, 5000, nullptr);
+        oHttp.SetCertificateAuthorities(o.pszBundle);
+        ByteBuffer oOut;
+        EXPECT_EQ(oHttp.DownloadHttpContentToByteBufferUsingFullURL(
+                      Wide(o.sUrl).c_str(), true, nullptr, nullptr, o.dwProtocol, oOut),
+                  o.bResult);
+        EXPECT_EQ(AsText(oOut), o.bResult ? "<ok/>" : "");
+    }
+    EXPECT_TRUE(oPlain.Requests().empty());
+    EXPECT_TRUE(oElsewhere.Requests().empty()) << "the handshake ended before any request";
 }
 
 TEST_F(VHttpTest, FileDownloadsReplaceTheFileOnlyOnSuccess)

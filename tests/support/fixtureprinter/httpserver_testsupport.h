@@ -4,7 +4,9 @@
 // request's target and headers are kept, exactly as sent, for the tests to
 // look at. A connection's thread is joined once it has ended, so that a
 // server that lives for a whole fuzz run does not keep the stacks of every
-// connection it ever served.
+// connection it ever served. A connection's bytes go through a channel: the
+// socket itself, or the TLS session that the HTTPS server of
+// httpsserver_testsupport.h opens on it.
 #pragma once
 
 #include "support/loopbackport.h"
@@ -14,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -41,7 +45,51 @@ struct Route
     std::string sBody;
     int iDelayMs = 0;            ///< before the answer; cut short when the server stops
     std::string sAuthorization;  ///< when not empty, the "Authorization" value wanted, else 401
+    std::string sLocation;       ///< when not empty, sent as the "Location" header
 };
+
+/// How the bytes of one connection travel.
+class Channel
+{
+public:
+    virtual ~Channel() = default;
+    /// Up to `cb` bytes into `pb`: how many arrived, 0 or less once the
+    /// connection has ended.
+    virtual long Receive(char* pb, std::size_t cb) = 0;
+    /// False when the connection has ended.
+    virtual bool Send(const char* pb, std::size_t cb) = 0;
+};
+
+/// The socket itself.
+class PlainChannel final : public Channel
+{
+public:
+    explicit PlainChannel(int iSocket) : m_iSocket(iSocket) {}
+    long Receive(char* pb, std::size_t cb) override
+    {
+        return static_cast<long>(::recv(m_iSocket, pb, cb, 0));
+    }
+    bool Send(const char* pb, std::size_t cb) override
+    {
+        while (cb > 0)
+        {
+            const ssize_t n = ::send(m_iSocket, pb, cb, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            pb += n;
+            cb -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int m_iSocket;
+};
+
+/// Opens the channel of a connection on its socket, on the connection's own
+/// thread; null ends the connection at once (a failed handshake). The socket
+/// stays the server's to close.
+using ChannelMaker = std::function<std::unique_ptr<Channel>(int iSocket)>;
 
 /// Paths the server answers without a route:
 ///   /ok.xml            200, "<ok/>"
@@ -59,8 +107,10 @@ class TestHttpServer
 public:
     static constexpr std::size_t s_cbBound = std::size_t{16} * 1024 * 1024;
 
-    /// Listens on 127.0.0.1, or on ::1 with `bIPv6`, at a free port.
-    explicit TestHttpServer(bool bIPv6 = false) : m_bIPv6(bIPv6)
+    /// Listens on 127.0.0.1, or on ::1 with `bIPv6`, at a free port; each
+    /// connection through the channel `fnChannel` makes (none: the socket).
+    explicit TestHttpServer(bool bIPv6 = false, ChannelMaker fnChannel = {})
+        : m_bIPv6(bIPv6), m_fnChannel(std::move(fnChannel))
     {
         m_iListen = ::socket(bIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
         const int iOn = 1;
@@ -188,31 +238,18 @@ private:
         }
     }
 
-    static bool SendAll(int iSocket, const char* pb, std::size_t cb)
+    static bool SendText(Channel& oChannel, const std::string& s)
     {
-        while (cb > 0)
-        {
-            const ssize_t n = ::send(iSocket, pb, cb, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            pb += n;
-            cb -= static_cast<std::size_t>(n);
-        }
-        return true;
+        return oChannel.Send(s.data(), s.size());
     }
 
-    static bool SendText(int iSocket, const std::string& s)
-    {
-        return SendAll(iSocket, s.data(), s.size());
-    }
-
-    static bool SendFiller(int iSocket, std::size_t cb)
+    static bool SendFiller(Channel& oChannel, std::size_t cb)
     {
         const std::string sChunk(64 * 1024, 'x');
         while (cb > 0)
         {
             const std::size_t n = cb < sChunk.size() ? cb : sChunk.size();
-            if (!SendAll(iSocket, sChunk.data(), n))
+            if (!oChannel.Send(sChunk.data(), n))
                 return false;
             cb -= n;
         }
@@ -230,6 +267,16 @@ private:
     // Answers the requests of one connection until the client closes it.
     void Serve(int iSocket)
     {
+        std::unique_ptr<Channel> poChannel =
+            m_fnChannel ? m_fnChannel(iSocket) : std::make_unique<PlainChannel>(iSocket);
+        if (poChannel != nullptr)
+            Serve(*poChannel);
+        poChannel.reset();
+        ::close(iSocket);
+    }
+
+    void Serve(Channel& oChannel)
+    {
         std::string sData;
         char achBuffer[4096];
         bool bOpen = true;
@@ -238,12 +285,9 @@ private:
             std::size_t iEnd;
             while ((iEnd = sData.find("\r\n\r\n")) == std::string::npos)
             {
-                const ssize_t n = ::recv(iSocket, achBuffer, sizeof achBuffer, 0);
+                const long n = oChannel.Receive(achBuffer, sizeof achBuffer);
                 if (n <= 0)
-                {
-                    ::close(iSocket);
                     return;
-                }
                 sData.append(achBuffer, static_cast<std::size_t>(n));
             }
             const std::string sHead = sData.substr(0, iEnd);
@@ -260,9 +304,8 @@ private:
                 std::lock_guard<std::mutex> oLock(m_oMutex);
                 m_voRequests.push_back(oRequest);
             }
-            bOpen = Answer(iSocket, oRequest);
+            bOpen = Answer(oChannel, oRequest);
         }
-        ::close(iSocket);
     }
 
     bool FindRoute(const std::string& sTarget, Route& oRoute) const
@@ -278,7 +321,7 @@ private:
     }
 
     // Sends the answer; false when the connection ends with it.
-    bool Answer(int iSocket, const ReceivedRequest& oRequest)
+    bool Answer(Channel& oChannel, const ReceivedRequest& oRequest)
     {
         Route oRoute;
         if (FindRoute(oRequest.sTarget, oRoute))
@@ -291,50 +334,56 @@ private:
                 oRequest.sHeaders.find("Authorization: " + oRoute.sAuthorization + "\r\n") ==
                     std::string::npos &&
                 !oRequest.sHeaders.ends_with("Authorization: " + oRoute.sAuthorization))
-                return SendText(iSocket, Response(401, "Unauthorized", "",
-                                                  "WWW-Authenticate: Basic realm=\"printer\"\r\n"));
-            return SendText(iSocket, Response(oRoute.iStatus, "Status", oRoute.sBody));
+                return SendText(oChannel,
+                                Response(401, "Unauthorized", "",
+                                         "WWW-Authenticate: Basic realm=\"printer\"\r\n"));
+            return SendText(oChannel, Response(oRoute.iStatus, "Status", oRoute.sBody,
+                                               oRoute.sLocation.empty()
+                                                   ? std::string()
+                                                   : "Location: " + oRoute.sLocation + "\r\n"));
         }
         const std::string& sPath = oRequest.sTarget;
         if (sPath == "/ok.xml")
-            return SendText(iSocket, Response(200, "OK", "<ok/>"));
+            return SendText(oChannel, Response(200, "OK", "<ok/>"));
         if (sPath == "/missing")
-            return SendText(iSocket, Response(404, "Not Found", "no"));
+            return SendText(oChannel, Response(404, "Not Found", "no"));
         if (sPath == "/error")
-            return SendText(iSocket, Response(500, "Internal Server Error", "bad"));
+            return SendText(oChannel, Response(500, "Internal Server Error", "bad"));
         if (sPath == "/auth")
         {
             if (oRequest.sHeaders.find("Authorization: Basic dXNlcjpwdw==") != std::string::npos)
-                return SendText(iSocket, Response(200, "OK", "secret"));
-            return SendText(iSocket, Response(401, "Unauthorized", "",
-                                              "WWW-Authenticate: Basic realm=\"printer\"\r\n"));
+                return SendText(oChannel, Response(200, "OK", "secret"));
+            return SendText(oChannel, Response(401, "Unauthorized", "",
+                                               "WWW-Authenticate: Basic realm=\"printer\"\r\n"));
         }
         if (sPath == "/exact" || sPath == "/big-announced")
         {
             const std::size_t cb = sPath == "/exact" ? s_cbBound : s_cbBound + 1;
-            SendText(iSocket,
+            SendText(oChannel,
                      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(cb) + "\r\n\r\n");
-            return SendFiller(iSocket, cb);
+            return SendFiller(oChannel, cb);
         }
         if (sPath == "/big-streamed")
         {
-            SendText(iSocket, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-            SendFiller(iSocket, s_cbBound + 1);
+            SendText(oChannel, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            SendFiller(oChannel, s_cbBound + 1);
             return false;
         }
         if (sPath == "/redirect")
-            return SendText(iSocket, Response(302, "Found", "", "Location: http://evil.test/\r\n"));
+            return SendText(oChannel,
+                            Response(302, "Found", "", "Location: http://evil.test/\r\n"));
         if (sPath == "/stall")
         {
-            SendText(iSocket, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+            SendText(oChannel, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
             while (!m_bStopping)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return false;
         }
-        return SendText(iSocket, Response(200, "OK", sPath));
+        return SendText(oChannel, Response(200, "OK", sPath));
     }
 
     bool m_bIPv6;
+    ChannelMaker m_fnChannel;
     int m_iListen = -1;
     int m_iPort = 0;
     std::atomic<bool> m_bStopping{false};
