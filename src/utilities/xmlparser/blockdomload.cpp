@@ -161,6 +161,7 @@ private:
         std::vector<Event> vEvents;
         bool fComplete = false;  ///< its first parse ended
         bool fProduced = false;  ///< it gave a node: libxml2's tree keeps them and copies
+        bool fPlaying = false;   ///< being played (a content that refers to itself is not)
     };
     struct Frame
     {
@@ -617,10 +618,13 @@ private:
     // in a frame of its own as libxml2's copy of the nodes it built there.
     void Play(xmlEntityPtr pEntity)
     {
-        const Record& oRecord = m_mRecords.find(pEntity)->second;
+        Record& rRecord = m_mRecords.find(pEntity)->second;
+        if (rRecord.fPlaying)
+            return;
+        rRecord.fPlaying = true;
         ++m_cPlaying;
         PushFrame(&m_oStandIn, nullptr);
-        for (const Event& o : oRecord.vEvents)
+        for (const Event& o : rRecord.vEvents)
         {
             const std::string_view sText(reinterpret_cast<const char*>(Kept(o.iText)), o.cchText);
             switch (o.eEvent)
@@ -656,6 +660,7 @@ private:
         }
         m_vFrames.pop_back();
         --m_cPlaying;
+        rRecord.fPlaying = false;
     }
 
     // libxml2's check of the bytes its tree builder has copied in a context
