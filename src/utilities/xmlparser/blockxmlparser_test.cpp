@@ -224,6 +224,33 @@ TEST(BlockXmlParserTest, ChangesGiveTheSameTrees)
     EXPECT_NE(sExpected.find("error"), std::string::npos);
 }
 
+// A move can leave an element bound to a declaration that a nearer one of
+// its prefix hides; libxml2 copies it into the namespace of the nearer one,
+// which the namespaces reconciled after a later move show.
+std::string CopyAnElementBoundPastItsPrefix(VelkorXmlParser& oParser)
+{
+    Parse(oParser, "<r xmlns:p='urn:d'><p:x><h xmlns='urn:d' xmlns:p='p'/></p:x></r>");
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    const std::unique_ptr<XmlDomNode> poRoot = poDocument->getDocumentElement()->getAsNode();
+    const std::unique_ptr<XmlDomNode> poX = poRoot->getFirstChild();
+    poRoot->removeChild(*poX);
+    std::string sLog = DumpXmlDomNode(*poX);
+    poRoot->appendChild(*poX);
+    poRoot->appendChild(*poRoot->cloneNode(true));
+    poRoot->insertNodeBetweenThisAndItsChildren(
+        *poDocument->createElementUtf8("between")->getAsNode());
+    return sLog + DumpXmlDomNode(*poRoot);
+}
+
+TEST(BlockXmlParserTest, ACopyTakesTheNamespaceItsPrefixNamesInTheCopy)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    const std::string sExpected = CopyAnElementBoundPastItsPrefix(oTree);
+    EXPECT_EQ(CopyAnElementBoundPastItsPrefix(oBlocks), sExpected);
+    EXPECT_NE(sExpected.find("xmlns:p1=\"p\""), std::string::npos) << sExpected;
+}
+
 TEST(BlockXmlParserTest, NodesOfAnotherBindingChangeNothing)
 {
     MicrosoftXmlParser oTree(CVString(u"doc"), false);
