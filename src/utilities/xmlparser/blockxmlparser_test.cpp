@@ -558,6 +558,8 @@ TEST(BlockXmlParserTest, EntitiesExpandAndAreRefusedAsInLibxml2sTree)
          true},
         {"a prefix declared around the first reference only",
          Subset("<!ENTITY e '<p:a/>'>", "<x xmlns:p='u'>&e;</x>&e;"), true},
+        {"a later reference right after attributes",
+         Subset("<!ENTITY e '<p:a/>'>", "<x xmlns:p='u'>&e;</x><y a='&#65;'>&e;</y>"), true},
         {"a prefix declared around a later reference only",
          Subset("<!ENTITY e '<p:a/>'>", "&e;<x xmlns:p='u'>&e;</x>"), false},
         {"white space of an entity kept where it is preserved",
