@@ -3,6 +3,7 @@
 // of the tree it builds. The search looks for a name that is not there, so
 // that it visits every element, as the peer's walk does.
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/xmlparser/blockxmlparser.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
@@ -12,6 +13,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 namespace
@@ -110,5 +113,53 @@ void BM_LibXml2ReadMemoryAndTreeWalk(benchmark::State& oState)
                              static_cast<std::int64_t>(sBytes.size()));
 }
 BENCHMARK(BM_LibXml2ReadMemoryAndTreeWalk);
+
+// Nested entities referenced `cReferences` times: each reference expands to
+// an element holding two copies of another entity of five references, so the
+// tree grows with the references; 9,000 stay under the guard's 10,000.
+const std::string& GetEntityDocument(int cReferences)
+{
+    static std::map<int, std::string> s_mDocuments;
+    std::string& rs = s_mDocuments[cReferences];
+    if (rs.empty())
+    {
+        rs = "<!DOCTYPE r [<!ENTITY a 'x'><!ENTITY b '<b>pppppppppp&a;&a;&a;&a;&a;</b>'>"
+             "<!ENTITY c '<c>pppppppppp&b;&b;</c>'>]><r>";
+        for (int i = 0; i < cReferences; ++i)
+            rs += "&c;";
+        rs += "</r>";
+    }
+    return rs;
+}
+
+template <typename Make>
+void ParseEntityDocument(benchmark::State& oState, Make&& fnMake)
+{
+    std::string sBytes = GetEntityDocument(static_cast<int>(oState.range(0)));
+    for (auto _ : oState)
+    {
+        const std::unique_ptr<VelkorXmlParser> poParser = fnMake();
+        poParser->parse(reinterpret_cast<unsigned char*>(sBytes.data()),
+                        static_cast<ULONG>(sBytes.size()));
+        benchmark::DoNotOptimize(poParser->getDocument()->getDocumentElement()->isValid());
+    }
+    oState.SetItemsProcessed(static_cast<std::int64_t>(oState.iterations()) * oState.range(0));
+}
+
+// The block tree, which plays the events of an entity's first parse.
+void BM_BlockTreeNestedEntities(benchmark::State& oState)
+{
+    ParseEntityDocument(oState,
+                        [] { return std::make_unique<BlockXmlParser>(CVString(u"entities")); });
+}
+BENCHMARK(BM_BlockTreeNestedEntities)->Arg(90)->Arg(900)->Arg(9000);
+
+// libxml2's tree, which copies the nodes of an entity's first parse.
+void BM_Libxml2TreeNestedEntities(benchmark::State& oState)
+{
+    ParseEntityDocument(
+        oState, [] { return std::make_unique<MicrosoftXmlParser>(CVString(u"entities"), false); });
+}
+BENCHMARK(BM_Libxml2TreeNestedEntities)->Arg(90)->Arg(900)->Arg(9000);
 
 }  // namespace

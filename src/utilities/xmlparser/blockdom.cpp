@@ -632,6 +632,42 @@ void RemoveChild(Store& oStore, Node& oParent, Node& oChild)
     Reconcile(oStore, oChild);
 }
 
+// libxml2 gives the copy of an element the namespace that its prefix names
+// where the copy stands: the nearest declaration of the prefix in the copy,
+// or an enclosing element of the copy with that prefix. An original bound to
+// a declaration that a nearer one of its prefix hides (as a move's
+// reconciliation leaves it) makes a copy in the namespace of the nearer one.
+void TakeNamespacesOfPrefixes(Node& oTop)
+{
+    ForEachElement(
+        oTop, true,
+        [&](Node& oElement)
+        {
+            if (!oElement.fInNamespace)
+                return;
+            const std::string_view sPrefix = PrefixOf(oElement.pszName);
+            if (sPrefix == "xml")
+                return;
+            for (const Node* po = &oElement; po != nullptr && po->eKind == KindEnum::ELEMENT;
+                 po = po->poParent)
+            {
+                if (const Node* poDeclaration = FindDeclaration(po, po, sPrefix))
+                {
+                    if (!poDeclaration->fNoNamespaceName && *poDeclaration->pszValue != 0)
+                        oElement.pszUri = poDeclaration->pszValue;
+                    return;
+                }
+                if (po != &oElement && po->fInNamespace && PrefixOf(po->pszName) == sPrefix)
+                {
+                    oElement.pszUri = po->pszUri;
+                    return;
+                }
+                if (po == &oTop)
+                    return;
+            }
+        });
+}
+
 Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
 {
     if (oNode.eKind == KindEnum::NAMESPACE_DECLARATION)
@@ -662,6 +698,7 @@ Node* CloneNode(Store& oStore, const Node& oNode, bool fDeep)
     std::vector<Needed> vNeeded;
     CollectNeeded(oNode, fDeep, vNeeded);
     Node* const poCopy = CopyTree(oStore, oNode, fDeep);
+    TakeNamespacesOfPrefixes(*poCopy);
     DeclareNeeded(oStore, *poCopy, vNeeded);
     return poCopy;
 }

@@ -224,6 +224,33 @@ TEST(BlockXmlParserTest, ChangesGiveTheSameTrees)
     EXPECT_NE(sExpected.find("error"), std::string::npos);
 }
 
+// A move can leave an element bound to a declaration that a nearer one of
+// its prefix hides; libxml2 copies it into the namespace of the nearer one,
+// which the namespaces reconciled after a later move show.
+std::string CopyAnElementBoundPastItsPrefix(VelkorXmlParser& oParser)
+{
+    Parse(oParser, "<r xmlns:p='urn:d'><p:x><h xmlns='urn:d' xmlns:p='p'/></p:x></r>");
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    const std::unique_ptr<XmlDomNode> poRoot = poDocument->getDocumentElement()->getAsNode();
+    const std::unique_ptr<XmlDomNode> poX = poRoot->getFirstChild();
+    poRoot->removeChild(*poX);
+    std::string sLog = DumpXmlDomNode(*poX);
+    poRoot->appendChild(*poX);
+    poRoot->appendChild(*poRoot->cloneNode(true));
+    poRoot->insertNodeBetweenThisAndItsChildren(
+        *poDocument->createElementUtf8("between")->getAsNode());
+    return sLog + DumpXmlDomNode(*poRoot);
+}
+
+TEST(BlockXmlParserTest, ACopyTakesTheNamespaceItsPrefixNamesInTheCopy)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    const std::string sExpected = CopyAnElementBoundPastItsPrefix(oTree);
+    EXPECT_EQ(CopyAnElementBoundPastItsPrefix(oBlocks), sExpected);
+    EXPECT_NE(sExpected.find("xmlns:p1=\"p\""), std::string::npos) << sExpected;
+}
+
 TEST(BlockXmlParserTest, NodesOfAnotherBindingChangeNothing)
 {
     MicrosoftXmlParser oTree(CVString(u"doc"), false);
@@ -425,6 +452,139 @@ TEST(BlockXmlParserTest, RefusalsAndLimitsAreThoseOfTheLibxml2Load)
     }
     EXPECT_EQ(vCodes.front(), 0);
     EXPECT_EQ(vCodes.back(), VpifParseException::ERROR_REPORTED_DURING_PARSE);
+}
+
+// What a parse gave: "refused" and the code, or "loaded", the dump and the
+// text of the document element as its value is read.
+std::string LoadAndRead(VelkorXmlParser& oParser, const std::string& sXml)
+{
+    const Outcome o = Parse(oParser, sXml);
+    if (o.iCode != 0)
+        return "refused " + std::to_string(o.iCode);
+    const std::unique_ptr<XmlDomNode> poRoot =
+        oParser.getDocument()->getDocumentElement()->getAsNode();
+    std::string sScratch;
+    std::string_view sText;
+    const bool fFound = poRoot->GetElementTextUtf8(sText, sScratch);
+    return "loaded\n" + o.sDump + (fFound ? "text " : "none ") + std::string(sText);
+}
+
+std::string References(const std::string& sName, int cReferences)
+{
+    std::string s;
+    for (int i = 0; i < cReferences; ++i)
+        s += "&" + sName + ';';
+    return s;
+}
+
+std::string Subset(const std::string& sDeclarations, const std::string& sBody)
+{
+    return "<!DOCTYPE r [" + sDeclarations + "]><r>" + sBody + "</r>";
+}
+
+// Entity `cName` of `cReferences` references to `cInner` after `cchPad`
+// letters.
+std::string Entity(char chName, std::size_t cchPad, char chInner, int cReferences)
+{
+    return std::string("<!ENTITY ") + chName + " '" + std::string(cchPad, 'p') +
+           References(std::string(1, chInner), cReferences) + "'>";
+}
+
+// A chain of `cLinks` entities, each referring to the one before it.
+std::string Chain(int cLinks)
+{
+    std::string s = "<!ENTITY e0 'x'>";
+    for (int i = 1; i <= cLinks; ++i)
+        s += "<!ENTITY e" + std::to_string(i) + " 'pppppppppp&e" + std::to_string(i - 1) + ";'>";
+    const std::string sLast = "e" + std::to_string(cLinks);
+    return Subset(s, References(sLast, 2));
+}
+
+// libxml2's tree parses an entity's content at its first reference, copies
+// it at the later ones, and refuses as a loop an entity whose references
+// nest too densely for the input read so far (in the document, or in the
+// content of the entity that refers), a chain deeper than it follows, and
+// copies far larger than the input. The guard adds its limits on references
+// (10,000) and on bytes expanded and copied (10,000,000). The cases sit on
+// both sides of each limit; the block tree must answer each as libxml2's tree.
+TEST(BlockXmlParserTest, EntitiesExpandAndAreRefusedAsInLibxml2sTree)
+{
+    const std::string sA = "<!ENTITY a 'x'>";
+    const std::string sNested = sA + Entity('b', 10, 'a', 5) + Entity('c', 10, 'b', 2);
+    const std::string sSquare = sA + Entity('b', 20, 'a', 40);
+    const std::string sMarkup =
+        "<!ENTITY m '<p:a q=\"1\" p:v=\"&amp;\">t <b> </b><![CDATA[c]]><!--k--><?pi d?>"
+        "&#x41;</p:a>'><!ENTITY n '&m;<p:z/>&m;'>";
+    const std::string sLarge = "<!ENTITY k '" + std::string(100000, 'k') + "'>";
+    const std::string sQuadratic = "<!ENTITY q '" + std::string(50000, 'q') + "'>";
+    static const auto s_sRepro = ReadFile(std::filesystem::path(QD_SOURCE_ROOT) /
+                                          "fuzz/xml/corpus/nested-entities-trees-differ.xml");
+    const struct
+    {
+        const char* pszCase;
+        std::string sXml;
+        bool fLoads;  ///< libxml2's tree loads it
+    } aCases[] = {
+        {"nested entities referenced 100 times", Subset(sNested, References("c", 100)), true},
+        {"nested entities, 10,000 references in all", Subset(sNested, References("c", 9993)), true},
+        {"nested entities, 10,001 references in all", Subset(sNested, References("c", 9994)),
+         false},
+        {"nested entities referenced densely",
+         Subset(sA + Entity('b', 0, 'a', 5) + Entity('c', 0, 'b', 2), References("c", 3)), false},
+        {"the nested entities that made the trees differ", s_sRepro, false},
+        {"a chain of 19 entities", Chain(19), true},
+        {"a chain of 20 entities", Chain(20), false},
+        {"one entity of 9,999 references", Subset(sA + Entity('b', 0, 'a', 9999), "&b;"), true},
+        {"one entity of 10,000 references", Subset(sA + Entity('b', 0, 'a', 10000), "&b;"), false},
+        {"40 by 40 references after 249 letters",
+         Subset(sSquare + Entity('c', 400, 'b', 40), std::string(249, 't') + "&c;"), true},
+        {"40 by 40 references after 248 letters",
+         Subset(sSquare + Entity('c', 400, 'b', 40), std::string(248, 't') + "&c;"), false},
+        {"40 references to 40 after 22 letters in the entity",
+         Subset(sSquare + Entity('c', 22, 'b', 40), std::string(2000, 't') + "&c;"), true},
+        {"40 references to 40 after 21 letters in the entity",
+         Subset(sSquare + Entity('c', 21, 'b', 40), std::string(2000, 't') + "&c;"), false},
+        {"50 copies of 100,000 bytes", Subset(sLarge, References("k", 50)), true},
+        {"51 copies of 100,000 bytes", Subset(sLarge, References("k", 51)), false},
+        {"a loop", Subset("<!ENTITY a '&b;'><!ENTITY b '&a;'>", "&a;"), false},
+        {"an entity referring to itself", Subset("<!ENTITY a 'x&a;'>", "&a;"), false},
+        {"empty entities referenced often",
+         Subset("<!ENTITY e ''><!ENTITY f '&e;&e;'>", "a" + References("f", 50) + "b"), true},
+        {"entities with markup", Subset(sMarkup, "&n;<i xml:space='preserve'>&m;&n;</i>&m;"),
+         false},
+        {"entities with markup in the namespace's scope",
+         "<!DOCTYPE r [" + sMarkup +
+             "]><r xmlns:p='urn:p'>&n;<i xml:space='preserve'>&m;&n;</i>&m;</r>",
+         true},
+        {"a prefix declared around the first reference only",
+         Subset("<!ENTITY e '<p:a/>'>", "<x xmlns:p='u'>&e;</x>&e;"), true},
+        {"a later reference right after attributes",
+         Subset("<!ENTITY e '<p:a/>'>", "<x xmlns:p='u'>&e;</x><y a='&#65;'>&e;</y>"), true},
+        {"a prefix declared around a later reference only",
+         Subset("<!ENTITY e '<p:a/>'>", "&e;<x xmlns:p='u'>&e;</x>"), false},
+        {"white space of an entity kept where it is preserved",
+         Subset("<!ENTITY e '<a> </a> '>", "<x xml:space='preserve'>&e;</x>&e;"), true},
+        {"text joined around references",
+         Subset("<!ENTITY t 'T'><!ENTITY u '&t;&t;'>", "a&t;b&u;&u;c<![CDATA[d]]>&u;"), true},
+        {"a billion laughs", hostilexml::Document("r", "", hostilexml::Laughs("l"), "&l9;"), false},
+        {"a quadratic blow-up", Subset(sQuadratic, References("q", 300)), false},
+        // Loaded without the file or the DTD: neither is read.
+        {"an external entity",
+         Subset("<!ENTITY x SYSTEM 'file:///etc/passwd'><!ENTITY y 'y&x;'>", "&y;&y;"), true},
+        {"a DTD over the network", "<!DOCTYPE r SYSTEM 'http://127.0.0.1:9/r.dtd'><r>&x;</r>",
+         true},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        MicrosoftXmlParser oTree(CVString(u"doc"), false);
+        BlockXmlParser oBlocks(CVString(u"doc"));
+        const std::string sExpected = LoadAndRead(oTree, oCase.sXml);
+        // Compared whole, not printed: some are megabytes.
+        EXPECT_TRUE(LoadAndRead(oBlocks, oCase.sXml) == sExpected);
+        EXPECT_EQ(sExpected.rfind("loaded", 0) == 0, oCase.fLoads) << sExpected.substr(0, 200);
+        EXPECT_EQ(sExpected.find("root:"), std::string::npos);
+    }
 }
 
 }  // namespace

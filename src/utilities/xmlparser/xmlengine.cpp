@@ -531,16 +531,6 @@ bool ParseDocumentEvents(const unsigned char* pbData, int cbData, PrepareParseFu
     return RunLoad(pbData, cbData, oPolicy, nullptr, pfnPrepare, pvData, nullptr);
 }
 
-bool LoadsAsTree(const unsigned char* pbData, int cbData)
-{
-    LoadPolicy oPolicy;
-    xmlDocPtr pDoc = LoadDocument(pbData, cbData, oPolicy, nullptr);
-    if (pDoc == nullptr)
-        return false;
-    xmlFreeDoc(pDoc);
-    return true;
-}
-
 std::string FileUrlFromPath(std::string_view sAbsolutePath)
 {
     static constexpr char s_achHex[] = "0123456789ABCDEF";

@@ -69,10 +69,6 @@ using PrepareParseFunc = void (*)(xmlParserCtxtPtr pContext, void* pvData);
 bool ParseDocumentEvents(const unsigned char* pbData, int cbData, PrepareParseFunc pfnPrepare,
                          void* pvData);
 
-/// Whether `LoadDocument` without validation accepts the bytes; the tree it
-/// builds is freed. Throws `std::bad_alloc` as `LoadDocument` does.
-bool LoadsAsTree(const unsigned char* pbData, int cbData);
-
 /// "file://" and the percent-escaped absolute path: the base URL of a document
 /// whose system id is the file at `sAbsolutePath`.
 std::string FileUrlFromPath(std::string_view sAbsolutePath);
