@@ -2,6 +2,7 @@
 // vocabulary that the printer's document carries: its import with the full population, against
 // libxml2 reading the same bytes and walking every node; and the full
 // population alone, against a deep copy of the same capabilities store.
+#include "common/xmlparseoptions.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -147,7 +148,8 @@ void BM_LibXml2ReadAndWalk(benchmark::State& oState)
     const std::string& s = PrinterDocument();
     for (auto _ : oState)
     {
-        xmlDoc* pDoc = xmlReadMemory(s.data(), static_cast<int>(s.size()), "vcap.xml", nullptr, 0);
+        xmlDoc* pDoc = xmlReadMemory(s.data(), static_cast<int>(s.size()), "vcap.xml", nullptr,
+                                     xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(Walk(xmlDocGetRootElement(pDoc)));
         xmlFreeDoc(pDoc);
     }

@@ -9,6 +9,7 @@
 // hold itself) by both readers, against libxml2's xmlReadMemory and walk of
 // that file.
 #include "common/benchroot.h"
+#include "common/xmlparseoptions.h"
 #include "constraintengine/iconditionvalsethandlers.h"
 #include "constraintengine/iconstraintsintegratormkii.h"
 #include "constraintengine/xmlconstraintparser.h"
@@ -189,7 +190,7 @@ void BM_LibXml2ReadMemoryAndWalk(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDocPtr poDocument = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
-                                             nullptr, nullptr, XML_PARSE_NONET);
+                                             nullptr, nullptr, xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(WalkTree(xmlDocGetRootElement(poDocument)));
         xmlFreeDoc(poDocument);
     }
@@ -214,7 +215,7 @@ void BM_LibXml2TextReaderLoop(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlTextReaderPtr poReader =
-            xmlReaderForFile(oFile.second.c_str(), nullptr, XML_PARSE_NONET);
+            xmlReaderForFile(oFile.second.c_str(), nullptr, xmlbench::kStreamingReaderOptions);
         std::size_t cb = 0;
         while (xmlTextReaderRead(poReader) == 1)
         {
@@ -275,7 +276,7 @@ void BM_DeepContextLibXml2ReadMemoryAndWalk(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDocPtr poDocument = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
-                                             nullptr, nullptr, XML_PARSE_NONET);
+                                             nullptr, nullptr, xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(WalkTree(xmlDocGetRootElement(poDocument)));
         xmlFreeDoc(poDocument);
     }

@@ -3,6 +3,7 @@
 // sorted paper list built), against libxml2 reading the same bytes and
 // walking every node.
 #include "common/benchroot.h"
+#include "common/xmlparseoptions.h"
 #include "datamodel/namedpaper/namedpaperservices_testsupport.h"
 #include "datamodel/settings/settingscontext.h"
 
@@ -130,7 +131,7 @@ void BM_LibXml2ReadAndWalk(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDoc* pDoc = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
-                                     "stocks.vcp", nullptr, XML_PARSE_NONET);
+                                     "stocks.vcp", nullptr, xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(Walk(xmlDocGetRootElement(pDoc)));
         xmlFreeDoc(pDoc);
     }
