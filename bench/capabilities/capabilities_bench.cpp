@@ -134,7 +134,10 @@ std::size_t Walk(const xmlNode* pNode)
     for (const xmlNode* p = pNode; p != nullptr; p = p->next)
     {
         ++n;
-        for (const xmlAttr* pAttr = p->properties; pAttr != nullptr; pAttr = pAttr->next)
+        // Only an element has attributes: a short text kept inside its node
+        // (XML_PARSE_COMPACT) lies where an element keeps them.
+        for (const xmlAttr* pAttr = p->type == XML_ELEMENT_NODE ? p->properties : nullptr;
+             pAttr != nullptr; pAttr = pAttr->next)
             n += pAttr->children != nullptr && pAttr->children->content != nullptr;
         if (p->content != nullptr)
             benchmark::DoNotOptimize(p->content[0]);

@@ -9,9 +9,16 @@
 namespace xmlbench
 {
 
-/// The options of a load without validation (xmlengine's GetParseOptions).
+/// The options of a load without validation (xmlengine's GetParseOptions),
+/// which every DOM parser and the block tree's load use.
 inline constexpr int kDocumentParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_COMPACT;
+
+/// The options of the print-schema documents' load (PrintSchemaDom::Load),
+/// which reads tickets and capabilities documents into libxml2's tree as
+/// libxml2 builds it.
+inline constexpr int kPrintSchemaParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 /// The options of the constraint files' streaming reader.
 inline constexpr int kStreamingReaderOptions =

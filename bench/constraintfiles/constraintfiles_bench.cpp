@@ -163,8 +163,11 @@ std::size_t WalkTree(const xmlNode* poNode)
             cb += xmlStrlen(poNode->name);
         if (poNode->content != nullptr)
             cb += xmlStrlen(poNode->content);
-        for (const xmlAttr* poAttribute = poNode->properties; poAttribute != nullptr;
-             poAttribute = poAttribute->next)
+        // Only an element has attributes: a short text kept inside its node
+        // (XML_PARSE_COMPACT) lies where an element keeps them.
+        for (const xmlAttr* poAttribute = poNode->type == XML_ELEMENT_NODE ? poNode->properties
+                                                                           : nullptr;
+             poAttribute != nullptr; poAttribute = poAttribute->next)
             cb += xmlStrlen(poAttribute->name) + WalkTree(poAttribute->children);
         cb += WalkTree(poNode->children);
     }

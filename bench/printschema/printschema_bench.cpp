@@ -101,7 +101,7 @@ void BM_TicketReadBareLibxml2(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDocPtr pDoc = xmlReadMemory(sText.data(), static_cast<int>(sText.size()), nullptr,
-                                       nullptr, xmlbench::kDocumentParseOptions);
+                                       nullptr, xmlbench::kPrintSchemaParseOptions);
         xmlXPathContextPtr pContext = xmlXPathNewContext(pDoc);
         xmlXPathRegisterNs(pContext, BAD_CAST "psf", BAD_CAST sFramework.c_str());
         static const char* const s_apszQueries[] = {

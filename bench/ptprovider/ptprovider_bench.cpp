@@ -84,7 +84,7 @@ void BM_Libxml2ParseAndSerialiseTicketTwice(benchmark::State& oState)
         for (int i = 0; i < 2; ++i)
         {
             xmlDocPtr pDoc = xmlReadMemory(sTicket.data(), static_cast<int>(sTicket.size()),
-                                           nullptr, nullptr, xmlbench::kDocumentParseOptions);
+                                           nullptr, nullptr, xmlbench::kPrintSchemaParseOptions);
             xmlChar* pText = nullptr;
             int cbText = 0;
             xmlDocDumpMemory(pDoc, &pText, &cbText);
