@@ -7,6 +7,12 @@
 // each becomes an attribute of the equivalent tag (options as enums, lengths
 // as integers, blocks as octet strings, collections as collections), named as
 // IPP names its attributes.
+//
+// ippReadIO decodes every member of a collection into an ipp_t of its own,
+// while the indexed list keeps a collection's members as their bytes until
+// asked: both import benchmarks therefore also decode the two collections
+// through the list's own reader of them (`GetCollection`), so that each side
+// ends with every setting and member decoded.
 #include "../common/ippmemoryio.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
@@ -27,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +46,8 @@ namespace
 constexpr int kSettings = 300;
 /// The feature looked up by the typed-getter benchmark: an option in the middle.
 constexpr int kLookedUpFeature = 1000 + 150;
+/// The settings that hold collections (see KindOf).
+constexpr int kCollections[] = {10, 200};
 
 /// What kind of setting the i-th one is.
 enum class KindEnum
@@ -258,14 +267,31 @@ void BM_IppWrite(benchmark::State& oState)
 }
 BENCHMARK(BM_IppWrite);
 
+/// A list decoded from its state with its collections' members decoded too,
+/// as ippReadIO leaves an IPP message.
+struct DecodedList
+{
+    explicit DecodedList(const ByteBuffer& oBytes) : oList(oBytes)
+    {
+        for (std::size_t n = 0; n < std::size(kCollections); ++n)
+            if (!oList.GetCollection(AttributeBytesFeatureId(1000 + kCollections[n]),
+                                     aoCollections[n]))
+                throw std::runtime_error("collection missing");
+    }
+
+    AttributeBytesIndexedList oList;
+    AttributeBytesIndexedList aoCollections[std::size(kCollections)];
+};
+
 void BM_AttributeBytesImport(benchmark::State& oState)
 {
     ByteBuffer oBytes;
     MakeList().GetAttributeBytesIndexedListState(oBytes);
     for (auto _ : oState)
     {
-        const AttributeBytesIndexedList oList(oBytes);
-        benchmark::DoNotOptimize(oList.GetNumberOfAttributeBytes());
+        const DecodedList oDecoded(oBytes);
+        benchmark::DoNotOptimize(oDecoded.oList.GetNumberOfAttributeBytes());
+        benchmark::DoNotOptimize(oDecoded.aoCollections[1].GetNumberOfAttributeBytes());
     }
     oState.counters["bytes"] = static_cast<double>(oBytes.size());
     oState.SetBytesProcessed(static_cast<std::int64_t>(oState.iterations() * oBytes.size()));
@@ -318,7 +344,8 @@ BENCHMARK(BM_IppFindAttribute);
 
 // ---------------------------------------------------------------------------
 // Heap per decoded setting: the bytes in use while the 300 decoded settings of
-// 20 decodings are held. The heap's bytes in use (mallinfo2, so that the
+// 20 decodings are held, the members of their two collections decoded on both
+// sides, divided by the 300 settings. The heap's bytes in use (mallinfo2, so that the
 // pools' chunks and libcups' own allocations count alike), less the blocks
 // that lie free in the calling thread's pool of 16-byte blocks: the pool keeps
 // its chunks, so blocks released by an earlier run serve the next one, as
@@ -340,10 +367,10 @@ void BM_HeapPerSetting_AttributeBytesImport(benchmark::State& oState)
     MakeList().GetAttributeBytesIndexedListState(oBytes);
     // Every list decoded stays until the end, so that blocks the pools took
     // back earlier serve at most the first one.
-    std::vector<std::unique_ptr<AttributeBytesIndexedList>> vpoLists;
+    std::vector<std::unique_ptr<DecodedList>> vpoLists;
     const std::size_t nBefore = HeapInUse();
     for (auto _ : oState)
-        vpoLists.push_back(std::make_unique<AttributeBytesIndexedList>(oBytes));
+        vpoLists.push_back(std::make_unique<DecodedList>(oBytes));
     const std::size_t nHeap = HeapInUse() - nBefore;
     oState.counters["heap_per_setting"] =
         static_cast<double>(nHeap) / static_cast<double>(kSettings * vpoLists.size());

@@ -2,6 +2,7 @@
 // vocabulary that the printer's document carries: its import with the full population, against
 // libxml2 reading the same bytes and walking every node; and the full
 // population alone, against a deep copy of the same capabilities store.
+#include "common/xmlparseoptions.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -133,7 +134,10 @@ std::size_t Walk(const xmlNode* pNode)
     for (const xmlNode* p = pNode; p != nullptr; p = p->next)
     {
         ++n;
-        for (const xmlAttr* pAttr = p->properties; pAttr != nullptr; pAttr = pAttr->next)
+        // Only an element has attributes: a short text kept inside its node
+        // (XML_PARSE_COMPACT) lies where an element keeps them.
+        for (const xmlAttr* pAttr = p->type == XML_ELEMENT_NODE ? p->properties : nullptr;
+             pAttr != nullptr; pAttr = pAttr->next)
             n += pAttr->children != nullptr && pAttr->children->content != nullptr;
         if (p->content != nullptr)
             benchmark::DoNotOptimize(p->content[0]);
@@ -147,7 +151,8 @@ void BM_LibXml2ReadAndWalk(benchmark::State& oState)
     const std::string& s = PrinterDocument();
     for (auto _ : oState)
     {
-        xmlDoc* pDoc = xmlReadMemory(s.data(), static_cast<int>(s.size()), "vcap.xml", nullptr, 0);
+        xmlDoc* pDoc = xmlReadMemory(s.data(), static_cast<int>(s.size()), "vcap.xml", nullptr,
+                                     xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(Walk(xmlDocGetRootElement(pDoc)));
         xmlFreeDoc(pDoc);
     }

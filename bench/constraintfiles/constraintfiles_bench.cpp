@@ -9,6 +9,7 @@
 // hold itself) by both readers, against libxml2's xmlReadMemory and walk of
 // that file.
 #include "common/benchroot.h"
+#include "common/xmlparseoptions.h"
 #include "constraintengine/iconditionvalsethandlers.h"
 #include "constraintengine/iconstraintsintegratormkii.h"
 #include "constraintengine/xmlconstraintparser.h"
@@ -162,8 +163,11 @@ std::size_t WalkTree(const xmlNode* poNode)
             cb += xmlStrlen(poNode->name);
         if (poNode->content != nullptr)
             cb += xmlStrlen(poNode->content);
-        for (const xmlAttr* poAttribute = poNode->properties; poAttribute != nullptr;
-             poAttribute = poAttribute->next)
+        // Only an element has attributes: a short text kept inside its node
+        // (XML_PARSE_COMPACT) lies where an element keeps them.
+        for (const xmlAttr* poAttribute = poNode->type == XML_ELEMENT_NODE ? poNode->properties
+                                                                           : nullptr;
+             poAttribute != nullptr; poAttribute = poAttribute->next)
             cb += xmlStrlen(poAttribute->name) + WalkTree(poAttribute->children);
         cb += WalkTree(poNode->children);
     }
@@ -189,7 +193,7 @@ void BM_LibXml2ReadMemoryAndWalk(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDocPtr poDocument = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
-                                             nullptr, nullptr, XML_PARSE_NONET);
+                                             nullptr, nullptr, xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(WalkTree(xmlDocGetRootElement(poDocument)));
         xmlFreeDoc(poDocument);
     }
@@ -214,7 +218,7 @@ void BM_LibXml2TextReaderLoop(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlTextReaderPtr poReader =
-            xmlReaderForFile(oFile.second.c_str(), nullptr, XML_PARSE_NONET);
+            xmlReaderForFile(oFile.second.c_str(), nullptr, xmlbench::kStreamingReaderOptions);
         std::size_t cb = 0;
         while (xmlTextReaderRead(poReader) == 1)
         {
@@ -275,7 +279,7 @@ void BM_DeepContextLibXml2ReadMemoryAndWalk(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDocPtr poDocument = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
-                                             nullptr, nullptr, XML_PARSE_NONET);
+                                             nullptr, nullptr, xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(WalkTree(xmlDocGetRootElement(poDocument)));
         xmlFreeDoc(poDocument);
     }

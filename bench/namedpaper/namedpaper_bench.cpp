@@ -3,6 +3,7 @@
 // sorted paper list built), against libxml2 reading the same bytes and
 // walking every node.
 #include "common/benchroot.h"
+#include "common/xmlparseoptions.h"
 #include "datamodel/namedpaper/namedpaperservices_testsupport.h"
 #include "datamodel/settings/settingscontext.h"
 
@@ -117,7 +118,10 @@ std::size_t Walk(const xmlNode* pNode)
     for (const xmlNode* p = pNode; p != nullptr; p = p->next)
     {
         ++n;
-        for (const xmlAttr* pAttr = p->properties; pAttr != nullptr; pAttr = pAttr->next)
+        // Only an element has attributes: a short text kept inside its node
+        // (XML_PARSE_COMPACT) lies where an element keeps them.
+        for (const xmlAttr* pAttr = p->type == XML_ELEMENT_NODE ? p->properties : nullptr;
+             pAttr != nullptr; pAttr = pAttr->next)
             ++n;
         n += Walk(p->children);
     }
@@ -130,7 +134,7 @@ void BM_LibXml2ReadAndWalk(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDoc* pDoc = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
-                                     "stocks.vcp", nullptr, XML_PARSE_NONET);
+                                     "stocks.vcp", nullptr, xmlbench::kDocumentParseOptions);
         benchmark::DoNotOptimize(Walk(xmlDocGetRootElement(pDoc)));
         xmlFreeDoc(pDoc);
     }

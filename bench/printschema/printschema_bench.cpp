@@ -1,6 +1,7 @@
 // The ticket's main road (load, bind, read an option and a scored property,
 // take the DEVMODE snapshot out) against bare libxml2 doing the same parse and
 // XPath queries with a prebound prefix, plus the snapshot write.
+#include "common/xmlparseoptions.h"
 #include "filterpipeline/filterutilities/printschema.h"
 #include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
@@ -100,7 +101,7 @@ void BM_TicketReadBareLibxml2(benchmark::State& oState)
     for (auto _ : oState)
     {
         xmlDocPtr pDoc = xmlReadMemory(sText.data(), static_cast<int>(sText.size()), nullptr,
-                                       nullptr, XML_PARSE_NONET);
+                                       nullptr, xmlbench::kPrintSchemaParseOptions);
         xmlXPathContextPtr pContext = xmlXPathNewContext(pDoc);
         xmlXPathRegisterNs(pContext, BAD_CAST "psf", BAD_CAST sFramework.c_str());
         static const char* const s_apszQueries[] = {

@@ -2,6 +2,7 @@
 // libxml2 alone reading the same ticket text with xmlReadMemory and writing it
 // with xmlDocDumpMemory, twice (the provider parses and serialises the ticket
 // once each way).
+#include "common/xmlparseoptions.h"
 #include "driverpackage/qdschema/velkorptprovider.h"
 #include "platform/com/commemory.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
@@ -83,7 +84,7 @@ void BM_Libxml2ParseAndSerialiseTicketTwice(benchmark::State& oState)
         for (int i = 0; i < 2; ++i)
         {
             xmlDocPtr pDoc = xmlReadMemory(sTicket.data(), static_cast<int>(sTicket.size()),
-                                           nullptr, nullptr, XML_PARSE_NONET);
+                                           nullptr, nullptr, xmlbench::kPrintSchemaParseOptions);
             xmlChar* pText = nullptr;
             int cbText = 0;
             xmlDocDumpMemory(pDoc, &pText, &cbText);

@@ -1,6 +1,7 @@
 // Job-ticket export and import against libxml2 doing the same document work:
 // building the same tree with xmlNewChild and xmlNewProp and dumping it with
 // xmlDocDumpMemory, and reading it with xmlReadMemory and walking every node.
+#include "common/xmlparseoptions.h"
 #include "datamodel/attributes/bytesvalue.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -175,7 +176,7 @@ void BM_Libxml2BuildAndDump(benchmark::State& oState)
     std::vector<Node> vNodes;
     {
         xmlDocPtr pDoc = xmlReadMemory(o.sRaw.data(), static_cast<int>(o.sRaw.size()), nullptr,
-                                       nullptr, XML_PARSE_NONET);
+                                       nullptr, xmlbench::kDocumentParseOptions);
         Collect(xmlDocGetRootElement(pDoc), -1, vNodes);
         xmlFreeDoc(pDoc);
     }
@@ -241,8 +242,9 @@ void BM_Libxml2ReadAndWalk(benchmark::State& oState)
     Ticket& o = TheTicket();
     for (auto _ : oState)
     {
-        xmlDocPtr pDoc = xmlReadMemory(o.sRaw.data(), static_cast<int>(o.sRaw.size()), nullptr,
-                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        xmlDocPtr pDoc =
+            xmlReadMemory(o.sRaw.data(), static_cast<int>(o.sRaw.size()), nullptr, nullptr,
+                          xmlbench::kDocumentParseOptions | XML_PARSE_NOBLANKS);
         benchmark::DoNotOptimize(Walk(xmlDocGetRootElement(pDoc)));
         xmlFreeDoc(pDoc);
     }

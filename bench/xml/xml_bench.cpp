@@ -2,6 +2,7 @@
 // recursive search, against its peer: libxml2's own xmlReadMemory and a walk
 // of the tree it builds. The search looks for a name that is not there, so
 // that it visits every element, as the peer's walk does.
+#include "common/xmlparseoptions.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/blockxmlparser.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
@@ -103,8 +104,8 @@ void BM_LibXml2ReadMemoryAndTreeWalk(benchmark::State& oState)
     const std::string& sBytes = GetDocument();
     for (auto _ : oState)
     {
-        xmlDocPtr pDoc =
-            xmlReadMemory(sBytes.data(), static_cast<int>(sBytes.size()), nullptr, nullptr, 0);
+        xmlDocPtr pDoc = xmlReadMemory(sBytes.data(), static_cast<int>(sBytes.size()), nullptr,
+                                       nullptr, xmlbench::kDocumentParseOptions);
         const xmlNode* pFound = FindElement(xmlDocGetRootElement(pDoc), BAD_CAST "not-present");
         benchmark::DoNotOptimize(pFound);
         xmlFreeDoc(pDoc);
