@@ -1,6 +1,7 @@
 // The attribute-bytes indexed list against libcups' IPP encoding: export and
 // import of the same 300 settings (about 6 KB, the size of the private device
-// mode's payload), each side over a memory buffer, and one typed look-up.
+// mode's payload), each side over a memory buffer, and one typed look-up;
+// and, on our side alone, the same settings appended to a raw list.
 //
 // The settings are a device mode's mix: option choices, integers, flags,
 // texts, lengths, resolutions, small data blocks and two collections. In IPP
@@ -249,6 +250,18 @@ void BM_AttributeBytesExport(benchmark::State& oState)
     oState.SetBytesProcessed(static_cast<std::int64_t>(oState.iterations() * oBytes.size()));
 }
 BENCHMARK(BM_AttributeBytesExport);
+
+/// The same 300 settings appended one by one to a raw list, as the device
+/// mode's writers build their lists.
+void BM_RawListAdd(benchmark::State& oState)
+{
+    const AttributeBytesIndexedList oList = MakeList();
+    AttributeBytesRawList oRaw;
+    for (auto _ : oState)
+        oRaw.ImportFromIndexedList(oList);
+    oState.counters["bytes"] = static_cast<double>(oRaw.GetLength());
+}
+BENCHMARK(BM_RawListAdd);
 
 void BM_IppWrite(benchmark::State& oState)
 {

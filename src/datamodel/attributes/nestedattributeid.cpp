@@ -87,16 +87,17 @@ ListValue* NestedAttributeId::GetNestedList(
     bool& fUnspecified, SharedPtr<AttributeId, AttributeIdCompare>& poContainerId) const
 {
     bool fCreated = false;
-    return FindOrCreateNestedList(oList, poItem, fAlways, false, fCreated, poContainerId,
-                                  fUnspecified);
+    return FindOrCreateNestedListIn(oList, poItem.Get() != nullptr, fAlways, false, fCreated,
+                                    &poContainerId, fUnspecified);
 }
 
 ListValue* NestedAttributeId::GetNestedList(ListValue& oList,
                                             SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem,
                                             bool fAlways, bool& fUnspecified) const
 {
-    SharedPtr<AttributeId, AttributeIdCompare> poContainerId;
-    return GetNestedList(oList, poItem, fAlways, fUnspecified, poContainerId);
+    bool fCreated = false;
+    return FindOrCreateNestedListIn(oList, poItem.Get() != nullptr, fAlways, false, fCreated,
+                                    nullptr, fUnspecified);
 }
 
 ListValue* NestedAttributeId::FindOrCreateNestedList(
@@ -104,9 +105,18 @@ ListValue* NestedAttributeId::FindOrCreateNestedList(
     bool fCreate, bool& fCreated, SharedPtr<AttributeId, AttributeIdCompare>& poContainerId,
     bool& fUnspecified) const
 {
+    return FindOrCreateNestedListIn(oList, poItem.Get() != nullptr, fAlways, fCreate, fCreated,
+                                    &poContainerId, fUnspecified);
+}
+
+ListValue* NestedAttributeId::FindOrCreateNestedListIn(
+    ListValue& oList, bool fHasItem, bool fAlways, bool fCreate, bool& fCreated,
+    SharedPtr<AttributeId, AttributeIdCompare>* poContainerId, bool& fUnspecified) const
+{
     fCreated = false;
-    poContainerId = SharedPtr<AttributeId, AttributeIdCompare>();
-    if (m_poNested == nullptr || (!fAlways && poItem.Get() == nullptr))
+    if (poContainerId != nullptr)
+        poContainerId->Reset();
+    if (m_poNested == nullptr || (!fAlways && !fHasItem))
         return &oList;
     if (!fUnspecified)
         fUnspecified = !oList.IsSpecified();
@@ -115,7 +125,8 @@ ListValue* NestedAttributeId::FindOrCreateNestedList(
         auto* poNested = dynamic_cast<ListValue*>(poContainer->GetAttributeValuePtr());
         if (poNested == nullptr)
             return nullptr;
-        poContainerId = poContainer->GetAttributeIdSharedPtr();
+        if (poContainerId != nullptr)
+            *poContainerId = poContainer->GetAttributeIdSharedPtr();
         if (!fUnspecified)
             fUnspecified = !poNested->IsSpecified();
         return poNested;
@@ -124,7 +135,8 @@ ListValue* NestedAttributeId::FindOrCreateNestedList(
         return nullptr;
     Attribute* poContainer = oList.AddAttribute(std::make_unique<Attribute>(
         m_poNested->poId->Clone(), AttributeValueFactory::CreateAttributeValue(AVTE_LISTOFVALUES)));
-    poContainerId = poContainer->GetAttributeIdSharedPtr();
+    if (poContainerId != nullptr)
+        *poContainerId = poContainer->GetAttributeIdSharedPtr();
     fCreated = !fUnspecified;
     return static_cast<ListValue*>(poContainer->GetAttributeValuePtr());
 }

@@ -104,6 +104,14 @@ private:
     /// The setting id of the current primary id and nested member.
     void RecomputeSettingId();
 
+    /// `FindOrCreateNestedList`, with the container's id given only where
+    /// `poContainerId` is not null: a read that needs no id makes no empty
+    /// shared pointer for it.
+    ListValue* FindOrCreateNestedListIn(ListValue& oList, bool fHasItem, bool fAlways, bool fCreate,
+                                        bool& fCreated,
+                                        SharedPtr<AttributeId, AttributeIdCompare>* poContainerId,
+                                        bool& fUnspecified) const;
+
     std::unique_ptr<AttributeId> m_poPrimaryId;
     CVString m_sName;
     std::unique_ptr<NestedMember> m_poNested;

@@ -9,6 +9,7 @@
 #include "datamodel/attributes/featurepolicies.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/nestedattributeid.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/rangeofdimensionvalue.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
@@ -74,6 +75,28 @@ std::unique_ptr<AttributeFilter> AllFeaturesFilterFor(const SettingsContext& oCo
         return CreateChannelAttributeFilter(*poPolicies, poPolicies->GetMode(), FPE_ALL_FEATURES,
                                             oContext.GetContextFilter(), IOEFE_INCLUSIVE);
     return nullptr;
+}
+
+/// The list of values that holds the items of the leaf of a path ending in
+/// a list item: the leaf's nested list in `oContainer`, made there when
+/// `fCreate` is set (`fCreated` then tells whether it is new and to be
+/// reported); null when there is none. Only a setting whose entry nests it
+/// in a list holds items: for any other the nested list would be the
+/// container itself.
+ListValue* LeafItemList(const SettingIdWithContext& oId, const LeafInfo& oLeaf,
+                        ListValue& oContainer, bool fCreate, bool& fCreated, bool& fPathUnspecified)
+{
+    fCreated = false;
+    const NestedAttributeId& oNested = oLeaf.poSetting->GetNestedAttributeId();
+    if (!oNested.HasNestedMember())
+        return nullptr;
+    SharedListOfValuesItemIdPtr poItem =
+        oId.GetPath()[oLeaf.uLeaf + 1].StaticCast<ListOfValuesItemId, SharedPtrCompare>();
+    if (!fCreate)
+        return oNested.GetNestedList(oContainer, poItem, true, fPathUnspecified);
+    SharedAttributeIdPtr poContainerId;
+    return oNested.FindOrCreateNestedList(oContainer, poItem, true, true, fCreated, poContainerId,
+                                          fPathUnspecified);
 }
 
 }  // namespace
@@ -238,23 +261,23 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
         return fnNormalise();
     if (oOut.oLeaf.poItem != nullptr)
     {
-        // The items of a list-valued leaf lie in its own list of values.
-        Attribute* poList = fnFindIn(*poCurrent, oLeaf, oOut.oLeaf.uLeaf);
-        if (poList == nullptr)
+        bool fCreated = false;
+        ListValue* poList =
+            LeafItemList(oId, oOut.oLeaf, *poCurrent, fCreate, fCreated, oOut.fPathUnspecified);
+        if (fCreated)
         {
-            if (!fCreate)
-                return false;
-            poList = oSelf.CreateParentAttribute(oId, oOut.oLeaf.uLeaf, *poCurrent, oLeaf,
-                                                 oOut.fPathUnspecified);
+            std::unique_ptr<SettingIdWithContext> poPrefix = MakePrefix(oId, oOut.oLeaf.uLeaf + 1);
+            oSelf.ReportValueChanged(*poPrefix);
+            oSelf.ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(
+                *poPrefix, *poList, true, true);
         }
-        AttributeValue* poValue = poList->GetAttributeValuePtr();
-        if (poValue == nullptr || poValue->GetAttributeValueType() != AVTE_LISTOFVALUES)
+        if (poList == nullptr || poList->GetAttributeValueType() != AVTE_LISTOFVALUES)
             return false;
-        fnEnter(poValue);
-        oOut.poContainer = poCurrent;
-        oOut.poAttribute = poCurrent->FindAttributeByIndex(oOut.oLeaf.poItem->GetItemIndex());
+        oOut.poContainer = poList;
+        oOut.poAttribute = poList->FindAttributeByIndex(oOut.oLeaf.poItem->GetItemIndex());
         return true;
     }
+    // Without an item the leaf's nested list is the container itself.
     oOut.poContainer = poCurrent;
     oOut.poAttribute = fnFindIn(*poCurrent, oLeaf, oOut.oLeaf.uLeaf);
     return true;

@@ -6,6 +6,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/nestedattributeid.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
 #include "datamodel/settings/settings.h"
@@ -89,16 +90,18 @@ void CapabilitiesTransformer::FullyPopulateContext(
     ListValue* poList = &oParentList;
     if (!fJob)
     {
-        Attribute* poEntry = oParentList.GetAttribute(oContext);
-        if (poEntry == nullptr)
+        // The context's entry, made when missing; a context whose entry nests
+        // it in a list is its first item.
+        SharedListOfValuesItemIdPtr poNoItem;
+        std::vector<SharedAttributeIdPtr> vpoCreated;
+        bool fCreated = false;
+        bool fUnspecified = false;
+        Attribute* poEntry = oContext.GetNestedAttributeId().ResolveNestedAttribute(
+            oParentList, poNoItem, oContext.GetSyntax(), vpoCreated, fCreated, fUnspecified);
+        if (fCreated && fRecordWhileDeferred)
         {
-            poEntry = oParentList.AddAttribute(
-                std::make_unique<Attribute>(oContext, std::make_unique<ListOfAttributes>()));
-            if (fRecordWhileDeferred)
-            {
-                Record(oState, oParentPath, fRecordAlways, fRecordWhileDeferred);
-                oState.m_oValueChanged.InsertSetting(*poPath);
-            }
+            Record(oState, oParentPath, fRecordAlways, fRecordWhileDeferred);
+            oState.m_oValueChanged.InsertSetting(*poPath);
         }
         AttributeValue* poValue = poEntry != nullptr ? poEntry->GetAttributeValuePtr() : nullptr;
         if (poValue == nullptr || poValue->GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)

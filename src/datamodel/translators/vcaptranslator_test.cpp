@@ -646,6 +646,43 @@ TEST(CapabilitiesTransformerTest, AContextOfParentType134GetsNoCopies)
     EXPECT_EQ(CopiesUpperBound(oModel), 5);
 }
 
+TEST(CapabilitiesTransformerTest, AContextHeldInAListIsItsFirstItem)
+{
+    // "insert-sheet" is a list of collections: its context is item 0 of the
+    // list, made on import when missing, and it gets the copies there, where
+    // a path through the list's item reads them.
+    Model oModel;
+    oModel.Import(EVCAP_PRINTER,
+                  Document(Group("capabilities-attributes",
+                                 Keywords("job-creation-attributes-supported",
+                                          {"copies", "insert-sheet", "media-type"}) +
+                                     Keywords("media-type-supported", {"stationery", "labels"}) +
+                                     Keywords("insert-sheet-supported", {"media-type"}))),
+                  EVCAP_FULLY_POPULATE_ON_IMPORT);
+    const Attribute* poEntry =
+        oModel.Capabilities().GetRootListOfAttributes().GetAttribute(FeatureId(FEAT_INSERT_SHEET));
+    ASSERT_NE(poEntry, nullptr);
+    ASSERT_EQ(poEntry->GetAttributeValuePtr()->GetAttributeValueType(),
+              AttributeValue::AVTE_LISTOFVALUES);
+    const ListValue& oItems = poEntry->GetAttributeValuePtr()->GetListValue();
+    ASSERT_EQ(oItems.GetNumberOfAttributes(), 1u);
+    const AttributeValue* poFirst = oItems.FindAttributeByIndex(0)->GetAttributeValuePtr();
+    ASSERT_EQ(poFirst->GetAttributeValueType(), AttributeValue::AVTE_LISTOFATTRIBUTES);
+    EXPECT_TRUE(HasCapability(&poFirst->GetListValue(), FEAT_MEDIA_TYPE, CAPTYPE_SUPPORTED_VALUES));
+
+    FeatureIdWithContext oItem{FeatureId(FEAT_INSERT_SHEET)};
+    oItem.PushListOfValuesItemId(ListOfValuesItemId(0));
+    const std::unique_ptr<SettingIdWithContext> poPath =
+        oModel.Capabilities().GetSettingIdWithContextForChild(
+            oItem, CapabilityId(FEAT_MEDIA_TYPE, CAPTYPE_SUPPORTED_VALUES), false);
+    ASSERT_NE(poPath, nullptr);
+    const AttributeValue* poSupported = oModel.Capabilities().FindValue(*poPath);
+    ASSERT_NE(poSupported, nullptr);
+    EXPECT_EQ(FeatureList(&poFirst->GetListValue(),
+                          CapabilityId(FEAT_MEDIA_TYPE, CAPTYPE_SUPPORTED_VALUES)),
+              (std::vector<std::string>{"stationery", "labels"}));
+}
+
 TEST(CapabilitiesTransformerTest, AContextNamingItselfIsWalkedOnce)
 {
     Model oModel;

@@ -4,6 +4,7 @@
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <cstddef>
 #include <memory>
 
 AttributeBytes::AttributeBytes(const ByteBuffer& oState)
@@ -89,20 +90,22 @@ void AttributeBytes::SetAttributeBytesValue(const AttributeBytesValue& oValue)
 ByteBuffer AttributeBytes::GetAttributeBytesState() const
 {
     ByteBuffer oState;
-    AppendAttributeBytesState(oState);
+    GetAttributeBytesState(oState);
     return oState;
 }
 
 void AttributeBytes::GetAttributeBytesState(ByteBuffer& oOut) const
 {
-    oOut = GetAttributeBytesState();
-}
-
-void AttributeBytes::AppendAttributeBytesState(ByteBuffer& oOut) const
-{
-    AttributeBytesWriter oWriter(oOut);
-    WriteAttributeBytesState(oWriter);
-    oWriter.Commit();
+    // The item is written after the old content, which goes only once the
+    // item is whole: a failure leaves `oOut` as it was, and a buffer that is
+    // reused keeps its room.
+    const auto nOld = static_cast<std::ptrdiff_t>(oOut.size());
+    {
+        AttributeBytesWriter oWriter(oOut);
+        WriteAttributeBytesState(oWriter);
+        oWriter.Commit();
+    }
+    oOut.erase(oOut.begin(), oOut.begin() + nOld);
 }
 
 void AttributeBytes::ImportAttributeBytesState(const ByteBuffer& oState)

@@ -69,10 +69,9 @@ public:
     // States.
     /// The identifier part followed by the value part.
     ByteBuffer GetAttributeBytesState() const;
-    /// Replaces the content of `oOut` with the item's bytes.
+    /// Replaces the content of `oOut` with the item's bytes; on failure
+    /// `oOut` is unchanged.
     void GetAttributeBytesState(ByteBuffer& oOut) const;
-    /// Appends the item's bytes to `oOut`; on failure `oOut` is unchanged.
-    void AppendAttributeBytesState(ByteBuffer& oOut) const;
     /// Writes the item's bytes through the writer of a larger state.
     void WriteAttributeBytesState(AttributeBytesWriter& oWriter) const
     {

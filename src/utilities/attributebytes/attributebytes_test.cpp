@@ -68,6 +68,10 @@ TEST(AttributeBytesTest, WorkedExamplesWriteAndReadByteForByte)
         const AttributeBytes oItem = oCase.fnMake();
         EXPECT_EQ(oItem.GetAttributeBytesState(), oCase.oGolden);
         EXPECT_TRUE(AttributeBytes(oCase.oGolden) == oItem);
+        // The form given a buffer replaces what the buffer held.
+        ByteBuffer oReplaced{0xEE, 0xEE, 0xEE};
+        oItem.GetAttributeBytesState(oReplaced);
+        EXPECT_EQ(oReplaced, oCase.oGolden);
 
         const BYTE* pbCursor = oCase.oGolden.data();
         auto dwRemaining = static_cast<DWORD>(oCase.oGolden.size());
@@ -78,6 +82,15 @@ TEST(AttributeBytesTest, WorkedExamplesWriteAndReadByteForByte)
         EXPECT_TRUE(poWalked.OwnsObject());
         EXPECT_EQ(poWalked.GetReferenceCount(), 1u);
     }
+}
+
+TEST(AttributeBytesTest, AnItemThatCannotBeWrittenLeavesTheBufferAsItWas)
+{
+    const AttributeBytes oTooLong(AttributeBytesFeatureId(2),
+                                  AttributeBytesStringValue(CVString(u'x', 40000)));
+    ByteBuffer oState{0x01, 0x02};
+    EXPECT_THROW(oTooLong.GetAttributeBytesState(oState), ExceptionInvalidArgument);
+    EXPECT_EQ(oState, (ByteBuffer{0x01, 0x02}));
 }
 
 TEST(AttributeBytesTest, ReadingFromABufferIgnoresWhatFollowsAndRefusesTooLittle)

@@ -260,8 +260,17 @@ void AttributeBytesRawList::AddAttributeBytes(const SharedPtr<AttributeBytes>& p
 
 void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& oItem)
 {
+    // The item's state is made in a buffer that the thread keeps, so that
+    // adding allocates only as the list grows; a large one is not kept.
+    constexpr std::size_t kKeptStateBytes = 4096;
+    thread_local ByteBuffer tl_oState;
+    oItem.GetAttributeBytesState(tl_oState);
     const std::size_t nPreviousSize = m_oBytes.size();
-    oItem.AppendAttributeBytesState(m_oBytes);
+    m_oBytes.insert(m_oBytes.end(), tl_oState.begin(), tl_oState.end());
+    if (tl_oState.capacity() > kKeptStateBytes)
+        ByteBuffer().swap(tl_oState);
+    else
+        tl_oState.clear();
     SetLengthAfterAppend(nPreviousSize);
 }
 

@@ -233,6 +233,22 @@ TEST(AttributeBytesRawListTest, RefusedItemsLeaveTheListAsItWas)
                  ExceptionInvalidArgument);
     EXPECT_TRUE(oList == oBefore);
     EXPECT_EQ(oList.GetLength(), oBefore.GetLength());
+    // The next item adds its own bytes alone, after a refused one as after a
+    // large one.
+    for (const AttributeBytes& oNext :
+         {Item(3, 3),
+          AttributeBytes(AttributeBytesFeatureId(4),
+                         AttributeBytesStringValue(CVString(u'y', 5000))),
+          Item(5, 5)})
+    {
+        const ByteBuffer oOld = oList.GetBytes();
+        oList.AddAttributeBytes(oNext);
+        ByteBuffer oExpected = oOld;
+        const ByteBuffer oItem = oNext.GetAttributeBytesState();
+        oExpected.insert(oExpected.end(), oItem.begin(), oItem.end());
+        EXPECT_EQ(oList.GetBytes(), oExpected);
+        EXPECT_EQ(oList.GetLength(), oExpected.size());
+    }
 }
 
 // Items written straight into the list are the bytes of the item objects
