@@ -52,11 +52,11 @@ using handlerpaths::Feature;
 using handlerpaths::LeafIs;
 
 /// The value of a keyword, or unspecified when the vocabulary has none.
-ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+ValueId Value(FeatureKeyword oFeature, const char16_t* pszKeyword)
 {
-    if (!ValueId::DoesValueIdExist(Feature(pszFeature), CVString(pszKeyword)))
+    if (!ValueId::DoesValueIdExist(Feature(oFeature), CVString(pszKeyword)))
         return ValueId(VAL_UNSPECIFIED);
-    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
+    return ValueId::GetValueIdForStringValue(Feature(oFeature), CVString(pszKeyword));
 }
 
 /// The context of a setting: its path without the last level.
@@ -352,9 +352,10 @@ void MediaWeightHandler::CheckProduct()
         } oMassSet{m_poFeatureServices};
         if (!m_fWeightsRegistered)
         {
-            for (const char16_t* psz : {u"media-weight-metric", u"vdrv-media-weight-option"})
+            for (const FeatureKeyword oKeyword :
+                 handlerpaths::Keywords{u"media-weight-metric", u"vdrv-media-weight-option"})
                 m_poFeatureServices->RegisterObserver(
-                    *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
+                    *this, SETTINGS_CURRENT, Anywhere({u"media-col", oKeyword}),
                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
         }
         // Every weight that is set is reported anew, made unspecified and at
