@@ -24,7 +24,6 @@
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -77,7 +76,11 @@ inline const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
 {
     if (oPath.IsFeatJob())
         return nullptr;
-    return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+    // A setting of the feature kind is a feature (its one class).
+    const SettingId& oSetting = oPath.GetSetting();
+    return oSetting.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE
+               ? static_cast<const FeatureId*>(&oSetting)
+               : nullptr;
 }
 
 inline bool LeafIs(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
@@ -162,15 +165,15 @@ struct PathLess
 };
 using PathSet = std::set<FeatureIdWithContext, PathLess>;
 
-/// Calls `fn` with each feature change of a bundle whose path is a feature
-/// path; anything else that arrives is passed over.
-inline void ForEachFeatureChange(
-    const INotification& oNotification,
-    const std::function<void(const FeatureChangeNotification&, const FeatureIdWithContext&)>& fn)
+/// Calls `fn(const FeatureChangeNotification&, const FeatureIdWithContext&)`
+/// with each feature change of a bundle whose path is a feature path;
+/// anything else that arrives is passed over.
+template <class Visit>
+void ForEachFeatureChange(const INotification& oNotification, Visit&& fn)
 {
     for (const FeatureChangeNotification* poChange : FeatureChangesOf(oNotification))
-        if (const auto* poPath =
-                dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext()))
+        if (const FeatureIdWithContext* poPath =
+                FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext()))
             fn(*poChange, *poPath);
 }
 

@@ -411,8 +411,7 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
     {
         if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
             continue;
-        const auto* poPath =
-            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
+        const auto* poPath = FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext());
         if (poPath == nullptr || poPath->Contains(Feature(u"media-col-database")))
             continue;
         if (poPath->Contains(Feature(u"vdrv-effective-col")) &&
@@ -422,7 +421,8 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
         if (LeafIsOneOf(*poPath, {u"x-dimension", u"y-dimension"}))
         {
             std::unique_ptr<SettingIdWithContext> poParent = poPath->GetSettingParent();
-            if (const auto* po = dynamic_cast<const FeatureIdWithContext*>(poParent.get()))
+            if (const FeatureIdWithContext* po =
+                    poParent != nullptr ? FeatureIdWithContext::FromPath(*poParent) : nullptr)
                 oChanges.insert(std::make_shared<FeatureIdWithContext>(*po));
         }
         oChanges.insert(std::make_shared<FeatureIdWithContext>(*poPath));
