@@ -3,7 +3,8 @@
 // - population of the bench model (10 media collections), and of one with ten
 //   times its collections, with the model's own sources and the handler
 //   controller's 27 handlers, against the same population without them (the
-//   tracker and the upgrade handler only);
+//   tracker and the upgrade handler only), each with the heap blocks it asks
+//   for ("allocations", per population);
 // - one weight change that the media handler answers (derive, spread, derive
 //   again) with 20 media collections in the model, against 1;
 // - matching a sent change against the wildcard subjects the handlers
@@ -18,6 +19,7 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/handlers/featurehandlers.h"
+#include "datamodel/handlers/handlersbenchmodel_testsupport.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/defaultsettings.h"
@@ -27,123 +29,73 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <vector>
+
+// The heap blocks the process asks for, counted so that a population's
+// allocations can be reported beside its time (the model's pooled objects
+// come from their pools and are not counted).
+namespace
+{
+std::atomic<std::size_t> g_uAllocations{0};
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t uBytes)
+{
+    g_uAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* pv = std::malloc(uBytes == 0 ? 1 : uBytes))
+        return pv;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* pv) noexcept
+{
+    std::free(pv);
+}
+
+[[gnu::noinline]] void operator delete(void* pv, std::size_t) noexcept
+{
+    std::free(pv);
+}
 
 using namespace DataModelIds;
 
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-/// The media collection of insert-sheet item `u`, extended by `apsz`.
-FeatureIdWithContext ItemPath(std::uint32_t u, std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o(F(u"insert-sheet"));
-    o.PushListOfValuesItemId(ListOfValuesItemId(u));
-    o.PushSetting(F(u"media-col"));
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-/// The job's media-col and `uItems` insert sheets, each with a media-col of
-/// stationery at 80 g/m2, and the effective collection.
-class MediaBenchSource final : public InertDataSource
-{
-public:
-    explicit MediaBenchSource(std::uint32_t uItems) : m_uItems(uItems) {}
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
-    {
-        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        FeatureIdList oRoot;
-        for (const char16_t* psz : {u"media-col", u"vdrv-effective-col", u"insert-sheet"})
-            oRoot.AddFeature(F(psz));
-        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        FeatureIdList oMedia;
-        for (const char16_t* psz :
-             {u"media-type", u"media-weight-metric", u"media-hole-count", u"media-front-coating"})
-            oMedia.AddFeature(F(psz));
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}), oMedia, false);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"vdrv-effective-col"}), F(u"media-col"),
-                                                   false);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"insert-sheet"}), F(u"media-col"), false);
-        oCaps.AddListOfFeaturesSupportedCapability(ItemPath(0, {}), oMedia, false);
-        std::vector<ValueId> voTypes;
-        for (const char16_t* psz :
-             {u"stationery", u"stationery-heavyweight", u"cardstock-lightweight", u"cardstock",
-              u"cardstock-heavyweight"})
-            voTypes.emplace_back(F(u"media-type"), CVString(psz));
-        oCaps.AddOptionsCapability(P({u"media-col", u"media-type"}), voTypes, false);
-        oCaps.AddOptionsCapability(P({u"vdrv-effective-col", u"media-col", u"media-type"}), voTypes,
-                                   false);
-        oCaps.AddIntegerRangeCapability(P({u"media-col", u"media-weight-metric"}), 60, 350);
-        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
-            DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(P({u"media-col", u"media-type"}), voTypes.front());
-        oDefaults.SetIntegerValue(P({u"media-col", u"media-weight-metric"}), 80);
-        for (std::uint32_t u = 0; u < m_uItems; ++u)
-        {
-            oDefaults.SetOptionValue(ItemPath(u, {u"media-type"}), voTypes.front());
-            oDefaults.SetIntegerValue(ItemPath(u, {u"media-weight-metric"}), 80);
-        }
-    }
-
-private:
-    std::uint32_t m_uItems;
-};
-
-struct Environment
-{
-    ProductData oProduct;
-    ProductStringLoader oStrings{oProduct};
-};
-
-Environment& Env()
-{
-    static Environment s_o;
-    return s_o;
-}
-
-std::unique_ptr<DataModelManager> Model(std::uint32_t uItems, bool fOwnSources)
-{
-    auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), Env().oStrings,
-                                                 nullptr, false, false);
-    MediaBenchSource oSource(uItems);
-    std::vector<DataSource*> vpo{&oSource};
-    po->PopulateFromSourceData(vpo, fOwnSources);
-    return po;
-}
+using handlersbench::F;
+using handlersbench::ItemPath;
+using handlersbench::Model;
+using handlersbench::P;
 
 /// Argument: the insert sheets of the model; 9 (the bench model: 10 media
 /// collections and the effective one) or 99 (ten times its collections and
 /// their features).
-void BM_PopulationWithEveryHandler(benchmark::State& oState)
+void Population(benchmark::State& oState, bool fOwnSources)
 {
     const auto uItems = static_cast<std::uint32_t>(oState.range(0));
+    const std::size_t uBefore = g_uAllocations.load(std::memory_order_relaxed);
     for (auto _ : oState)
-        benchmark::DoNotOptimize(Model(uItems, true));
+        benchmark::DoNotOptimize(Model(uItems, fOwnSources));
+    oState.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(g_uAllocations.load(std::memory_order_relaxed) - uBefore),
+        benchmark::Counter::kAvgIterations);
+}
+
+void BM_PopulationWithEveryHandler(benchmark::State& oState)
+{
+    Population(oState, true);
 }
 BENCHMARK(BM_PopulationWithEveryHandler)->Arg(9)->Arg(99)->Unit(benchmark::kMicrosecond);
 
 void BM_PopulationWithoutTheModelsHandlers(benchmark::State& oState)
 {
-    const auto uItems = static_cast<std::uint32_t>(oState.range(0));
-    for (auto _ : oState)
-        benchmark::DoNotOptimize(Model(uItems, false));
+    Population(oState, false);
 }
 BENCHMARK(BM_PopulationWithoutTheModelsHandlers)->Arg(9)->Arg(99)->Unit(benchmark::kMicrosecond);
 

@@ -56,6 +56,16 @@ public:
     /// Every list item becomes the wildcard feature, which matches any run.
     void GetCopyWithWildcardedListOfValueItemIds(SettingIdWithContext& oCopy) const;
 
+    /// `oPath` as a feature path, or null for a capability path. Each kind of
+    /// path has one (final) class, so the kind tells the class without a
+    /// dynamic cast.
+    static const FeatureIdWithContext* FromPath(const SettingIdWithContext& oPath)
+    {
+        return oPath.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE
+                   ? static_cast<const FeatureIdWithContext*>(&oPath)
+                   : nullptr;
+    }
+
     /// The calling thread's constant path of `eFeature`.
     static const FeatureIdWithContext& GetConstantFeatureIdWithContext(
         DataModelIds::tagFeatureEnum eFeature);

@@ -64,11 +64,13 @@ public:
     /// 1 for a feature path, 2 for a capability path.
     AttributeId::AttributeIdEnum GetSettingIdWithContextKind() const { return m_eKind; }
     std::size_t GetNumberOfElements() const { return m_vpoPath.size(); }
-    /// The elements; a path of up to four levels keeps them inside itself.
-    using Elements = InlineVector<SharedAttributeIdPtr, 4>;
+    /// The elements; a path of up to six levels (a collection's member in a
+    /// list item's collection: "insert-sheet", its item, "media-col",
+    /// "media-size", "x-dimension") keeps them inside itself.
+    using Elements = InlineVector<SharedAttributeIdPtr, 6>;
     /// The level values of the checksum, kept inside the path like the
     /// elements.
-    using LevelValues = InlineVector<std::uint32_t, 4>;
+    using LevelValues = InlineVector<std::uint32_t, 6>;
     const Elements& GetPath() const { return m_vpoPath; }
     const AttributeId& GetElement(std::size_t u) const { return *m_vpoPath[u]; }
 

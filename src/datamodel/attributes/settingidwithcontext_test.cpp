@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -432,6 +433,23 @@ TEST(SettingIdWithContextTest, IndexChanger)
         new FeatureIdWithContext(FeaturePath({{'f', 200}})));
     SettingIdWithContextIndexChanger oNoMatch(poOtherPrefix, 1);
     EXPECT_FALSE(oNoMatch.OperateOnPath(poPath));
+}
+
+TEST(SettingIdWithContextTest, AFeaturePathIsToldFromACapabilityPathByItsKind)
+{
+    // Copies and paths made from another kind's elements keep their class's
+    // kind, so the kind answers what a dynamic cast would.
+    const FeatureIdWithContext oFeature = FeaturePath({{'f', 199}, {'f', 210}});
+    const CapabilityIdWithContext oCapability(FeaturePath({{'f', 199}, {'f', 210}, {'f', 175}}),
+                                              CAPTYPE_SUPPORTED_VALUES);
+    const FeatureIdWithContext oFromCapability(oCapability);
+    const std::unique_ptr<SettingIdWithContext> poClone = oCapability.Clone();
+    const std::vector<const SettingIdWithContext*> vpoPaths = {&oFeature, &oCapability,
+                                                               &oFromCapability, poClone.get()};
+    for (const SettingIdWithContext* po : vpoPaths)
+        EXPECT_EQ(FeatureIdWithContext::FromPath(*po),
+                  dynamic_cast<const FeatureIdWithContext*>(po));
+    EXPECT_EQ(FeatureIdWithContext::FromPath(oFeature), &oFeature);
 }
 
 }  // namespace

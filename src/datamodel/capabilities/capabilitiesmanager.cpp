@@ -32,8 +32,8 @@ using namespace capabilitiesmanager_internal;
 IsSupportedCacheKey IsSupportedCacheKey::MakeStored(const SettingIdWithContext& oPath)
 {
     IsSupportedCacheKey oKey(oPath);
-    oKey.poOwned = SharedSettingIdWithContextPtr(oPath.Clone().release());
-    oKey.poPath = oKey.poOwned.Get();
+    oKey.vuiStored = oPath.GetSettingIdWithContextVectorChecksum();
+    oKey.poPath = nullptr;
     return oKey;
 }
 

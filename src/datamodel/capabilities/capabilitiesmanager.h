@@ -38,27 +38,36 @@ class Settings;
 class SettingsNotificationManager;
 class SupportedFeatureNotificationManager;
 
-/// The key of the is-supported cache: a path held by the entry, or (for
-/// look-ups) borrowed from the caller, compared by value.
+/// The key of the is-supported cache and the other kept answers: the level
+/// values of a path, copied into the entry, or (for look-ups) read from the
+/// caller's path, compared by value. An entry keeps no path of its own.
 struct IsSupportedCacheKey
 {
-    SharedSettingIdWithContextPtr poOwned;  ///< set in stored keys
-    const SettingIdWithContext* poPath;     ///< the path; points into `poOwned` when stored
+    /// The asked path, for a look-up; null in a stored key.
+    const SettingIdWithContext* poPath;
+    /// A stored key's copy of the path's level values, which are all that
+    /// paths are compared by (`SettingIdWithContext::IsEqual`).
+    SettingIdWithContext::LevelValues vuiStored;
+    std::uint32_t uiChecksum;
 
-    explicit IsSupportedCacheKey(const SettingIdWithContext& oPath) : poPath(&oPath) {}
-    /// Keeps a clone of the path.
+    explicit IsSupportedCacheKey(const SettingIdWithContext& oPath)
+        : poPath(&oPath), uiChecksum(oPath.GetSettingIdWithContextChecksum())
+    {
+    }
+    /// Keeps the path's level values and checksum, not the path.
     static IsSupportedCacheKey MakeStored(const SettingIdWithContext& oPath);
+    const SettingIdWithContext::LevelValues& GetLevelValues() const
+    {
+        return poPath != nullptr ? poPath->GetSettingIdWithContextVectorChecksum() : vuiStored;
+    }
     bool operator==(const IsSupportedCacheKey& oOther) const
     {
-        return poPath->IsEqual(*oOther.poPath);
+        return uiChecksum == oOther.uiChecksum && GetLevelValues() == oOther.GetLevelValues();
     }
 };
 struct IsSupportedCacheKeyHash
 {
-    std::size_t operator()(const IsSupportedCacheKey& oKey) const
-    {
-        return oKey.poPath->GetSettingIdWithContextChecksum();
-    }
+    std::size_t operator()(const IsSupportedCacheKey& oKey) const { return oKey.uiChecksum; }
 };
 using IsSupportedCache =
     GenericCache<IsSupportedCacheKey, bool,

@@ -113,7 +113,7 @@ bool CapabilitiesManager::GetLinkSource(const SettingIdWithContext& oTarget,
 void CapabilitiesManager::ProcessNotification(const INotification& oNotification,
                                               std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    const NotificationBundle* poBundle = oNotification.AsBundle();
     if (poBundle == nullptr)
         return;
     // Collect first: copying changes the store, which may stage more changes.
@@ -121,7 +121,7 @@ void CapabilitiesManager::ProcessNotification(const INotification& oNotification
     NotificationBundleIterator oIterator = poBundle->GetIterator();
     while (oIterator.MoreNotifications())
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&oIterator.GetNext());
+        const FeatureChangeNotification* poChange = oIterator.GetNext().AsFeatureChange();
         if (poChange == nullptr)
             continue;
         switch (poChange->GetFeatureChangeId().GetFeatureChangeEnum())

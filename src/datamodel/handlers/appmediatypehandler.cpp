@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
@@ -26,16 +27,16 @@ namespace
 
 using namespace DataModelIds;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -28,15 +29,15 @@ namespace
 
 using namespace DataModelIds;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(const char16_t* psz)
+FeatureIdWithContext P(FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o;
-    o.PushSetting(F(psz));
+    o.PushSetting(F(oKeyword));
     return o;
 }
 
@@ -45,12 +46,12 @@ ValueId Choice(const char16_t* psz)
     return ValueId(F(u"vdrv-priv-ui-bypass-tab-margin"), CVString(psz));
 }
 
-bool LeafIs(const SettingIdWithContext& oPath, const char16_t* psz)
+bool LeafIs(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     if (oPath.IsFeatJob())
         return false;
     const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 }  // namespace
@@ -111,9 +112,10 @@ void BypassMediaTypeImageShiftHandler::AddTabMarginSupport()
     ICapabilitiesIntegrator& oCaps =
         m_poSourceDataIntegratorInterfaces->GetCapabilitiesIntegrator();
     FeatureIdList oSupported;
-    for (const char16_t* psz : {u"vdrv-tab-image-margin-shift", u"vdrv-priv-ui-bypass-tab-margin",
-                                u"vdrv-tab-media-order-count", u"vdrv-tab-image-shift-units"})
-        oSupported.AddFeature(F(psz));
+    for (const FeatureKeyword oKeyword : std::initializer_list<FeatureKeyword>{
+             u"vdrv-tab-image-margin-shift", u"vdrv-priv-ui-bypass-tab-margin",
+             u"vdrv-tab-media-order-count", u"vdrv-tab-image-shift-units"})
+        oSupported.AddFeature(F(oKeyword));
     oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oSupported, true);
     FeatureIdList oRequired;
     oRequired.AddFeature(F(u"vdrv-tab-media-order-count"));

@@ -14,7 +14,7 @@ namespace
 {
 
 /// The attributes of a media collection whose change overtakes a name.
-constexpr std::array<const char16_t*, 9> kapszWatched = {
+constexpr std::array<FeatureKeyword, 9> kaoWatched = {
     u"media-order-count",       u"media-color",        u"media-hole-count", u"media-weight-metric",
     u"vdrv-media-sides-coated", u"vdrv-media-coating", u"media-grain",      u"media-tooth",
     u"media-description"};
@@ -57,8 +57,8 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::RegisterForMediaColAttribu
     RegisterValueChanges(o, *this, SETTINGS_CURRENT,
                          Anywhere({u"vdrv-effective-col", u"media-col", u"media-type"}),
                          OBSERVER_PRIORITY_DELAYED);
-    for (const char16_t* psz : kapszWatched)
-        RegisterValueChanges(o, *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
+    for (const FeatureKeyword oKeyword : kaoWatched)
+        RegisterValueChanges(o, *this, SETTINGS_CURRENT, Anywhere({u"media-col", oKeyword}),
                              OBSERVER_PRIORITY_DELAYED);
 }
 
@@ -98,8 +98,8 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(
             Below(oCollection, {u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}),
             Below(oCollection, {u"vdrv-effective-col", u"media-col", u"media-type"}),
             Below(oCollection, {u"media"})};
-        for (const char16_t* psz : kapszWatched)
-            voGroup.push_back(Below(oCollection, {u"media-col", psz}));
+        for (const FeatureKeyword oKeyword : kaoWatched)
+            voGroup.push_back(Below(oCollection, {u"media-col", oKeyword}));
 
         // A name chosen apart from `media` is overtaken by the attribute
         // change, unless the paper is being edited as a new named paper.

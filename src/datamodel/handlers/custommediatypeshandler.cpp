@@ -24,7 +24,7 @@ using namespace DataModelIds;
 CVString ListKey(FeatureServices& oServices)
 {
     FeatureIdWithContext oPrinter;
-    oPrinter.PushSetting(FeatureId(CVString(u"vdrv-printer-name")));
+    oPrinter.PushSetting(FeatureId(DataModelIds::FEAT_VDRV_PRINTER_NAME));
     const CVString sPrinter = oServices.GetOptionFeature(oPrinter)->GetValue().GetDisplayString();
     return VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinter, nullptr) +
            u"\\CustomMediaType";

@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -31,16 +32,16 @@ using namespace DataModelIds;
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 constexpr std::size_t s_nMruEntries = 5;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
@@ -68,12 +69,12 @@ CVString MruEntry(const CVString& sKeyword, const CVString& sName)
     return sKeyword + u"|" + sName;
 }
 
-bool IsFeature(const SettingIdWithContext& oPath, const char16_t* psz)
+bool IsFeature(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     if (oPath.IsFeatJob())
         return false;
     const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 }  // namespace
@@ -101,9 +102,10 @@ void CustomMediaTypesSourceHandler::IntegrateSourceData(SourceDataIntegratorInte
     m_poSourceDataIntegratorInterfaces = &oInterfaces;
     m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
     FeatureIdList oJob;
-    for (const char16_t* psz : {u"vdrv-custom_media-types-source",
-                                u"vdrv-priv-custom-media-type-mru", u"vdrv-priv-custom-media-type"})
-        oJob.AddFeature(F(psz));
+    for (const FeatureKeyword oKeyword : std::initializer_list<FeatureKeyword>{
+             u"vdrv-custom_media-types-source", u"vdrv-priv-custom-media-type-mru",
+             u"vdrv-priv-custom-media-type"})
+        oJob.AddFeature(F(oKeyword));
     m_poCapabilitiesIntegrator->AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob,
                                                                      true);
     CVString sSource;

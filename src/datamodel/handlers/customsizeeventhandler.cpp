@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
@@ -35,33 +36,33 @@ constexpr auto VAL_VELKOR_CUSTOM = PageSizeDictionary::s_eCustomSizeValue;
 constexpr unsigned int s_uiGeneratedNameBase = 713;
 constexpr double s_dRounding = 0.499999;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
 /// `oContext` / the features.
 FeatureIdWithContext Below(const FeatureIdWithContext& oContext,
-                           std::initializer_list<const char16_t*> apsz)
+                           std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o(oContext);
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
-bool IsFeature(const FeatureIdWithContext& oComponent, const char16_t* psz)
+bool IsFeature(const FeatureIdWithContext& oComponent, FeatureKeyword oKeyword)
 {
     const auto* po = dynamic_cast<const FeatureId*>(&oComponent.GetFeatureId());
-    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 /// The context of the editing features of the size option at `oOption`:
@@ -346,10 +347,10 @@ void CustomSizeEventHandler::ProcessCustomSizeSaveNewOrSaveModifiedEvent(
     }
 
     bool fSpecialContext = false;
-    for (const char16_t* psz :
-         {u"wrap-cover-col", u"cover-front", u"cover-back", u"vdrv-ui-insert-sheet-temp-col",
-          u"pad-printing", u"vdrv-ui-page-overrides-temp-col"})
-        fSpecialContext = fSpecialContext || oOptionPath.Contains(F(psz));
+    for (const FeatureKeyword oKeyword : std::initializer_list<FeatureKeyword>{
+             u"wrap-cover-col", u"cover-front", u"cover-back", u"vdrv-ui-insert-sheet-temp-col",
+             u"pad-printing", u"vdrv-ui-page-overrides-temp-col"})
+        fSpecialContext = fSpecialContext || oOptionPath.Contains(F(oKeyword));
     const FeatureIdWithContext oFit = P({u"vdrv-fit-to-new-size"});
     if (!fSpecialContext && oCaps.IsFeatureSupported(oFit, true, true))
         oServices.GetOptionFeature(oFit)->SetValue(nv, true, false);

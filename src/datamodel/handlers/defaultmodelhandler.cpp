@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
@@ -15,11 +16,11 @@ constexpr const char16_t* s_pszMaker = u"Velkor";
 constexpr const char16_t* s_pszLine = u"Lumara R8";
 constexpr const char16_t* s_pszQuillet = u"QUILLET Q4 series";
 
-FeatureIdWithContext Option(const char16_t* psz)
+FeatureIdWithContext Option(FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o;
-    o.PushSetting(FeatureId(CVString(u"installable-options-actual-col")));
-    o.PushSetting(FeatureId(CVString(psz)));
+    o.PushSetting(FeatureId(DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL));
+    o.PushSetting(FeatureId(oKeyword.eFeature));
     return o;
 }
 
@@ -28,10 +29,10 @@ FeatureIdWithContext Watched()
     return Option(u"installable-corvel-module-actual");
 }
 
-void Set(ListOfFeaturesRef& oDefaults, const char16_t* pszFeature, const char16_t* pszValue)
+void Set(ListOfFeaturesRef& oDefaults, FeatureKeyword oFeature, const char16_t* pszValue)
 {
-    oDefaults.GetOptionFeature(Option(pszFeature))
-        .SetValue(ValueId(FeatureId(CVString(pszFeature)), CVString(pszValue)), true, false);
+    oDefaults.GetOptionFeature(Option(oFeature))
+        .SetValue(ValueId(FeatureId(oFeature.eFeature), CVString(pszValue)), true, false);
 }
 
 }  // namespace

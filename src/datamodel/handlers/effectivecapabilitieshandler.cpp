@@ -13,8 +13,9 @@ using namespace DataModelIds;
 void EffectiveCapabilitiesHandler::RegisterForIntegrateSourceDataChanges(
     DataModelObserverInterfaces& oInterfaces)
 {
-    for (const char16_t* psz : {u"media-col", u"vdrv-media-size-option", u"media-type"})
-        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Anywhere({psz}),
+    for (const FeatureKeyword oKeyword :
+         Keywords{u"media-col", u"vdrv-media-size-option", u"media-type"})
+        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Anywhere({oKeyword}),
                                      FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
                                      OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
 }
@@ -64,18 +65,18 @@ void EffectiveCapabilitiesHandler::UpdateEffectiveCollection(const FeatureIdWith
 
     // Each member is tested before it is added, so repeated notifications
     // add nothing twice.
-    const auto Has = [](const SharedPtr<SharedFeatureIdIndexedSets>& po, const char16_t* psz)
-    { return po.Get() != nullptr && po->IsFeatureIdInAnySet(Feature(psz)); };
+    const auto Has = [](const SharedPtr<SharedFeatureIdIndexedSets>& po, FeatureKeyword oKeyword)
+    { return po.Get() != nullptr && po->IsFeatureIdInAnySet(Feature(oKeyword)); };
     const SharedPtr<SharedFeatureIdIndexedSets> poOwn =
         oCaps.GetSupportedFeatureSets(oMediaCol, false);
     const SharedPtr<SharedFeatureIdIndexedSets> poEffective =
         oCaps.GetSupportedFeatureSets(oEffectiveMediaCol, false);
     FeatureIdList oMembers;
     if (Has(poOwn, u"media-size"))
-        for (const char16_t* psz :
-             {u"media-size", u"vdrv-media-size-option", u"vdrv-media-size-units"})
-            if (!Has(poEffective, psz))
-                oMembers.AddFeature(Feature(psz));
+        for (const FeatureKeyword oKeyword :
+             Keywords{u"media-size", u"vdrv-media-size-option", u"vdrv-media-size-units"})
+            if (!Has(poEffective, oKeyword))
+                oMembers.AddFeature(Feature(oKeyword));
     if (Has(poOwn, u"media-type") && !Has(poEffective, u"media-type"))
         oMembers.AddFeature(Feature(u"media-type"));
     if (!oMembers.IsEmpty())
@@ -84,9 +85,9 @@ void EffectiveCapabilitiesHandler::UpdateEffectiveCollection(const FeatureIdWith
     const SharedPtr<SharedFeatureIdIndexedSets> poSize =
         oCaps.GetSupportedFeatureSets(oEffectiveSize, false);
     FeatureIdList oDimensions;
-    for (const char16_t* psz : {u"x-dimension", u"y-dimension"})
-        if (!Has(poSize, psz))
-            oDimensions.AddFeature(Feature(psz));
+    for (const FeatureKeyword oKeyword : Keywords{u"x-dimension", u"y-dimension"})
+        if (!Has(poSize, oKeyword))
+            oDimensions.AddFeature(Feature(oKeyword));
     if (!oDimensions.IsEmpty())
         oCaps.AddListOfFeaturesSupportedCapability(oEffectiveSize, oDimensions, true);
 }

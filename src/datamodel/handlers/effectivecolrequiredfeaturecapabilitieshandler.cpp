@@ -22,8 +22,9 @@ EffectiveColRequiredFeatureCapabilitiesHandler::EffectiveColRequiredFeatureCapab
 void EffectiveColRequiredFeatureCapabilitiesHandler::RegisterForIntegrateSourceDataChanges(
     DataModelObserverInterfaces& oInterfaces)
 {
-    for (const char16_t* psz : {u"vdrv-media-size-option", u"media-type"})
-        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Anywhere({u"media-col", psz}),
+    for (const FeatureKeyword oKeyword : Keywords{u"vdrv-media-size-option", u"media-type"})
+        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES,
+                                     Anywhere({u"media-col", oKeyword}),
                                      FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED),
                                      OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
 }

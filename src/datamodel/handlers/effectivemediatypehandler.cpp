@@ -100,9 +100,9 @@ void EffectiveMediaTypeHandler::ProcessNotification(const INotification& oNotifi
             const FeatureIdWithContext oMediaCol = Below(oContext, {u"media-col"});
             const SharedPtr<SharedFeatureIdIndexedSets> poSupported =
                 oCaps.GetSupportedFeatureSets(oMediaCol, true);
-            const auto Has = [&poSupported](const char16_t* psz) {
+            const auto Has = [&poSupported](FeatureKeyword oKeyword) {
                 return poSupported.Get() != nullptr &&
-                       poSupported->IsFeatureIdInAnySet(Feature(psz));
+                       poSupported->IsFeatureIdInAnySet(Feature(oKeyword));
             };
             if (!Has(u"media-type"))
                 return;

@@ -112,8 +112,7 @@ void FeatureContextTracker::ProcessNotification(const INotification& oNotificati
         return;
     for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poSetting =
-            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
+        const auto* poSetting = FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext());
         if (poSetting == nullptr)
             continue;
         const DataModelIds::SettingsEnum eSettings =

@@ -40,14 +40,14 @@ bool IsNoFit(const ValueId& o)
     return o == ValueId(VAL_UNSPECIFIED) || o == ValueId(VAL_MIXED_SIZES);
 }
 
-tagFeatureEnum FeatureEnum(const char16_t* psz)
+tagFeatureEnum FeatureEnum(FeatureKeyword oKeyword)
 {
-    return Feature(psz).GetFeatureEnum();
+    return oKeyword.eFeature;
 }
 
-tagValueEnum ValueEnum(const char16_t* pszFeature, const char16_t* pszValue)
+tagValueEnum ValueEnum(FeatureKeyword oFeature, const char16_t* pszValue)
 {
-    return Value(pszFeature, pszValue).GetValueEnum();
+    return Value(oFeature, pszValue).GetValueEnum();
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ FitToNewSizeCapabilitiesHandler::MakeConstraintDefinitions()
     using Options = ConstraintMkIIOptions;
     const ConstrainableFeature oFit(FeatureEnum(u"vdrv-fit-to-new-size"));
     const ValSet oNoFit(VAL_UNSPECIFIED, VAL_MIXED_SIZES);
-    const auto Is = [](const char16_t* pszFeature, const char16_t* pszValue)
+    const auto Is = [](FeatureKeyword oFeature, const char16_t* pszValue)
     {
-        return Condition(ConstrainableFeature(FeatureEnum(pszFeature)), EQUAL_TO,
-                         ValueEnum(pszFeature, pszValue), ConditionOptions());
+        return Condition(ConstrainableFeature(FeatureEnum(oFeature)), EQUAL_TO,
+                         ValueEnum(oFeature, pszValue), ConditionOptions());
     };
     const Condition oFitChosen(oFit, NOT_EQUAL_TO, oNoFit, ConditionOptions());
     const Condition oNoFitChosen(oFit, EQUAL_TO, oNoFit, ConditionOptions());
@@ -103,8 +103,9 @@ void FitToNewSizeCapabilitiesHandler::IntegrateSourceData(
     m_poSourceDataIntegratorInterfaces = &oInterfaces;
     m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
     ICapabilitiesIntegrator& oCaps = *m_poCapabilitiesIntegrator;
-    for (const char16_t* psz : {u"vdrv-page-layout", u"vdrv-booklet", u"vdrv-page-layout-outlines"})
-        if (!oCaps.IsFeatureSupported(AtJob({psz}), true, true))
+    for (const FeatureKeyword oKeyword :
+         Keywords{u"vdrv-page-layout", u"vdrv-booklet", u"vdrv-page-layout-outlines"})
+        if (!oCaps.IsFeatureSupported(AtJob({oKeyword}), true, true))
             return;
     m_fFitToNewSizeSupported = true;
     oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),

@@ -1,12 +1,14 @@
 // What the size, name, coating and capability handlers share: paths built
-// from keywords, the tests on a path's last feature and its levels, the
-// ordered set of changed paths a handler takes apart collection by
-// collection, and the option reads and writes they all make.
+// from keywords (each resolved to its feature when compiled), the tests on a
+// path's last feature and its levels, the ordered set of changed paths a
+// handler takes apart collection by collection, and the option reads and
+// writes they all make.
 #pragma once
 
 #include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/featureref/featureref.h"
@@ -22,113 +24,89 @@
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 namespace handlerpaths
 {
 
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 
-/// Whether two terminated texts are equal, read in one pass that stops at
-/// the first difference.
-inline bool SameText(const char16_t* psz1, const char16_t* psz2)
-{
-    while (*psz1 != u'\0' && *psz1 == *psz2)
-    {
-        ++psz1;
-        ++psz2;
-    }
-    return *psz1 == *psz2;
-}
+/// A list of features named by keyword, each resolved when compiled.
+using Keywords = std::initializer_list<FeatureKeyword>;
 
-/// The feature of a keyword. The handlers name the same few keywords on
-/// every change they look at: each thread keeps the number found for a
-/// keyword's text at its address (the text is compared on each use, so a
-/// reused buffer holding another keyword is looked up again), while every
-/// dictionary reads the compiled-in vocabulary, whose names and numbers
-/// never change.
-inline FeatureId Feature(const char16_t* pszKeyword)
+/// The feature of a keyword of the compiled-in vocabulary, or of a number:
+/// the handlers name their features in the source by keyword, and each
+/// keyword is resolved to its number when the handler is compiled.
+inline FeatureId Feature(FeatureKeyword oKeyword)
 {
-    struct Kept
-    {
-        std::u16string sKeyword;
-        DataModelIds::tagFeatureEnum eFeature;
-    };
-    thread_local std::unordered_map<const char16_t*, Kept> t_oKept;
-    if (!FeatureDictionary::NoDictionaryHasOwnEntries())
-        return FeatureId(CVString(pszKeyword));
-    const auto it = t_oKept.find(pszKeyword);
-    if (it != t_oKept.end() && SameText(it->second.sKeyword.c_str(), pszKeyword))
-        return FeatureId(it->second.eFeature);
-    FeatureId oFeature{CVString(pszKeyword)};
-    t_oKept.insert_or_assign(pszKeyword,
-                             Kept{std::u16string(pszKeyword), oFeature.GetFeatureEnum()});
-    return oFeature;
+    return FeatureId(oKeyword.eFeature);
 }
 
 /// The value of a keyword of a feature of the vocabulary.
-inline ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+inline ValueId Value(FeatureKeyword oFeature, const char16_t* pszKeyword)
 {
-    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
+    return ValueId::GetValueIdForStringValue(Feature(oFeature), CVString(pszKeyword));
 }
 
 inline FeatureIdWithContext Below(const SettingIdWithContext& oContext,
-                                  std::initializer_list<const char16_t*> apszKeywords)
+                                  std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext oPath(oContext);
-    for (const char16_t* psz : apszKeywords)
-        oPath.PushSetting(Feature(psz));
+    for (const FeatureKeyword o : aoKeywords)
+        oPath.PushSetting(Feature(o));
     return oPath;
 }
 
 /// The keywords from the job level down.
-inline FeatureIdWithContext AtJob(std::initializer_list<const char16_t*> apszKeywords)
+inline FeatureIdWithContext AtJob(std::initializer_list<FeatureKeyword> aoKeywords)
 {
-    return Below(FeatureIdWithContext(), apszKeywords);
+    return Below(FeatureIdWithContext(), aoKeywords);
 }
 
 /// The wildcard feature followed by the keywords: the path in every context.
-inline FeatureIdWithContext Anywhere(std::initializer_list<const char16_t*> apszKeywords)
+inline FeatureIdWithContext Anywhere(std::initializer_list<FeatureKeyword> aoKeywords)
 {
-    return Below(FeatureIdWithContext(FeatureId(DataModelIds::FEAT_ANY)), apszKeywords);
+    return Below(FeatureIdWithContext(FeatureId(DataModelIds::FEAT_ANY)), aoKeywords);
 }
 
 inline const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
 {
     if (oPath.IsFeatJob())
         return nullptr;
-    return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+    // A setting of the feature kind is a feature (its one class).
+    const SettingId& oSetting = oPath.GetSetting();
+    return oSetting.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE
+               ? static_cast<const FeatureId*>(&oSetting)
+               : nullptr;
 }
 
-inline bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
+inline bool LeafIs(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     const FeatureId* po = LeafFeature(oPath);
-    return po != nullptr && po->GetFeatureEnum() == Feature(pszKeyword).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == oKeyword.eFeature;
 }
 
 inline bool LeafIsOneOf(const SettingIdWithContext& oPath,
-                        std::initializer_list<const char16_t*> apszKeywords)
+                        std::initializer_list<FeatureKeyword> aoKeywords)
 {
     // The leaf is looked at once for all the keywords.
     const FeatureId* po = LeafFeature(oPath);
     if (po == nullptr)
         return false;
     const DataModelIds::tagFeatureEnum eLeaf = po->GetFeatureEnum();
-    for (const char16_t* psz : apszKeywords)
-        if (eLeaf == Feature(psz).GetFeatureEnum())
+    for (const FeatureKeyword o : aoKeywords)
+        if (eLeaf == o.eFeature)
             return true;
     return false;
 }
 
 /// Whether any level of the path is the feature.
-inline bool Contains(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
+inline bool Contains(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
-    return oPath.Contains(Feature(pszKeyword));
+    return oPath.Contains(Feature(oKeyword));
 }
 
 /// The path without its last setting (the job level for a top feature).
@@ -159,10 +137,10 @@ inline bool InEffectiveOrApplicationCollection(const SettingIdWithContext& oPath
 }
 
 /// The path with its last feature replaced.
-inline FeatureIdWithContext WithLeaf(const FeatureIdWithContext& oPath, const char16_t* pszKeyword)
+inline FeatureIdWithContext WithLeaf(const FeatureIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o(oPath);
-    o.SetSettingId(Feature(pszKeyword));
+    o.SetSettingId(Feature(oKeyword));
     return o;
 }
 
@@ -187,15 +165,15 @@ struct PathLess
 };
 using PathSet = std::set<FeatureIdWithContext, PathLess>;
 
-/// Calls `fn` with each feature change of a bundle whose path is a feature
-/// path; anything else that arrives is passed over.
-inline void ForEachFeatureChange(
-    const INotification& oNotification,
-    const std::function<void(const FeatureChangeNotification&, const FeatureIdWithContext&)>& fn)
+/// Calls `fn(const FeatureChangeNotification&, const FeatureIdWithContext&)`
+/// with each feature change of a bundle whose path is a feature path;
+/// anything else that arrives is passed over.
+template <class Visit>
+void ForEachFeatureChange(const INotification& oNotification, Visit&& fn)
 {
     for (const FeatureChangeNotification* poChange : FeatureChangesOf(oNotification))
-        if (const auto* poPath =
-                dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext()))
+        if (const FeatureIdWithContext* poPath =
+                FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext()))
             fn(*poChange, *poPath);
 }
 

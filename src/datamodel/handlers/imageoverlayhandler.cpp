@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -27,36 +28,36 @@ namespace
 
 using namespace DataModelIds;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
 FeatureIdWithContext Below(const FeatureIdWithContext& oContext,
-                           std::initializer_list<const char16_t*> apsz)
+                           std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o(oContext);
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
-FeatureIdWithContext Anywhere(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext Anywhere(std::initializer_list<FeatureKeyword> aoKeywords)
 {
-    return Below(FeatureIdWithContext{FeatureId(FEAT_ANY)}, apsz);
+    return Below(FeatureIdWithContext{FeatureId(FEAT_ANY)}, aoKeywords);
 }
 
-FeatureIdWithContext Top(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext Top(std::initializer_list<FeatureKeyword> aoKeywords)
 {
-    return Below(FeatureIdWithContext(), apsz);
+    return Below(FeatureIdWithContext(), aoKeywords);
 }
 
-bool LeafIs(const SettingIdWithContext& oPath, const char16_t* psz)
+bool LeafIs(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     if (oPath.IsFeatJob())
         return false;
     const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 /// The parent path of a feature path; the job level for anything else.

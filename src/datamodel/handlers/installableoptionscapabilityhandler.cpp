@@ -14,15 +14,15 @@ using namespace DataModelIds;
 namespace
 {
 
-FeatureIdWithContext Installed(const char16_t* psz)
+FeatureIdWithContext Installed(FeatureKeyword oKeyword)
 {
-    return AtJob({u"installable-options-actual-col", psz});
+    return AtJob({u"installable-options-actual-col", oKeyword});
 }
 
 /// The registrations, each for changes of any kind.
 struct Registration
 {
-    const char16_t* pszOption;
+    FeatureKeyword oOption;
     std::uint32_t uiPriority;
 };
 constexpr Registration kaoRegistrations[] = {
@@ -45,15 +45,14 @@ void InstallableOptionsCapabilityHandler::RegisterForCurrentSettingsChanges(
     DataModelObserverInterfaces& oInterfaces)
 {
     for (const Registration& o : kaoRegistrations)
-        oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, Installed(o.pszOption), o.uiPriority);
+        oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, Installed(o.oOption), o.uiPriority);
 }
 
 void InstallableOptionsCapabilityHandler::UnregisterForCurrentSettingsChanges(
     DataModelObserverInterfaces& oInterfaces)
 {
     for (const Registration& o : kaoRegistrations)
-        oInterfaces.UnregisterObserver(*this, SETTINGS_CURRENT, Installed(o.pszOption),
-                                       o.uiPriority);
+        oInterfaces.UnregisterObserver(*this, SETTINGS_CURRENT, Installed(o.oOption), o.uiPriority);
 }
 
 void InstallableOptionsCapabilityHandler::UpdateCurrentSettings(FeatureServices& oServices)
@@ -119,9 +118,10 @@ void InstallableOptionsCapabilityHandler::RemoveCoatingFeatures()
     m_poCapabilitiesIntegrator->GetAllSupportedContextsForFeature(
         Feature(u"vdrv-media-sides-coated"), vo);
     for (const FeatureIdWithContext& o : vo)
-        for (const char16_t* psz : {u"vdrv-media-sides-coated", u"media-front-coating",
-                                    u"media-back-coating", u"vdrv-media-coating"})
-            Remove(Below(o, {psz}));
+        for (const FeatureKeyword oKeyword :
+             Keywords{u"vdrv-media-sides-coated", u"media-front-coating", u"media-back-coating",
+                      u"vdrv-media-coating"})
+            Remove(Below(o, {oKeyword}));
 }
 
 void InstallableOptionsCapabilityHandler::RemoveNamedMediaFeatures()

@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -23,29 +24,29 @@ namespace
 using namespace DataModelIds;
 constexpr const char16_t* s_pszStore = u"JobTracker";
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(const char16_t* psz)
+FeatureIdWithContext P(FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o;
-    o.PushSetting(F(psz));
+    o.PushSetting(F(oKeyword));
     return o;
 }
 
 /// One preference: its feature, its two values and its registry value.
 struct Preference
 {
-    const char16_t* pszFeature;
+    FeatureKeyword oFeature;
     const char16_t* pszEnabled;
     const char16_t* pszDisabled;
     const char16_t* pszValueName;
 
     ValueId Value(bool fEnabled) const
     {
-        return ValueId(F(pszFeature), CVString(fEnabled ? pszEnabled : pszDisabled));
+        return ValueId(F(oFeature), CVString(fEnabled ? pszEnabled : pszDisabled));
     }
 };
 
@@ -61,12 +62,12 @@ constexpr Preference s_oOnlineHelp = {u"vdrv-display-link-to-online-help",
                                       u"display-link-to-online-help-enable",
                                       u"display-link-to-online-help-disable", nullptr};
 
-bool LeafIs(const SettingIdWithContext& oPath, const char16_t* psz)
+bool LeafIs(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     if (oPath.IsFeatJob())
         return false;
     const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 }  // namespace
@@ -86,16 +87,16 @@ void JobNotificationHandler::IntegrateSourceData(SourceDataIntegratorInterfaces&
     {
         FeatureIdList oList;
         for (const Preference& o : s_aoPreferences)
-            oList.AddFeature(F(o.pszFeature));
-        oList.AddFeature(F(s_oOnlineHelp.pszFeature));
+            oList.AddFeature(F(o.oFeature));
+        oList.AddFeature(F(s_oOnlineHelp.oFeature));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oList, true);
         for (const Preference& o : s_aoPreferences)
-            oCaps.AddOptionsCapability(P(o.pszFeature), {o.Value(true), o.Value(false)}, true);
+            oCaps.AddOptionsCapability(P(o.oFeature), {o.Value(true), o.Value(false)}, true);
         const std::unique_ptr<ListOfFeaturesRef> poDefaults = oInterfaces.GetDefaultSettings();
         for (const Preference& o : s_aoPreferences)
-            poDefaults->GetOptionFeature(P(o.pszFeature)).SetValue(o.Value(true), true, false);
+            poDefaults->GetOptionFeature(P(o.oFeature)).SetValue(o.Value(true), true, false);
     }
-    oCaps.AddOptionsCapability(P(s_oOnlineHelp.pszFeature),
+    oCaps.AddOptionsCapability(P(s_oOnlineHelp.oFeature),
                                {s_oOnlineHelp.Value(true), s_oOnlineHelp.Value(false)}, true);
 }
 
@@ -108,7 +109,7 @@ void JobNotificationHandler::RegisterForCurrentSettingsChanges(
                                  FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
                                  OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
     for (const Preference& o : s_aoPreferences)
-        oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, P(o.pszFeature),
+        oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, P(o.oFeature),
                                      FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
                                      OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
 }
@@ -120,12 +121,12 @@ void JobNotificationHandler::UpdateCurrentSettings(FeatureServices& oServices)
     {
         const User oUser(CVString(u"PrinterDriver"));
         for (const Preference& o : s_aoPreferences)
-            oServices.GetOptionFeature(P(o.pszFeature))
+            oServices.GetOptionFeature(P(o.oFeature))
                 ->SetValue(o.Value(oUser.GetUserDataBooleanFromRegistry(
                                CVString(s_pszStore), CVString(o.pszValueName), true, true)),
                            true, false);
     }
-    oServices.GetOptionFeature(P(s_oOnlineHelp.pszFeature))
+    oServices.GetOptionFeature(P(s_oOnlineHelp.oFeature))
         ->SetValue(s_oOnlineHelp.Value(true), true, false);
 }
 
@@ -148,11 +149,11 @@ void JobNotificationHandler::ProcessNotification(const INotification& oNotificat
         if (!m_fJobNotificationOn)
             continue;
         for (const Preference& o : s_aoPreferences)
-            if (LeafIs(oPath, o.pszFeature))
+            if (LeafIs(oPath, o.oFeature))
                 User(CVString(u"PrinterDriver"))
                     .StoreUserDataBooleanInRegistry(
                         CVString(s_pszStore), CVString(o.pszValueName), false,
-                        m_poFeatureServices->GetOptionFeature(P(o.pszFeature))->GetValue() ==
+                        m_poFeatureServices->GetOptionFeature(P(o.oFeature))->GetValue() ==
                             o.Value(true),
                         true);
     }

@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -36,22 +37,22 @@ constexpr auto kAssert = FeatureRef::UNSUPPORTED_FEATURE_ASSERT;
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 constexpr double s_dRounding = 0.499999;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
-ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
+ValueId V(FeatureKeyword oFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(F(oFeature), CVString(pszKeyword));
 }
 
 ValueId JobType(const char16_t* psz)
@@ -92,16 +93,16 @@ FeatureIdWithContext FaxSend()
     return P({u"fax-out-col", u"vdrv-lanfax-send"});
 }
 
-bool LeafIs(const SettingIdWithContext& oPath, std::initializer_list<const char16_t*> apsz)
+bool LeafIs(const SettingIdWithContext& oPath, std::initializer_list<FeatureKeyword> aoKeywords)
 {
     if (oPath.IsFeatJob())
         return false;
     const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
     if (po == nullptr)
         return false;
-    return std::any_of(apsz.begin(), apsz.end(),
-                       [&](const char16_t* psz)
-                       { return po->GetFeatureEnum() == F(psz).GetFeatureEnum(); });
+    return std::any_of(aoKeywords.begin(), aoKeywords.end(),
+                       [&](FeatureKeyword oKeyword)
+                       { return po->GetFeatureEnum() == oKeyword.eFeature; });
 }
 
 /// A whole number from the text of an hour or minute.
@@ -201,8 +202,8 @@ void JobTypeHandler::AddJobTypes()
 {
     ICapabilitiesIntegrator& oCaps =
         m_poSourceDataIntegratorInterfaces->GetCapabilitiesIntegrator();
-    const auto Supported = [&oCaps](std::initializer_list<const char16_t*> apsz)
-    { return oCaps.IsFeatureSupported(P(apsz), true, true); };
+    const auto Supported = [&oCaps](std::initializer_list<FeatureKeyword> aoKeywords)
+    { return oCaps.IsFeatureSupported(P(aoKeywords), true, true); };
 
     FeatureIdList oJobType;
     oJobType.AddFeature(F(u"vdrv-job-type"));
@@ -384,7 +385,8 @@ void JobTypeHandler::HoldTimeFromDelay(bool fCurrent, ListOfFeaturesRef& oSettin
     oSettings.GetStringFeature(oGroup.oHour).GetValue(sHour, kAssert);
     oSettings.GetStringFeature(oGroup.oMinute).GetValue(sMinute, kAssert);
     oSettings.GetOptionFeature(oGroup.oAmPm).GetValue(oAmPm, kAssert);
-    const FeatureId oAmPmFeature = F(fFax ? u"vdrv-lanfax-delay-am-pm" : u"vdrv-delay-print-am-pm");
+    const FeatureId oAmPmFeature =
+        fFax ? F(u"vdrv-lanfax-delay-am-pm") : F(u"vdrv-delay-print-am-pm");
     const long lHour = DelayHourOnTwentyFourHourClock(
         WholeNumber(sHour), oAmPm == ValueId(oAmPmFeature, CVString(u"PM")),
         oAmPm == ValueId(oAmPmFeature, CVString(u"AM")),

@@ -3,6 +3,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
@@ -15,12 +16,12 @@ namespace
 {
 
 using namespace DataModelIds;
-constexpr const char16_t* s_pszWatched = u"vdrv-ui-installable-fax-passcode";
+constexpr FeatureKeyword s_oWatched = u"vdrv-ui-installable-fax-passcode";
 
 FeatureIdWithContext Watched()
 {
     FeatureIdWithContext o;
-    o.PushSetting(FeatureId(CVString(s_pszWatched)));
+    o.PushSetting(FeatureId(s_oWatched.eFeature));
     return o;
 }
 
@@ -59,7 +60,7 @@ void LanFaxPasscodeHandler::SetDefaults(ListOfFeaturesRef& oDefaults)
             fEnable = fReady && fPasswordRequired;
         }
     }
-    const FeatureId oFeature{CVString(s_pszWatched)};
+    const FeatureId oFeature(s_oWatched.eFeature);
     oDefaults.GetOptionFeature(Watched()).SetValue(
         ValueId(oFeature, CVString(fEnable ? u"vdrv-ui-fax-passcode-enable"
                                            : u"vdrv-ui-fax-passcode-disable")),

@@ -15,9 +15,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr std::initializer_list<const char16_t*> kapszCoating = {
-    u"vdrv-media-sides-coated", u"vdrv-media-coating", u"media-front-coating",
-    u"media-back-coating"};
+constexpr Keywords kaoCoating = {u"vdrv-media-sides-coated", u"vdrv-media-coating",
+                                 u"media-front-coating", u"media-back-coating"};
 
 ValueId Sides(const char16_t* psz)
 {
@@ -41,9 +40,9 @@ void MediaCoatingChangedSettingsHandler::IntegrateSourceData(
 void MediaCoatingChangedSettingsHandler::RegisterForCurrentSettingsChanges(
     DataModelObserverInterfaces& oInterfaces)
 {
-    for (const char16_t* psz : kapszCoating)
-        RegisterValueChanges(oInterfaces, *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
-                             OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (const FeatureKeyword oKeyword : kaoCoating)
+        RegisterValueChanges(oInterfaces, *this, SETTINGS_CURRENT,
+                             Anywhere({u"media-col", oKeyword}), OBSERVER_PRIORITY_FEATURE_SYNC);
 }
 
 void MediaCoatingChangedSettingsHandler::UpdateCurrentSettings(FeatureServices& oServices)
@@ -82,7 +81,7 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
         oNotification,
         [&oChanged](const FeatureChangeNotification&, const FeatureIdWithContext& oPath)
         {
-            if (LeafIsOneOf(oPath, kapszCoating) && !Contains(oPath, u"media-col-database") &&
+            if (LeafIsOneOf(oPath, kaoCoating) && !Contains(oPath, u"media-col-database") &&
                 !Contains(oPath, u"vdrv-effective-col"))
                 oChanged.insert(oPath);
         });

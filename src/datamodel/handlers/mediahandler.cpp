@@ -62,9 +62,9 @@ bool IsOneOf(const ValueId& oValue, std::initializer_list<const char16_t*> apszK
 }
 
 /// The path of the wildcard feature followed by the keywords.
-FeatureIdWithContext Wild(std::initializer_list<const char16_t*> apszKeywords)
+FeatureIdWithContext Wild(Keywords aoKeywords)
 {
-    return Anywhere(apszKeywords);
+    return Anywhere(aoKeywords);
 }
 
 /// A length in whole hundredths of an inch, rounded half up.
@@ -86,12 +86,12 @@ bool Equivalent(const Dimension& oA, const Dimension& oB)
 }
 
 /// The user's media attributes of the synchronisation, in reading order.
-constexpr std::array<const char16_t*, 8> kapszAttributes = {
+constexpr std::array<FeatureKeyword, 8> kaoAttributes = {
     u"media-type",        u"media-order-count", u"media-hole-count",    u"media-weight-metric",
     u"media-pre-printed", u"media-recycled",    u"media-front-coating", u"media-tooth"};
 
 /// The current-settings rows, all value changes at the feature-sync priority.
-const std::initializer_list<std::initializer_list<const char16_t*>> kaoCurrentRows = {
+const std::initializer_list<Keywords> kaoCurrentRows = {
     {u"media-col"},
     {u"media"},
     {u"media-col", u"media-key"},
@@ -166,8 +166,9 @@ MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/, DataModelFeatureSe
 void MediaHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces)
 {
     using namespace DataModelIds;
-    for (const char16_t* psz : {u"media-col", u"media", u"vdrv-media-size-option", u"media-type"})
-        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({psz}),
+    for (const FeatureKeyword oKeyword :
+         Keywords{u"media-col", u"media", u"vdrv-media-size-option", u"media-type"})
+        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({oKeyword}),
                                      FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
                                      OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
     oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({}),
@@ -179,12 +180,12 @@ void MediaHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterf
     oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({u"media-col", u"media-type"}),
                                  FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
                                  OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
-    for (const char16_t* psz :
-         {u"installable-output-delivery-unit-actual", u"installable-productivity-pack-actual",
-          u"installable-print-engine-actual"})
+    for (const FeatureKeyword oKeyword :
+         Keywords{u"installable-output-delivery-unit-actual",
+                  u"installable-productivity-pack-actual", u"installable-print-engine-actual"})
         oInterfaces.RegisterObserver(
             *this, SETTINGS_CURRENT,
-            Below(FeatureIdWithContext(), {u"installable-options-actual-col", psz}),
+            Below(FeatureIdWithContext(), {u"installable-options-actual-col", oKeyword}),
             OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
 }
 
@@ -199,19 +200,19 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfac
     ICapabilitiesIntegrator& oCaps = *m_poCapabilitiesIntegrator;
     PageSizeDictionary& oDictionary = Dictionary();
     const FeatureIdWithContext oJob;
-    const auto List = [](std::initializer_list<const char16_t*> apsz)
+    const auto List = [](Keywords aoKeywords)
     {
         FeatureIdList o;
-        for (const char16_t* psz : apsz)
-            o.AddFeature(Feature(psz));
+        for (const FeatureKeyword oKeyword : aoKeywords)
+            o.AddFeature(Feature(oKeyword));
         return o;
     };
     const auto Values =
-        [](const char16_t* pszFeature, std::initializer_list<const char16_t*> apszKeywords)
+        [](FeatureKeyword oFeature, std::initializer_list<const char16_t*> apszKeywords)
     {
         std::vector<ValueId> vo;
         for (const char16_t* psz : apszKeywords)
-            vo.push_back(Value(pszFeature, psz));
+            vo.push_back(Value(oFeature, psz));
         return vo;
     };
 
@@ -271,8 +272,10 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfac
                                                                   u"honor-last-output-size-false"}),
                                true);
     oCaps.AddIntegerRangeCapability(AtJob({u"vdrv-media-size-custom-name"}), 1, 31);
-    for (const char16_t* psz : {u"vdrv-media-size-custom-width", u"vdrv-media-size-custom-length"})
-        oCaps.AddDimensionRangeCapability(AtJob({psz}), Dimension(1.0, Dimension::UNITS_INCHES),
+    for (const FeatureKeyword oKeyword :
+         Keywords{u"vdrv-media-size-custom-width", u"vdrv-media-size-custom-length"})
+        oCaps.AddDimensionRangeCapability(AtJob({oKeyword}),
+                                          Dimension(1.0, Dimension::UNITS_INCHES),
                                           Dimension(1000.0, Dimension::UNITS_INCHES));
 
     // The default page size of the country, at both ends of the page-size
@@ -302,7 +305,7 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfac
 void MediaHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
 {
     using namespace DataModelIds;
-    for (const std::initializer_list<const char16_t*>& aoRow : kaoCurrentRows)
+    for (const Keywords& aoRow : kaoCurrentRows)
         oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, Wild(aoRow),
                                      FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
                                      OBSERVER_PRIORITY_FEATURE_SYNC);
@@ -352,11 +355,11 @@ void MediaHandler::UpdateCurrentSettings(FeatureServices& oServices)
                     return true;
             return false;
         };
-        const auto StopWatching = [this, &oServices](const char16_t* pszAttribute)
+        const auto StopWatching = [this, &oServices](FeatureKeyword oAttribute)
         {
-            oServices.UnregisterObserver(
-                *this, SETTINGS_CURRENT, Wild({u"media-col", pszAttribute}),
-                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+            oServices.UnregisterObserver(*this, SETTINGS_CURRENT, Wild({u"media-col", oAttribute}),
+                                         FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                         OBSERVER_PRIORITY_FEATURE_SYNC);
         };
         if (AnySupported({u"cardstock-lightweight", u"stationery-heavyweight",
                           u"cardstock-lightweight-reloaded", u"cardstock", u"cardstock-reloaded",
@@ -408,8 +411,7 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
     {
         if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
             continue;
-        const auto* poPath =
-            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
+        const auto* poPath = FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext());
         if (poPath == nullptr || poPath->Contains(Feature(u"media-col-database")))
             continue;
         if (poPath->Contains(Feature(u"vdrv-effective-col")) &&
@@ -419,7 +421,8 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
         if (LeafIsOneOf(*poPath, {u"x-dimension", u"y-dimension"}))
         {
             std::unique_ptr<SettingIdWithContext> poParent = poPath->GetSettingParent();
-            if (const auto* po = dynamic_cast<const FeatureIdWithContext*>(poParent.get()))
+            if (const FeatureIdWithContext* po =
+                    poParent != nullptr ? FeatureIdWithContext::FromPath(*poParent) : nullptr)
                 oChanges.insert(std::make_shared<FeatureIdWithContext>(*po));
         }
         oChanges.insert(std::make_shared<FeatureIdWithContext>(*poPath));
@@ -429,10 +432,10 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
         const std::shared_ptr<FeatureIdWithContext> poFirst = *oChanges.begin();
         if (LeafIsOneOf(*poFirst, {u"media-size", u"vdrv-media-size-option"}))
         {
-            for (const char16_t* psz : {u"media-size", u"vdrv-media-size-option"})
+            for (const FeatureKeyword oKeyword : Keywords{u"media-size", u"vdrv-media-size-option"})
             {
                 auto poSibling = std::make_shared<FeatureIdWithContext>(*poFirst);
-                poSibling->SetSettingId(Feature(psz));
+                poSibling->SetSettingId(Feature(oKeyword));
                 oChanges.erase(poSibling);
             }
             oChanges.erase(poFirst);  // always leaves the set
@@ -453,7 +456,7 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
 
 /// The effective media type of one collection and the user's attributes that
 /// the collection supports (null where it does not), in the order of
-/// `kapszAttributes`.
+/// `kaoAttributes`.
 struct MediaHandler::MediaTypeRefs
 {
     std::unique_ptr<OptionFeatureRef> poE;
@@ -775,9 +778,9 @@ void MediaHandler::SynchronizeMediaType(const FeatureIdWithContext& oChanged, Ch
         Below(oContext, {u"vdrv-effective-col", u"media-col", u"media-type"});
     std::vector<std::shared_ptr<FeatureIdWithContext>> vpoPaths{
         std::make_shared<FeatureIdWithContext>(oEffectivePath)};
-    for (const char16_t* psz : kapszAttributes)
+    for (const FeatureKeyword oKeyword : kaoAttributes)
         vpoPaths.push_back(
-            std::make_shared<FeatureIdWithContext>(Below(oContext, {u"media-col", psz})));
+            std::make_shared<FeatureIdWithContext>(Below(oContext, {u"media-col", oKeyword})));
     const bool fEffectiveChanged = oChanges.count(vpoPaths[0]) != 0;
 
     // The user's attributes that the collection supports.
@@ -787,9 +790,9 @@ void MediaHandler::SynchronizeMediaType(const FeatureIdWithContext& oChanged, Ch
     FeatureServices& oServices = *m_poFeatureServices;
     MediaTypeRefs oRefs;
     oRefs.poE = oServices.GetOptionFeature(oEffectivePath);
-    for (std::size_t u = 0; u < kapszAttributes.size(); ++u)
+    for (std::size_t u = 0; u < kaoAttributes.size(); ++u)
     {
-        if (!oSupported.IsFeatureIdInList(Feature(kapszAttributes[u])))
+        if (!oSupported.IsFeatureIdInList(Feature(kaoAttributes[u])))
             continue;
         const FeatureIdWithContext& oPath = *vpoPaths[u + 1];
         if (u == 1 || u == 3)

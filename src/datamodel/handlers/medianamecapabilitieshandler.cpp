@@ -22,15 +22,15 @@ namespace
 
 using namespace DataModelIds;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext Below(const FeatureIdWithContext& oContext, const char16_t* psz)
+FeatureIdWithContext Below(const FeatureIdWithContext& oContext, FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o(oContext);
-    o.PushSetting(F(psz));
+    o.PushSetting(F(oKeyword));
     return o;
 }
 
@@ -41,10 +41,10 @@ const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
     return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
 }
 
-bool LeafIs(const SettingIdWithContext& oPath, const char16_t* psz)
+bool LeafIs(const SettingIdWithContext& oPath, FeatureKeyword oKeyword)
 {
     const FeatureId* po = LeafFeature(oPath);
-    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return po != nullptr && po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 }  // namespace
@@ -83,12 +83,12 @@ bool MediaNameCapabilitiesHandler::IsFeaturePartOfEffectiveApplicationOrFitToCol
 }
 
 bool MediaNameCapabilitiesHandler::Supports(const FeatureIdWithContext& oContext,
-                                            const char16_t* pszFeature) const
+                                            FeatureKeyword oFeature) const
 {
     const auto* poManager = dynamic_cast<const CapabilitiesManager*>(m_poCapabilitiesIntegrator);
     return poManager != nullptr &&
            poManager->GetSupportedFeaturesReference(oContext, nullptr, false, true, false)
-               .IsFeatureIdInList(F(pszFeature));
+               .IsFeatureIdInList(F(oFeature));
 }
 
 void MediaNameCapabilitiesHandler::ProcessNotification(const INotification& oNotification,
@@ -115,10 +115,11 @@ void MediaNameCapabilitiesHandler::ProcessNotification(const INotification& oNot
         else if (const FeatureId* poLeaf = LeafFeature(oContext);
                  poLeaf != nullptr && poLeaf->IsContextParentFeature())
         {
-            for (const char16_t* psz : {u"vdrv-media-or-media-key-name",
+            for (const FeatureKeyword oKeyword :
+                 handlerpaths::Keywords{u"vdrv-media-or-media-key-name",
                                         u"vdrv-named-paper-list-origin", u"vdrv-use-media-by-name"})
-                if (Supports(oContext, psz))
-                    m_poCapabilitiesIntegrator->RemoveFeatureCapability(Below(oContext, psz));
+                if (Supports(oContext, oKeyword))
+                    m_poCapabilitiesIntegrator->RemoveFeatureCapability(Below(oContext, oKeyword));
         }
     }
 }
@@ -134,10 +135,11 @@ void MediaNameCapabilitiesHandler::AddSupportForMediaNameRelatedFeatures(
         oList.AddFeature(F(u"vdrv-use-media-by-name"));
         fAny = true;
     }
-    for (const char16_t* psz : {u"vdrv-media-or-media-key-name", u"vdrv-named-paper-list-origin"})
-        if (!Supports(oContext, psz))
+    for (const FeatureKeyword oKeyword :
+         handlerpaths::Keywords{u"vdrv-media-or-media-key-name", u"vdrv-named-paper-list-origin"})
+        if (!Supports(oContext, oKeyword))
         {
-            oList.AddFeature(F(psz));
+            oList.AddFeature(F(oKeyword));
             fAny = true;
         }
     if (fAny)

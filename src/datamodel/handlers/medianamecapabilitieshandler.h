@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -37,7 +38,7 @@ public:
     void AddDefaultValuesForMediaNameRelatedFeatures(const FeatureIdWithContext& oContext);
 
 private:
-    bool Supports(const FeatureIdWithContext& oContext, const char16_t* pszFeature) const;
+    bool Supports(const FeatureIdWithContext& oContext, FeatureKeyword oFeature) const;
 
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;

@@ -12,9 +12,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr std::initializer_list<const char16_t*> kapszName = {u"media-col", u"media", u"media-key",
-                                                              u"vdrv-use-media-by-name",
-                                                              u"vdrv-media-or-media-key-name"};
+constexpr Keywords kaoName = {u"media-col", u"media", u"media-key", u"vdrv-use-media-by-name",
+                              u"vdrv-media-or-media-key-name"};
 
 bool UseByName(FeatureServices& oServices, const FeatureIdWithContext& oUse)
 {
@@ -77,7 +76,7 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& o
         [&](const FeatureChangeNotification& oChange, const FeatureIdWithContext& oPath)
         {
             if (oChange.GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
-                !LeafIsOneOf(oPath, kapszName) || !PassesEffectiveCollectionFilter(oPath))
+                !LeafIsOneOf(oPath, kaoName) || !PassesEffectiveCollectionFilter(oPath))
                 return;
             if (oServices.IsFeatureSupported(Below(ContextOf(oPath), {u"vdrv-use-media-by-name"}),
                                              true))

@@ -24,7 +24,7 @@ void MediaSizeRangeConditionHandler::RegisterForIntegrateSourceDataChanges(
 {
     FeatureIdWithContext oPath{FeatureId(DataModelIds::FEAT_ANY)};
     oPath.PushSetting(FeatureId(DataModelIds::FEAT_MEDIA_COL));
-    oPath.PushSetting(FeatureId(CVString(u"vdrv-media-size-option")));
+    oPath.PushSetting(FeatureId(DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION));
     oInterfaces.RegisterObserver(*this, DataModelIds::SETTINGS_CAPABILITIES, oPath,
                                  FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
                                  DataModelIds::OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);

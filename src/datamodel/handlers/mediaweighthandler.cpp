@@ -52,24 +52,38 @@ using handlerpaths::Feature;
 using handlerpaths::LeafIs;
 
 /// The value of a keyword, or unspecified when the vocabulary has none.
-ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+ValueId Value(FeatureKeyword oFeature, const char16_t* pszKeyword)
 {
-    if (!ValueId::DoesValueIdExist(Feature(pszFeature), CVString(pszKeyword)))
+    if (!ValueId::DoesValueIdExist(Feature(oFeature), CVString(pszKeyword)))
         return ValueId(VAL_UNSPECIFIED);
-    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
+    return ValueId::GetValueIdForStringValue(Feature(oFeature), CVString(pszKeyword));
 }
 
-/// The context of a setting: its path without the last level.
+/// The context of a setting: its path without the last level, of its
+/// features and list items.
 FeatureIdWithContext ContextOf(const FeatureIdWithContext& oPath)
 {
-    FeatureIdWithContext oContext;
-    for (std::size_t u = 0; u + 1 < oPath.GetNumberOfElements(); ++u)
+    const auto IsFeatureOrItem = [](const SharedAttributeIdPtr& po)
     {
-        const AttributeId& oElement = oPath.GetElement(u);
-        if (const auto* po = dynamic_cast<const FeatureId*>(&oElement))
-            oContext.PushSetting(*po);
-        else if (const auto* poItem = dynamic_cast<const ListOfValuesItemId*>(&oElement))
-            oContext.PushListOfValuesItemId(*poItem);
+        return po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE ||
+               po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM;
+    };
+    const SettingIdWithContext::Elements& vpoPath = oPath.GetPath();
+    if (std::all_of(vpoPath.begin(), vpoPath.end(), IsFeatureOrItem))
+    {
+        // The copy shares the elements.
+        FeatureIdWithContext oContext(oPath);
+        oContext.PopElement();
+        return oContext;
+    }
+    FeatureIdWithContext oContext;
+    for (std::size_t u = 0; u + 1 < vpoPath.size(); ++u)
+    {
+        const AttributeId& oElement = *vpoPath[u];
+        if (oElement.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+            oContext.PushSetting(static_cast<const FeatureId&>(oElement));
+        else if (oElement.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+            oContext.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(oElement));
     }
     return oContext;
 }
@@ -193,8 +207,7 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
     };
     for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poPath =
-            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
+        const auto* poPath = FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext());
         if (poPath == nullptr)
             continue;
         const SettingsEnum eSettings = poChange->GetSettingsInstanceId().GetSettingsEnum();
@@ -352,9 +365,10 @@ void MediaWeightHandler::CheckProduct()
         } oMassSet{m_poFeatureServices};
         if (!m_fWeightsRegistered)
         {
-            for (const char16_t* psz : {u"media-weight-metric", u"vdrv-media-weight-option"})
+            for (const FeatureKeyword oKeyword :
+                 handlerpaths::Keywords{u"media-weight-metric", u"vdrv-media-weight-option"})
                 m_poFeatureServices->RegisterObserver(
-                    *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
+                    *this, SETTINGS_CURRENT, Anywhere({u"media-col", oKeyword}),
                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
         }
         // Every weight that is set is reported anew, made unspecified and at

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -33,17 +34,17 @@ constexpr auto VAL_RECYCLED_STANDARD = VAL_MEDIA_RECYCLED_STANDARD;
 constexpr auto VAL_RECYCLED_NONE = VAL_MEDIA_RECYCLED_NONE;
 constexpr std::uint64_t s_uiWeightOptionFormat = 1687;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
 FeatureIdWithContext Below(const FeatureIdWithContext& oContext,
-                           std::initializer_list<const char16_t*> apsz)
+                           std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o(oContext);
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 

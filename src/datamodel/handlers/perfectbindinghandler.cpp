@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
@@ -30,16 +31,16 @@ namespace
 using namespace DataModelIds;
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
@@ -68,22 +69,22 @@ FeatureIdWithContext SC()
 
 /// Whether `oValue` is the value of that keyword; false when the feature
 /// has no such value (the vocabulary names no "top" trim control).
-bool Is(const ValueId& oValue, const char16_t* pszFeature, const char16_t* pszKeyword)
+bool Is(const ValueId& oValue, FeatureKeyword oKeyword, const char16_t* pszKeyword)
 {
-    const FeatureId oFeature = F(pszFeature);
+    const FeatureId oFeature = F(oKeyword);
     return ValueId::DoesValueIdExist(oFeature, CVString(pszKeyword)) &&
            oValue == ValueId(oFeature, CVString(pszKeyword));
 }
 
-bool LeafIs(const SettingIdWithContext& oPath, std::initializer_list<const char16_t*> apsz)
+bool LeafIs(const SettingIdWithContext& oPath, std::initializer_list<FeatureKeyword> aoKeywords)
 {
     if (oPath.IsFeatJob())
         return false;
     const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
     if (po == nullptr)
         return false;
-    for (const char16_t* psz : apsz)
-        if (po->GetFeatureEnum() == F(psz).GetFeatureEnum())
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        if (po->GetFeatureEnum() == F(oKeyword).GetFeatureEnum())
             return true;
     return false;
 }
@@ -164,9 +165,10 @@ void PerfectBindingHandler::AddPerfectTrimSizeUIFeatureSupport()
 {
     ICapabilitiesIntegrator& oCaps = *m_poCapabilitiesIntegrator;
     FeatureIdList oJob;
-    for (const char16_t* psz : {u"vdrv-pb-trim-size-col", u"vdrv-ui-pb-trim-width-custom",
-                                u"vdrv-ui-pb-trim-height-custom", u"vdrv-trim-size-custom-units"})
-        oJob.AddFeature(F(psz));
+    for (const FeatureKeyword oKeyword : std::initializer_list<FeatureKeyword>{
+             u"vdrv-pb-trim-size-col", u"vdrv-ui-pb-trim-width-custom",
+             u"vdrv-ui-pb-trim-height-custom", u"vdrv-trim-size-custom-units"})
+        oJob.AddFeature(F(oKeyword));
     oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
     const FeatureId oUnits = F(u"vdrv-trim-size-custom-units");
     const ValueId oInches(VAL_DRV_UNITS_INCHES);

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
@@ -15,22 +16,21 @@
 #include "environment/productdata.h"
 
 #include <memory>
-#include <tuple>
 
 namespace
 {
 
 using namespace DataModelIds;
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(const char16_t* psz)
+FeatureIdWithContext P(FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o;
-    o.PushSetting(F(psz));
+    o.PushSetting(F(oKeyword));
     return o;
 }
 
@@ -76,11 +76,16 @@ void TonerSaverHandler::ProcessNotification(const INotification& oNotification,
             continue;
         const bool fOn = poJob->GetOptionFeature(P(u"toner-saver")).GetValue().GetValueEnum() ==
                          VAL_TONER_SAVER_STANDARD;
-        for (const auto& [pszFeature, pszOn, pszOff] :
-             {std::tuple{u"vdrv-ms-uni-graphics-mode", u"ms-raster", u"ms-vector"},
-              std::tuple{u"vdrv-ms-uni-true-type-dl-option", u"ms-none", u"ms-true-type"},
-              std::tuple{u"vdrv-ms-uni-print-opt", u"ms-off", u"ms-on"}})
-            poJob->GetOptionFeature(P(pszFeature))
-                .SetValue(ValueId(F(pszFeature), CVString(fOn ? pszOn : pszOff)), true, false);
+        struct Row
+        {
+            FeatureKeyword oFeature;
+            const char16_t* pszOn;
+            const char16_t* pszOff;
+        };
+        for (const Row& o : {Row{u"vdrv-ms-uni-graphics-mode", u"ms-raster", u"ms-vector"},
+                             Row{u"vdrv-ms-uni-true-type-dl-option", u"ms-none", u"ms-true-type"},
+                             Row{u"vdrv-ms-uni-print-opt", u"ms-off", u"ms-on"}})
+            poJob->GetOptionFeature(P(o.oFeature))
+                .SetValue(ValueId(F(o.oFeature), CVString(fOn ? o.pszOn : o.pszOff)), true, false);
     }
 }

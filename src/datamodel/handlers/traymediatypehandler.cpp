@@ -4,6 +4,7 @@
 #include "constraintengine/mediasizeconditions.h"
 #include "constraintengine/valset.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
@@ -24,11 +25,11 @@ namespace
 
 using namespace DataModelIds;
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(FeatureId(CVString(psz)));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(FeatureId(oKeyword.eFeature));
     return o;
 }
 
@@ -116,15 +117,15 @@ void TrayMediaTypeHandler::UpdateEffectiveMediaTypeToReflectTrayChange()
     const ValueId oTray = m_poFeatureServices->GetOptionFeature(m_oInputTray)->GetValue();
     if (m_poApplicationFeatureServices == nullptr ||
         !m_poApplicationFeatureServices->IsTrayMediaType(oTray) ||
-        oTray == ValueId(FeatureId(CVString(u"input-tray")), CVString(u"use-ready")))
+        oTray == ValueId(FeatureId(DataModelIds::FEAT_INPUT_TRAY), CVString(u"use-ready")))
         return;
     const ValueId oMediaType(
         static_cast<tagValueEnum>(m_poApplicationFeatureServices->GetTrayMediaType(oTray)));
     m_poFeatureServices->GetOptionFeature(m_oEffectiveMediaType)->SetValue(oMediaType, true, false);
     m_poFeatureServices->GetOptionFeature(P({u"vdrv-media-type-state"}))
-        ->SetValue(
-            ValueId(FeatureId(CVString(u"vdrv-media-type-state")), CVString(u"set-by-application")),
-            true, false);
+        ->SetValue(ValueId(FeatureId(DataModelIds::FEAT_VDRV_MEDIA_TYPE_STATE),
+                           CVString(u"set-by-application")),
+                   true, false);
 }
 
 DataModelIds::tagValueEnum TrayMediaTypeHandler::GetTrayMediaType(const ValueId& oTray) const

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -29,35 +30,35 @@ constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 /// The first driver version whose colour settings need no conversion.
 constexpr DriverVersion s_oFirstVersionWithColorAdjustment(5092, 0, 0, 0);
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext P(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
-FeatureIdWithContext Anywhere(std::initializer_list<const char16_t*> apsz)
+FeatureIdWithContext Anywhere(std::initializer_list<FeatureKeyword> aoKeywords)
 {
     FeatureIdWithContext o{FeatureId(FEAT_ANY)};
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoKeywords)
+        o.PushSetting(F(oKeyword));
     return o;
 }
 
-ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
+ValueId V(FeatureKeyword oFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(F(oFeature), CVString(pszKeyword));
 }
 
-bool Is(const FeatureId& oFeature, const char16_t* psz)
+bool Is(const FeatureId& oFeature, FeatureKeyword oKeyword)
 {
-    return oFeature.GetFeatureEnum() == F(psz).GetFeatureEnum();
+    return oFeature.GetFeatureEnum() == F(oKeyword).GetFeatureEnum();
 }
 
 /// The seventeen settings an import of older data is watched for, built
@@ -130,11 +131,11 @@ void CopyOption(ListOfFeaturesRef& oSettings, const FeatureIdWithContext& oOld,
 }
 
 /// `eFeature` at list item 0, then `eMember`.
-FeatureIdWithContext FirstItem(const char16_t* pszList, const char16_t* pszMember)
+FeatureIdWithContext FirstItem(FeatureKeyword oList, FeatureKeyword oMember)
 {
     FeatureIdWithContext o;
-    o.PushFeature(F(pszList), ListOfValuesItemId(0));
-    o.PushSetting(F(pszMember));
+    o.PushFeature(F(oList), ListOfValuesItemId(0));
+    o.PushSetting(F(oMember));
     return o;
 }
 
@@ -324,8 +325,9 @@ void UpgradeImportedDataHandler::ProcessColorUpgradeInParticularSettings(
         pszWrite = u"automatic";
     if (pszWrite == nullptr)
         return;
-    for (const char16_t* pszFeature : {u"vdrv-color-output-correction", u"color-adjustment-set"})
-        oSettings.GetOptionFeature(P({pszFeature})).SetValue(V(pszFeature, pszWrite), true, false);
+    for (const FeatureKeyword oFeature : std::initializer_list<FeatureKeyword>{
+             u"vdrv-color-output-correction", u"color-adjustment-set"})
+        oSettings.GetOptionFeature(P({oFeature})).SetValue(V(oFeature, pszWrite), true, false);
 }
 
 void UpgradeImportedDataHandler::ProcessInputTrayUpgradeInParticularSettings(

@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 
@@ -12,20 +13,20 @@
 namespace
 {
 
-FeatureId F(const char16_t* psz)
+FeatureId F(FeatureKeyword oKeyword)
 {
-    return FeatureId(CVString(psz));
+    return FeatureId(oKeyword.eFeature);
 }
 
-void Support(ICapabilitiesIntegrator& oCaps, std::initializer_list<const char16_t*> apszCollection,
-             const std::vector<const char16_t*>& vpszFeatures)
+void Support(ICapabilitiesIntegrator& oCaps, std::initializer_list<FeatureKeyword> aoCollection,
+             const std::vector<FeatureKeyword>& voFeatures)
 {
     FeatureIdWithContext oCollection;
-    for (const char16_t* psz : apszCollection)
-        oCollection.PushSetting(F(psz));
+    for (const FeatureKeyword oKeyword : aoCollection)
+        oCollection.PushSetting(F(oKeyword));
     FeatureIdList oList;
-    for (const char16_t* psz : vpszFeatures)
-        oList.AddFeature(F(psz));
+    for (const FeatureKeyword oKeyword : voFeatures)
+        oList.AddFeature(F(oKeyword));
     oCaps.AddListOfFeaturesSupportedCapability(oCollection, oList, true);
 }
 
@@ -34,40 +35,40 @@ void Support(ICapabilitiesIntegrator& oCaps, std::initializer_list<const char16_
 void VpifCapabilitiesHandler::AddSupportForKind(ICapabilitiesIntegrator& oCaps,
                                                 ProductData::PrintVcptAttributesEnum eKind)
 {
-    std::vector<const char16_t*> vpsz;
+    std::vector<FeatureKeyword> voFeatures;
     switch (eKind)
     {
         case ProductData::VcptFullSupport:
             break;
         case ProductData::VcptInsertsExceptions:
-            vpsz = {u"insert-sheet", u"page-overrides"};
+            voFeatures = {u"insert-sheet", u"page-overrides"};
             break;
         case ProductData::VcptCoversInsertsExceptions:
-            vpsz = {u"cover-back", u"cover-front", u"insert-sheet", u"page-overrides"};
+            voFeatures = {u"cover-back", u"cover-front", u"insert-sheet", u"page-overrides"};
             break;
         case ProductData::VcptCoversInsertsExceptionsJobOrderCount:
-            vpsz = {u"cover-back", u"cover-front", u"insert-sheet", u"page-overrides",
-                    u"media-col"};
+            voFeatures = {u"cover-back", u"cover-front", u"insert-sheet", u"page-overrides",
+                          u"media-col"};
             break;
         case ProductData::VcptInsertsExceptionsJobOrderCount:
-            vpsz = {u"insert-sheet", u"page-overrides", u"media-col"};
+            voFeatures = {u"insert-sheet", u"page-overrides", u"media-col"};
             break;
         case ProductData::VcptCoversInsertsExceptionsCac:
-            vpsz = {u"cover-back",
-                    u"cover-front",
-                    u"insert-sheet",
-                    u"page-overrides",
-                    u"hold-for-authentication",
-                    u"job-originating-user-domain",
-                    u"job-originating-user-name",
-                    u"requesting-user-name"};
+            voFeatures = {u"cover-back",
+                          u"cover-front",
+                          u"insert-sheet",
+                          u"page-overrides",
+                          u"hold-for-authentication",
+                          u"job-originating-user-domain",
+                          u"job-originating-user-name",
+                          u"requesting-user-name"};
             break;
         default:
             return;
     }
     Support(oCaps, {}, {u"vdrv-print-vpif"});
     if (eKind != ProductData::VcptFullSupport)
-        Support(oCaps, {u"vdrv-print-vpif"}, vpsz);
+        Support(oCaps, {u"vdrv-print-vpif"}, voFeatures);
     if (eKind == ProductData::VcptCoversInsertsExceptionsJobOrderCount ||
         eKind == ProductData::VcptInsertsExceptionsJobOrderCount)
         Support(oCaps, {u"media-col", u"vdrv-print-vpif"}, {u"media-order-count"});

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurekeyword.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/featureref.h"
@@ -26,15 +27,15 @@ using namespace DataModelIds;
 FeatureIdWithContext AnyMedia()
 {
     FeatureIdWithContext o{FeatureId(FEAT_ANY)};
-    o.PushSetting(FeatureId(CVString(u"media")));
+    o.PushSetting(FeatureId(DataModelIds::FEAT_MEDIA));
     return o;
 }
 
-FeatureIdWithContext Below(const SettingIdWithContext& oContext, const char16_t* psz)
+FeatureIdWithContext Below(const SettingIdWithContext& oContext, FeatureKeyword oKeyword)
 {
     FeatureIdWithContext o;
     o.PushSettingIdWithContext(oContext);
-    o.PushSetting(FeatureId(CVString(psz)));
+    o.PushSetting(FeatureId(oKeyword.eFeature));
     return o;
 }
 

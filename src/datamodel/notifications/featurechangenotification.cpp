@@ -32,7 +32,7 @@ FeatureChangeNotification::~FeatureChangeNotification() = default;
 
 bool FeatureChangeNotification::IsEqual(const INotification& oOther) const
 {
-    const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oOther);
+    const FeatureChangeNotification* po = oOther.AsFeatureChange();
     if (po == nullptr || !m_oSubject.IsEqual(po->m_oSubject))
         return false;
     const SettingIdWithContext* poMine = m_poRegisteredSetting.Get();
@@ -46,7 +46,7 @@ bool FeatureChangeNotification::IsEqual(const INotification& oOther) const
 
 bool FeatureChangeNotification::LessThan(const INotification& oOther) const
 {
-    const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oOther);
+    const FeatureChangeNotification* po = oOther.AsFeatureChange();
     if (po == nullptr)
         return std::less<const void*>()(this, &oOther);
     if (m_oSubject.LessThan(po->m_oSubject))
@@ -77,12 +77,12 @@ void FeatureChangeNotification::ProcessMatchingRegisteredObserverSubject(
 
 bool FeatureChangeNotification::IsEqualWithWildcards(const INotification& oOther) const
 {
-    const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oOther);
+    const FeatureChangeNotification* po = oOther.AsFeatureChange();
     return po != nullptr && m_oSubject.IsEqualWithWildcards(po->m_oSubject);
 }
 
 bool FeatureChangeNotification::IsEqualWithWildcardsOnlyOnRight(const INotification& oOther) const
 {
-    const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oOther);
+    const FeatureChangeNotification* po = oOther.AsFeatureChange();
     return po != nullptr && m_oSubject.IsEqualWithWildcardsOnlyOnRight(po->m_oSubject);
 }

@@ -42,6 +42,7 @@ public:
     void ProcessMatchingRegisteredObserverSubject(const IObserverSubject& oRegistered) override;
     bool IsEqualWithWildcards(const INotification& oOther) const override;
     bool IsEqualWithWildcardsOnlyOnRight(const INotification& oOther) const override;
+    const FeatureChangeNotification* AsFeatureChange() const override { return this; }
 
     const SettingsInstanceId& GetSettingsInstanceId() const
     {

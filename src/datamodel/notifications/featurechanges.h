@@ -15,7 +15,7 @@ class FeatureChangesOf
 {
 public:
     explicit FeatureChangesOf(const INotification& oNotification)
-        : m_poBundle(dynamic_cast<const NotificationBundle*>(&oNotification))
+        : m_poBundle(oNotification.AsBundle())
     {
     }
 
@@ -45,7 +45,7 @@ public:
             m_poChange = nullptr;
             while (m_oIt && m_oIt->MoreNotifications())
             {
-                m_poChange = dynamic_cast<const FeatureChangeNotification*>(&m_oIt->GetNext());
+                m_poChange = m_oIt->GetNext().AsFeatureChange();
                 if (m_poChange != nullptr)
                     return;
             }

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <memory>
 
+class FeatureChangeNotification;
 class IObserverSubject;
+class NotificationBundle;
 class ObserverRef;
 
 /// The abstract base of everything delivered. An observer receives a constant
 /// reference and tells a `NotificationBundle` (staged delivery) from a single
-/// `Notification` (immediate delivery) by a dynamic cast; it must not keep
+/// `Notification` (immediate delivery) by `AsBundle` (or a dynamic cast); it
+/// must not keep
 /// the reference beyond its `ProcessNotification` call. Values: managers and
 /// bundles clone them. Nothing throws on its own account.
 class QDENGINE_API INotification
@@ -34,6 +37,12 @@ public:
     virtual CVString GetDebugDisplayStringForPriority(std::uint32_t uiPriority) const;
     /// Does nothing.
     virtual void Dump(bool fVerbose, std::uint64_t uiIndent) const;
+    /// This notification as a bundle, or null: the observers' and bundles'
+    /// test of the two classes every delivery meets, one call instead of a
+    /// dynamic cast.
+    virtual const NotificationBundle* AsBundle() const { return nullptr; }
+    /// This notification as a feature change, or null (as `AsBundle`).
+    virtual const FeatureChangeNotification* AsFeatureChange() const { return nullptr; }
 
     bool operator==(const INotification& oOther) const { return IsEqual(oOther); }
     bool operator<(const INotification& oOther) const { return LessThan(oOther); }

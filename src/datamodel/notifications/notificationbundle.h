@@ -45,6 +45,7 @@ public:
     bool LessThan(const INotification& oOther) const override;
     /// A new bundle sharing the elements.
     std::unique_ptr<INotification> Clone() const override;
+    const NotificationBundle* AsBundle() const override { return this; }
 
     /// Placed on the first element.
     NotificationBundleIterator GetIterator() const;

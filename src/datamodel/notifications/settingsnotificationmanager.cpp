@@ -545,12 +545,12 @@ void SettingsNotificationManager::EndDisable()
 void SettingsNotificationManager::ProcessNotification(const INotification& oNotification,
                                                       std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    const NotificationBundle* poBundle = oNotification.AsBundle();
     if (poBundle == nullptr)
         return;
     for (const SharedNotificationPtr& poElement : poBundle->GetNotifications())
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(poElement.Get());
+        const FeatureChangeNotification* poChange = poElement->AsFeatureChange();
         if (poChange == nullptr ||
             poChange->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED ||
             m_iDeferDepth != 0)

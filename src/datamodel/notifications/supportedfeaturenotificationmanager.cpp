@@ -473,13 +473,13 @@ void SupportedFeatureNotificationManager::EndImport(SettingsContext& oContext,
 void SupportedFeatureNotificationManager::ProcessNotification(const INotification& oNotification,
                                                               std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    const NotificationBundle* poBundle = oNotification.AsBundle();
     if (poBundle == nullptr)
         return;
     std::map<SettingsEnum, SetOfSettingIds> oByInstance;
     for (const SharedNotificationPtr& poElement : poBundle->GetNotifications())
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(poElement.Get());
+        const FeatureChangeNotification* poChange = poElement->AsFeatureChange();
         if (poChange == nullptr)
             continue;
         const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();

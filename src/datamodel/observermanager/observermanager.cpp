@@ -40,7 +40,7 @@ ObserverManager::~ObserverManager() = default;
 void ObserverManager::ProcessNotification(const INotification& oNotification,
                                           std::uint32_t /*uiPriority*/)
 {
-    if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+    if (const NotificationBundle* poBundle = oNotification.AsBundle())
     {
         // The elements are held while they are forwarded: an observer may
         // change the bundle's owner meanwhile.
