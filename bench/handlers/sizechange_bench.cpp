@@ -155,9 +155,9 @@ std::string ConstraintDocument()
 }
 
 /// The media collection of item `u` of a list of collections.
-FeatureIdWithContext ItemCol(std::uint32_t u, const char16_t* pszList = u"insert-sheet")
+FeatureIdWithContext ItemCol(std::uint32_t u, FeatureKeyword oList = u"insert-sheet")
 {
-    FeatureIdWithContext o(Feature(pszList));
+    FeatureIdWithContext o(Feature(oList));
     o.PushListOfValuesItemId(ListOfValuesItemId(u));
     o.PushSetting(Feature(u"media-col"));
     return o;
@@ -169,11 +169,11 @@ constexpr std::uint32_t c_uCovers = 2;
 constexpr std::uint32_t c_uPageOverrides = 4;
 constexpr std::uint32_t c_uFixedCollections = 3 + c_uCovers + c_uPageOverrides;
 
-FeatureIdList List(std::initializer_list<const char16_t*> apsz)
+FeatureIdList List(std::initializer_list<FeatureKeyword> aoFeatures)
 {
     FeatureIdList o;
-    for (const char16_t* psz : apsz)
-        o.AddFeature(Feature(psz));
+    for (const FeatureKeyword oFeature : aoFeatures)
+        o.AddFeature(Feature(oFeature));
     return o;
 }
 
@@ -195,9 +195,10 @@ public:
                   u"vdrv-last-ui-app-media-size-option", u"vdrv-page-layout", u"vdrv-booklet",
                   u"vdrv-page-layout-outlines", u"vdrv-anchor-point", u"vdrv-job-type"}),
             true);
-        for (const char16_t* psz : {u"vdrv-effective-col", u"vdrv-application-col", u"cover-front",
-                                    u"cover-back", u"insert-sheet", u"page-overrides"})
-            oCaps.AddListOfFeaturesSupportedCapability(AtJob({psz}), Feature(u"media-col"), true);
+        for (const FeatureKeyword oCol : std::initializer_list<FeatureKeyword>{
+                 u"vdrv-effective-col", u"vdrv-application-col", u"cover-front", u"cover-back",
+                 u"insert-sheet", u"page-overrides"})
+            oCaps.AddListOfFeaturesSupportedCapability(AtJob({oCol}), Feature(u"media-col"), true);
         std::vector<ValueId> voSizes = SizeValues();
         for (const FeatureIdWithContext& oCol :
              {AtJob({u"media-col"}), AtJob({u"vdrv-effective-col", u"media-col"}),
@@ -241,8 +242,9 @@ public:
              {AtJob({u"media-col"}), AtJob({u"vdrv-effective-col", u"media-col"}),
               AtJob({u"vdrv-application-col", u"media-col"})})
             oDefaults.SetOptionValue(Below(oCol, {u"vdrv-media-size-option"}), oLetter);
-        for (const char16_t* psz : {u"cover-front", u"cover-back"})
-            oDefaults.SetOptionValue(AtJob({psz, u"media-col", u"vdrv-media-size-option"}),
+        for (const FeatureKeyword oCover :
+             std::initializer_list<FeatureKeyword>{u"cover-front", u"cover-back"})
+            oDefaults.SetOptionValue(AtJob({oCover, u"media-col", u"vdrv-media-size-option"}),
                                      oLetter);
         for (std::uint32_t u = 0; u < c_uPageOverrides; ++u)
             oDefaults.SetOptionValue(
