@@ -172,9 +172,9 @@ void PrintCbrs(DataModelManager& oModel)
     for (const auto& o : voReport)
     {
         std::string sDescription = Text(o.second);
-        for (std::size_t u = sDescription.find('\r'); u != std::string::npos;
-             u = sDescription.find('\r', u))
-            sDescription.erase(u, 1);
+        // In one pass: a description may hold a line break for each of
+        // many restrictions.
+        std::erase(sDescription, '\r');
         std::printf("  report %s: %s\n", Text(o.first).c_str(), sDescription.c_str());
     }
 }

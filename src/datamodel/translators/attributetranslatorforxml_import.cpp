@@ -527,7 +527,7 @@ void GetIntegerNameValueViews(const XmlDomNode& oElement, const char* const* pps
 {
     std::string sNameScratch;
     for (std::unique_ptr<XmlDomNode> po = oElement.getFirstChild(); po->isValid();
-         po = po->getNextSibling())
+         XmlDomNode::StepToNextSibling(po))
     {
         if (!po->isElement())
             continue;
