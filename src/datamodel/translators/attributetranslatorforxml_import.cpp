@@ -340,7 +340,6 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
         }
         // Both parsers only read the bytes they are given: the caller's
         // buffer is parsed where it stands, without a copy of the document.
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): read only
         poParser->parse(const_cast<unsigned char*>(oIn.data()), static_cast<ULONG>(oIn.size()));
         std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
         const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
