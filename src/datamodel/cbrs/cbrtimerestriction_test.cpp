@@ -286,7 +286,8 @@ TEST_F(CbrTimeRestrictionTest, DescriptionsOfSlots)
     for (const Case& o : aCases)
     {
         SCOPED_TRACE(o.pszName);
-        EXPECT_EQ(o.oSlot.GetDescription(m_oStrings, VDateTime::GetTickCount()), o.pszText);
+        CbrTimeSlotTexts oTexts(m_oStrings, VDateTime::GetTickCount());
+        EXPECT_EQ(o.oSlot.GetDescription(oTexts), o.pszText);
     }
     EXPECT_EQ(CbrTimeRestriction({CbrTimeSlot()}).GetDescription(m_oStrings), u"");
     // Slots that share days and times each keep their own: the texts made

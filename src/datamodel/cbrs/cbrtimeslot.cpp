@@ -297,13 +297,6 @@ CVString CbrTimeSlotTexts::TimeOfDay(std::int32_t iSeconds)
     return sTime;
 }
 
-CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
-                                     const std::tm& tmNow) const
-{
-    CbrTimeSlotTexts oTexts(oStrings, tmNow);
-    return GetDescription(oTexts);
-}
-
 CVString CbrTimeSlot::GetDescription(CbrTimeSlotTexts& oTexts) const
 {
     CVString sDays;

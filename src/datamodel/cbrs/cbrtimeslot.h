@@ -68,11 +68,9 @@ public:
     std::shared_ptr<CbrTimeSlot> Shift(std::int32_t iDelta);
 
     /// The days, "/", and the periods, as the report writes them; empty for
-    /// a slot of every day and the whole day. `tmNow` is the present local
-    /// time (`VDateTime::GetTickCount`), read once by the caller for all the
-    /// slots it describes.
-    CVString GetDescription(const ProductStringLoader& oStrings, const std::tm& tmNow) const;
-    /// The same, from texts kept for all the slots being described.
+    /// a slot of every day and the whole day. The texts are those kept for
+    /// all the slots the caller describes, written for the present local
+    /// time that it read once (`VDateTime::GetTickCount`).
     CVString GetDescription(CbrTimeSlotTexts& oTexts) const;
     /// A time of day: the hour without a leading zero, the minutes when not
     /// 0, and the locale's marker ("9AM", "5:30PM"), written as the present
