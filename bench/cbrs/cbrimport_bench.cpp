@@ -2,10 +2,10 @@
 // its CBR service (`CbrServices::ImportCbrXmlData`, the path of the device
 // thread and of `qdhost model --cbr`): a document of N restrictions (each a
 // user and the sides it may not use), and one of a single restriction with
-// N time slots (a day and a period each). The model is the small printer of
-// the translator tests; its engine has not started, as when the device hands
-// the restrictions over during population. Each iteration replaces what the
-// previous one imported.
+// N time slots (a day and a period each); and the report of those slots.
+// The model is the small printer of the translator tests; its engine has not
+// started, as when the device hands the restrictions over during population.
+// Each iteration replaces what the previous one imported.
 #include "datamodel/cbrs/cbrlist.h"
 #include "datamodel/cbrs/cbrservices.h"
 #include "datamodel/translators/vcaptranslator_testsupport.h"
@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -104,5 +106,31 @@ void BM_ImportTimeSlots(benchmark::State& oState)
     Import(oState, TimeSlots(static_cast<int>(oState.range(0))), true);
 }
 BENCHMARK(BM_ImportTimeSlots)->Apply(Sizes);
+
+/// The report of the imported time slots (`GetCbrReportForUi`, as
+/// `qdhost model --cbr` prints it): one text of every slot's days and times.
+void BM_ReportTimeSlots(benchmark::State& oState)
+{
+    vcaptest::SmallPrinterSource oSource;
+    vcaptest::Model oModel(true);
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.m_oModel.PopulateFromSourceData(vpoSources, false);
+    CbrServices& oServices = oModel.m_oModel.GetCbrServices();
+    oServices.ImportCbrXmlData(vcaptest::Bytes(TimeSlots(static_cast<int>(oState.range(0)))));
+    std::size_t cchReport = 0;
+    for (auto _ : oState)
+    {
+        std::vector<std::pair<CVString, CVString>> voReport;
+        oServices.GetCbrReportForUi(voReport);
+        cchReport = 0;
+        for (const auto& o : voReport)
+            cchReport += static_cast<std::size_t>(o.second.GetLength());
+        benchmark::DoNotOptimize(voReport.data());
+    }
+    if (cchReport == 0)
+        oState.SkipWithError("the report is empty");
+    oState.counters["units"] = static_cast<double>(cchReport);
+}
+BENCHMARK(BM_ReportTimeSlots)->Apply(Sizes);
 
 }  // namespace

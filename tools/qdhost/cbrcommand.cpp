@@ -9,8 +9,10 @@
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -117,11 +119,29 @@ bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile)
         std::printf("cbr %s\n  refused: the file cannot be read\n", sFile.c_str());
         return false;
     }
-    // Read whole in blocks, straight into the buffer the import takes.
+    // Read whole, straight into the buffer the import takes: as many bytes
+    // as a regular file holds in one read, then in blocks whatever more
+    // there is (a file that grew, or one of no size, such as a pipe).
     ByteBuffer oBuffer;
+    std::error_code oError;
+    if (std::filesystem::is_regular_file(sFile, oError))
+    {
+        const std::uintmax_t cbSize = std::filesystem::file_size(sFile, oError);
+        if (!oError && cbSize > 0 && cbSize <= static_cast<std::uintmax_t>(PTRDIFF_MAX))
+        {
+            oBuffer.resize(static_cast<std::size_t>(cbSize));
+            oFile.read(reinterpret_cast<char*>(oBuffer.data()),
+                       static_cast<std::streamsize>(cbSize));
+            oBuffer.resize(static_cast<std::size_t>(oFile.gcount()));
+            oFile.clear();
+        }
+    }
     char achBlock[1 << 16];
     while (oFile.read(achBlock, sizeof achBlock) || oFile.gcount() > 0)
-        oBuffer.insert(oBuffer.end(), achBlock, achBlock + oFile.gcount());
+    {
+        const auto* const pbBlock = reinterpret_cast<const BYTE*>(achBlock);
+        oBuffer.insert(oBuffer.end(), pbBlock, pbBlock + oFile.gcount());
+    }
     oModel.ImportCBRs(oBuffer);
     return true;
 }
@@ -152,9 +172,9 @@ void PrintCbrs(DataModelManager& oModel)
     for (const auto& o : voReport)
     {
         std::string sDescription = Text(o.second);
-        for (std::size_t u = sDescription.find('\r'); u != std::string::npos;
-             u = sDescription.find('\r', u))
-            sDescription.erase(u, 1);
+        // In one pass: a description may hold a line break for each of
+        // many restrictions.
+        std::erase(sDescription, '\r');
         std::printf("  report %s: %s\n", Text(o.first).c_str(), sDescription.c_str());
     }
 }

@@ -91,8 +91,10 @@ void CbrTimeRestriction::Shift(std::int32_t iDelta)
 
 void CbrTimeRestriction::Normalise()
 {
-    const CbrTimeRestriction oSelf(*this);
-    *this += oSelf;
+    // Joining a restriction with a copy of itself gives what joining its own
+    // slots once gives: each day's periods are the union of the same periods.
+    if (!IsEmpty())
+        m_vpoSlots = Joined({this});
 }
 
 bool CbrTimeRestriction::IsInForce(const std::tm& tmLocal) const
@@ -110,10 +112,18 @@ CbrTimeRestriction& CbrTimeRestriction::operator+=(const CbrTimeRestriction& oOt
         *this = oOther;
         return *this;
     }
+    m_vpoSlots = Joined({this, &oOther});
+    return *this;
+}
 
+std::vector<std::shared_ptr<CbrTimeSlot>> CbrTimeRestriction::Joined(
+    std::initializer_list<const CbrTimeRestriction*> apoFrom)
+{
     // One accumulator for every day (index 7) and one per weekday. A slot
     // without periods holds the whole day, and the whole day absorbs any
-    // period joined to it.
+    // period joined to it. The periods are gathered as they come and sorted
+    // and merged once, when the day's slot is made: the union of periods is
+    // the same whatever order they are merged in.
     struct Accumulator
     {
         bool fUsed = false;
@@ -138,34 +148,40 @@ CbrTimeRestriction& CbrTimeRestriction::operator+=(const CbrTimeRestriction& oOt
             oAcc.voPeriods.clear();
             return;
         }
-        if (oAcc.voPeriods == oSlot.GetPeriods())
-            return;
         oAcc.voPeriods.insert(oAcc.voPeriods.end(), oSlot.GetPeriods().begin(),
                               oSlot.GetPeriods().end());
-        CbrTimeSlot::SortAndMerge(oAcc.voPeriods);
     };
-    for (const CbrTimeRestriction* poFrom : {static_cast<const CbrTimeRestriction*>(this), &oOther})
+    for (const CbrTimeRestriction* poFrom : apoFrom)
         for (const auto& po : poFrom->m_vpoSlots)
         {
             if (po->IsAllDays())
+            {
                 Feed(aoAcc[7], *po);
-            else
-                for (int i : DaySet(*po))
-                    if (i >= 0 && i <= 6)
-                        Feed(aoAcc[i], *po);
+                continue;
+            }
+            // Each listed weekday once.
+            unsigned int uDays = 0;
+            for (const ValueId& o : po->GetDays())
+                if (const int i = CbrTimeSlot::GetDayIndex(o); i >= 0 && i <= 6)
+                    uDays |= 1U << i;
+            for (int i = 0; i <= 6; ++i)
+                if ((uDays & (1U << i)) != 0)
+                    Feed(aoAcc[i], *po);
         }
 
     std::vector<std::shared_ptr<CbrTimeSlot>> vpoSlots;
     const auto Emit = [&vpoSlots, &aoAcc](int iAcc)
     {
-        const Accumulator& oAcc = aoAcc[iAcc];
+        Accumulator& oAcc = aoAcc[iAcc];
         if (!oAcc.fUsed)
             return;
         std::vector<ValueId> voDays;
         if (iAcc != 7)
             voDays.push_back(CbrTimeSlot::GetDayValue(iAcc));
+        // The slot sorts and merges its periods.
         vpoSlots.push_back(std::make_shared<CbrTimeSlot>(
-            std::move(voDays), oAcc.fWholeDay ? std::vector<CbrTimePeriod>() : oAcc.voPeriods));
+            std::move(voDays),
+            oAcc.fWholeDay ? std::vector<CbrTimePeriod>() : std::move(oAcc.voPeriods)));
     };
     for (int iAcc : {7, 6, 0, 1, 2, 3, 4, 5})
         Emit(iAcc);
@@ -205,8 +221,7 @@ CbrTimeRestriction& CbrTimeRestriction::operator+=(const CbrTimeRestriction& oOt
             fJoined = true;
         }
     }
-    m_vpoSlots = std::move(vpoSlots);
-    return *this;
+    return vpoSlots;
 }
 
 bool CbrTimeRestriction::operator==(const CbrTimeRestriction& oOther) const
@@ -230,12 +245,13 @@ bool CbrTimeRestriction::operator==(const CbrTimeRestriction& oOther) const
 
 std::size_t CbrTimeRestriction::GetHash() const
 {
-    CbrTimeRestriction oMine(*this);
-    oMine.Normalise();
-    std::size_t uHash = oMine.m_vpoSlots.size();
+    // The slots as `Normalise` leaves them, without copying these first.
+    const std::vector<std::shared_ptr<CbrTimeSlot>> vpoNormal =
+        IsEmpty() ? std::vector<std::shared_ptr<CbrTimeSlot>>() : Joined({this});
+    std::size_t uHash = vpoNormal.size();
     const auto Mix = [&uHash](std::size_t uValue)
     { uHash ^= uValue + 0x9e3779b97f4a7c15ULL + (uHash << 6) + (uHash >> 2); };
-    for (const auto& po : oMine.m_vpoSlots)
+    for (const auto& po : vpoNormal)
     {
         Mix(po->IsAllDays() ? 1 : 0);
         Mix(po->HasPeriods() ? 1 : 0);
@@ -254,13 +270,13 @@ CVString CbrTimeRestriction::GetDescription(const ProductStringLoader& oStrings)
 {
     // The present local time is read once: its date is the same for every
     // time of day written.
-    const std::tm tmNow = VDateTime::GetTickCount();
+    CbrTimeSlotTexts oTexts(oStrings, VDateTime::GetTickCount());
     CVString sSlots;
     for (const auto& po : m_vpoSlots)
     {
         if (!sSlots.IsEmpty())
             sSlots += u", ";
-        sSlots += po->GetDescription(oStrings, tmNow);
+        sSlots += po->GetDescription(oTexts);
     }
     if (sSlots.IsEmpty())
         return CVString();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
 
 private:
     void Normalise();
+    /// The slots of the given restrictions (none empty) joined as
+    /// `operator+=` joins them.
+    static std::vector<std::shared_ptr<CbrTimeSlot>> Joined(
+        std::initializer_list<const CbrTimeRestriction*> apoFrom);
 
     std::vector<std::shared_ptr<CbrTimeSlot>> m_vpoSlots;
 };

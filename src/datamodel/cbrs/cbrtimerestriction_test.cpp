@@ -233,6 +233,22 @@ TEST_F(CbrTimeRestrictionTest, UnionJoinsDaysIntoRunsAndKeepsWholeDays)
     CbrTimeRestriction oEmpty;
     oEmpty += oTwo;
     EXPECT_TRUE(oEmpty == oTwo);
+
+    // Many slots of one day, in no order, some overlapping, some touching
+    // within a second, one repeated: the union of their periods, merged.
+    CbrTimeRestriction oMany(
+        {CbrTimeSlot(Days({WED}), {{7000, 8000}}), CbrTimeSlot(Days({WED}), {{100, 200}}),
+         CbrTimeSlot(Days({WED, WED}), {{7500, 9000}}), CbrTimeSlot(Days({WED}), {{201, 300}}),
+         CbrTimeSlot(Days({WED}), {{100, 200}}), CbrTimeSlot(Days({WED}), {{5000, 5000}})});
+    oMany += CbrTimeRestriction({CbrTimeSlot(Days({WED}), {{9002, 9100}})});
+    ASSERT_EQ(oMany.GetSlotCount(), 1u);
+    EXPECT_EQ(oMany.GetSlot(0).GetPeriods(),
+              (Periods{{100, 300}, {5000, 5000}, {7000, 9000}, {9002, 9100}}));
+    // The same union given the other way round hashes and compares alike.
+    const CbrTimeRestriction oReversed({CbrTimeSlot(Days({WED}), {{9002, 9100}, {7000, 9000}}),
+                                        CbrTimeSlot(Days({WED}), {{5000, 5000}, {100, 300}})});
+    EXPECT_TRUE(oMany == oReversed);
+    EXPECT_EQ(oMany.GetHash(), oReversed.GetHash());
 }
 
 TEST_F(CbrTimeRestrictionTest, EqualityComparesNormalisedForms)
@@ -270,9 +286,18 @@ TEST_F(CbrTimeRestrictionTest, DescriptionsOfSlots)
     for (const Case& o : aCases)
     {
         SCOPED_TRACE(o.pszName);
-        EXPECT_EQ(o.oSlot.GetDescription(m_oStrings, VDateTime::GetTickCount()), o.pszText);
+        CbrTimeSlotTexts oTexts(m_oStrings, VDateTime::GetTickCount());
+        EXPECT_EQ(o.oSlot.GetDescription(oTexts), o.pszText);
     }
     EXPECT_EQ(CbrTimeRestriction({CbrTimeSlot()}).GetDescription(m_oStrings), u"");
+    // Slots that share days and times each keep their own: the texts made
+    // once for the first are not taken for a neighbouring minute.
+    EXPECT_EQ(
+        CbrTimeRestriction(
+            {CbrTimeSlot(Days({MON}), {{32400, 61200}}), CbrTimeSlot(Days({MON}), {{32400, 61260}}),
+             CbrTimeSlot(Days({TUE}), {{32459, 86400}}), CbrTimeSlot(Days({MON}), {{0, 61200}})})
+            .GetDescription(m_oStrings),
+        u"[3878] [2291]/9AM-5PM, [2291]/9AM-5:01PM, [4142]/9AM-12AM, [2291]/12AM-5PM");
     EXPECT_EQ(CbrTimeRestriction({CbrTimeSlot(Days({MON}), {}), CbrTimeSlot({}, {{0, 3600}})})
                   .GetDescription(m_oStrings),
               u"[3878] [2291]/[2879], [982]/12AM-1AM");

@@ -251,8 +251,53 @@ CVString CbrTimeSlot::FormatTimeOfDay(std::int32_t iSeconds, const std::tm& tmNo
     return sText;
 }
 
-CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
-                                     const std::tm& tmNow) const
+CbrTimeSlotTexts::CbrTimeSlotTexts(const ProductStringLoader& oStrings, const std::tm& tmNow)
+    : m_oStrings(oStrings), m_tmNow(tmNow)
+{
+}
+
+const CVString& CbrTimeSlotTexts::DayName(int iIndex)
+{
+    const std::size_t u = iIndex >= 0 && iIndex <= 6 ? static_cast<std::size_t>(iIndex) : 7;
+    if (!m_afDays[u])
+    {
+        m_asDays[u] = m_oStrings.GetStringForValue(CbrTimeSlot::GetDayValue(iIndex).GetValueEnum());
+        m_afDays[u] = true;
+    }
+    return m_asDays[u];
+}
+
+const CVString& CbrTimeSlotTexts::WholeText(bool fAllDays)
+{
+    const std::size_t u = fAllDays ? 0 : 1;
+    if (!m_afWhole[u])
+    {
+        m_asWhole[u] = m_oStrings.LoadStringW(fAllDays ? kTextAllDays : kTextAllDay);
+        m_afWhole[u] = true;
+    }
+    return m_asWhole[u];
+}
+
+CVString CbrTimeSlotTexts::TimeOfDay(std::int32_t iSeconds)
+{
+    // The text depends on the minute of the day alone (the end of the day
+    // is written as midnight); a time outside the day is written each time.
+    std::int32_t iMinutes = iSeconds / 60;
+    if (iMinutes * 60 == CbrTimeSlot::kSecondsPerDay)
+        iMinutes = 0;
+    constexpr std::int32_t kMinutesPerDay = CbrTimeSlot::kSecondsPerDay / 60;
+    if (iSeconds < 0 || iMinutes >= kMinutesPerDay)
+        return CbrTimeSlot::FormatTimeOfDay(iSeconds, m_tmNow);
+    if (m_vsTimes.empty())
+        m_vsTimes.resize(kMinutesPerDay);
+    CVString& sTime = m_vsTimes[static_cast<std::size_t>(iMinutes)];
+    // A written time is never empty: it starts with the hour.
+    if (sTime.IsEmpty())
+        sTime = CbrTimeSlot::FormatTimeOfDay(iSeconds, m_tmNow);
+    return sTime;
+}
+
+CVString CbrTimeSlot::GetDescription(CbrTimeSlotTexts& oTexts) const
 {
     CVString sDays;
     bool fAllDaysText = false;
@@ -276,8 +321,6 @@ CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
             std::rotate(viDays.begin(),
                         viDays.begin() + static_cast<std::ptrdiff_t>((uGapAt + 1) % viDays.size()),
                         viDays.end());
-        const auto DayName = [&oStrings](int i)
-        { return oStrings.GetStringForValue(GetDayValue(i).GetValueEnum()); };
         std::size_t i = 0;
         while (i < viDays.size())
         {
@@ -286,18 +329,18 @@ CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
                 ++j;
             if (!sDays.IsEmpty())
                 sDays += u", ";
-            sDays += DayName(viDays[i]);
+            sDays += oTexts.DayName(viDays[i]);
             if (j > i)
             {
                 sDays += u"-";
-                sDays += DayName(viDays[j]);
+                sDays += oTexts.DayName(viDays[j]);
             }
             i = j + 1;
         }
     }
     else if (m_fAllDays)
     {
-        sDays = oStrings.LoadStringW(kTextAllDays);
+        sDays = oTexts.WholeText(true);
         fAllDaysText = true;
     }
 
@@ -305,7 +348,7 @@ CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
     bool fAllDayText = false;
     if (!m_fHasPeriods)
     {
-        sTimes = oStrings.LoadStringW(kTextAllDay);
+        sTimes = oTexts.WholeText(false);
         fAllDayText = true;
     }
     else
@@ -318,9 +361,13 @@ CVString CbrTimeSlot::GetDescription(const ProductStringLoader& oStrings,
                 sTimes += u", ";
             const auto IsDayEnd = [](std::int32_t i) { return i == 0 || i == kSecondsPerDay; };
             if (IsDayEnd(o.iStart) && IsDayEnd(o.iEnd))
-                sTimes += oStrings.LoadStringW(kTextAllDay);
+                sTimes += oTexts.WholeText(false);
             else
-                sTimes += FormatTimeOfDay(o.iStart, tmNow) + u"-" + FormatTimeOfDay(o.iEnd, tmNow);
+            {
+                sTimes += oTexts.TimeOfDay(o.iStart);
+                sTimes += u"-";
+                sTimes += oTexts.TimeOfDay(o.iEnd);
+            }
         }
     }
     if (fAllDaysText && fAllDayText)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CbrSettingsNode;
+class CbrTimeSlotTexts;
 class ProductStringLoader;
 
 /// A period of one day, both ends inclusive, 0 to 86400 (the end of the day).
@@ -67,10 +68,10 @@ public:
     std::shared_ptr<CbrTimeSlot> Shift(std::int32_t iDelta);
 
     /// The days, "/", and the periods, as the report writes them; empty for
-    /// a slot of every day and the whole day. `tmNow` is the present local
-    /// time (`VDateTime::GetTickCount`), read once by the caller for all the
-    /// slots it describes.
-    CVString GetDescription(const ProductStringLoader& oStrings, const std::tm& tmNow) const;
+    /// a slot of every day and the whole day. The texts are those kept for
+    /// all the slots the caller describes, written for the present local
+    /// time that it read once (`VDateTime::GetTickCount`).
+    CVString GetDescription(CbrTimeSlotTexts& oTexts) const;
     /// A time of day: the hour without a leading zero, the minutes when not
     /// 0, and the locale's marker ("9AM", "5:30PM"), written as the present
     /// local time `tmNow` at that hour and minute.
@@ -88,4 +89,35 @@ private:
     std::vector<ValueId> m_voDays;
     bool m_fHasPeriods = false;
     std::vector<CbrTimePeriod> m_voPeriods;  ///< sorted by start, merged
+};
+
+/// The texts that the descriptions of a restriction's slots share, each made
+/// once for all of them: the names of the days, the texts of every day and
+/// of the whole day, and the times of day written for one present moment. A
+/// restriction of many slots names the same days and times again and again.
+/// Used on one thread, while the string loader lives.
+class QDENGINE_API CbrTimeSlotTexts final
+{
+public:
+    CbrTimeSlotTexts(const ProductStringLoader& oStrings, const std::tm& tmNow);
+
+    /// `ProductStringLoader::GetStringForValue` of the day of `iIndex`
+    /// (`CbrTimeSlot::GetDayValue`).
+    const CVString& DayName(int iIndex);
+    /// `ProductStringLoader::LoadStringW` of the text of every day (`fAllDays`)
+    /// or of the whole day.
+    const CVString& WholeText(bool fAllDays);
+    /// `CbrTimeSlot::FormatTimeOfDay` of `iSeconds` at the present moment.
+    CVString TimeOfDay(std::int32_t iSeconds);
+
+private:
+    const ProductStringLoader& m_oStrings;
+    std::tm m_tmNow;
+    /// The seven days, then the name of a value that is none of them.
+    CVString m_asDays[8];
+    bool m_afDays[8] = {};
+    CVString m_asWhole[2];
+    bool m_afWhole[2] = {};
+    /// The times by minute of the day, filled as they are asked for.
+    std::vector<CVString> m_vsTimes;
 };

@@ -338,9 +338,9 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
         {
             QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_DURING_VPXML_INITIALIZATION);
         }
-        // The parser reads a copy: the caller's buffer is never changed.
-        ByteBuffer oCopy(oIn);
-        poParser->parse(oCopy.data(), static_cast<ULONG>(oCopy.size()));
+        // Both parsers only read the bytes they are given: the caller's
+        // buffer is parsed where it stands, without a copy of the document.
+        poParser->parse(const_cast<unsigned char*>(oIn.data()), static_cast<ULONG>(oIn.size()));
         std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
         const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
         if (!poRootElement->isValid())
@@ -526,7 +526,7 @@ void GetIntegerNameValueViews(const XmlDomNode& oElement, const char* const* pps
 {
     std::string sNameScratch;
     for (std::unique_ptr<XmlDomNode> po = oElement.getFirstChild(); po->isValid();
-         po = po->getNextSibling())
+         XmlDomNode::StepToNextSibling(po))
     {
         if (!po->isElement())
             continue;

@@ -27,6 +27,8 @@ public:
     /// Parses the file; false when it does not exist.
     virtual bool parse(const CVString& sFileName) = 0;
     /// Parses `cbLength` bytes; nothing happens for a null pointer or no bytes.
+    /// The bytes are only read: a caller may hand over a buffer it must keep
+    /// as it is.
     virtual void parse(unsigned char* const pbBytes, ULONG cbLength) = 0;
     /// Serialises the document to the callback.
     virtual void convertToXmlStream(XmlOutputCallback& oCallback) = 0;
