@@ -191,17 +191,9 @@ void FeatureInfo::InvalidateCachedValue()
 {
     m_uiValueSpecified = TRI_UNASKED;
     m_poCurrentValue = SharedPtr<AttributeValue>();
-    if (!m_fTriggeredConstraintsKnown)
-    {
-        m_vpoTriggeredConstraints.clear();
-        for (ConstraintMkII* poConstraint : m_vpoConstraints)
-            if (poConstraint->DoesFeatureParticipate(m_oPath) == FEATURE_IN_TRIGGER)
-                m_vpoTriggeredConstraints.push_back(poConstraint);
-        m_fTriggeredConstraintsKnown = true;
-    }
-    // A copy: clearing a target's states may reach this record again.
-    for (ConstraintMkII* poConstraint : std::vector<ConstraintMkII*>(m_vpoTriggeredConstraints))
-        poConstraint->GetTarget().ClearCachedFeatureAndValueStates(poConstraint, true);
+    for (ConstraintMkII* poConstraint : std::vector<ConstraintMkII*>(m_vpoConstraints))
+        if (poConstraint->DoesFeatureParticipate(m_oPath) == FEATURE_IN_TRIGGER)
+            poConstraint->GetTarget().ClearCachedFeatureAndValueStates(poConstraint, true);
 }
 
 // Cached host questions.
@@ -454,7 +446,6 @@ bool FeatureInfo::SetListItemId(const FeatureIdWithContext& oList, std::uint32_t
     if (GetListItemIndex(oList) < 0)
         return false;
     m_oPath.ChangeListOfValuesItemIdAt(oList.GetNumberOfElements(), ListOfValuesItemId(uiItem));
-    m_fTriggeredConstraintsKnown = false;
     // The links follow the path: cached ones would point at the records of
     // the old path, and two records that exchange their ids would keep each
     // other alive.
@@ -471,7 +462,6 @@ bool FeatureInfo::SetListItemId(const FeatureIdWithContext& oList, std::uint32_t
 void FeatureInfo::RegisterConstraint(ConstraintMkII* poConstraint)
 {
     m_vpoConstraints.push_back(poConstraint);
-    m_fTriggeredConstraintsKnown = false;
     m_oPriorities.insert(poConstraint->GetOptions().GetPriority());
 }
 

@@ -288,12 +288,6 @@ private:
     SharedPtr<AttributeValue> m_poSupplementalDefaultValue;
     bool m_fSupplementalDefaultFetched = false;
     std::vector<ConstraintMkII*> m_vpoConstraints;  ///< not owned, in registration order
-    /// Those of `m_vpoConstraints` whose trigger names this feature's path,
-    /// in the same order, worked out on the first change after a constraint
-    /// was registered or the path changed: a change of the value visits the
-    /// restrictions it may release without asking each constraint again.
-    std::vector<ConstraintMkII*> m_vpoTriggeredConstraints;
-    bool m_fTriggeredConstraintsKnown = false;
     std::set<DataModelIds::ObserverPriorityEnum> m_oPriorities;
     ConstraintSet m_oFeatureDisabling;
     ConstraintSet m_oUnspecifiedDisabling;
