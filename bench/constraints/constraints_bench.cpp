@@ -11,6 +11,13 @@
 //   the change and its check, as the engine's cycle is.
 // - Unconstrained/Engine/E: the change of a feature that no constraint names
 //   (the cycle's floor).
+// - CycleAfterOtherWork/Engine/E: the same change in blocks of two, each block
+//   after 1 to 2 ms of other work that refills the caches (libcups marking
+//   an option of the 10,000-constraint PPD twice, untimed), as a change
+//   in a dialog follows the rest of the program; the block alone is timed.
+// - FreshModel/First and FreshModel/First50: the first change of a freshly
+//   built model of 10,000 restrictions, and the mean of its first 50 changes
+//   (the model is built untimed for every repetition).
 // - Initialize/N: the expansion of 10,000 definitions, each over N contexts
 //   (the job and the vocabulary's first N - 1 top-level collections), into
 //   engine constraints; bytes counted as the heap's mallinfo2 delta.
@@ -48,6 +55,7 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
@@ -288,6 +296,72 @@ void BM_CycleCups(benchmark::State& oState)
     oState.counters["constraints"] = static_cast<double>(uRestrictions);
 }
 
+// Other work between blocks of changes: libcups marking an option of the
+// largest PPD twice, 1 to 2 ms that leaves the caches holding libcups' data.
+void OtherWork()
+{
+    ppd_file_t* poPpd = SharedPpd(10000);
+    if (poPpd == nullptr)
+        return;
+    static std::size_t s_u = 0;
+    const Option& oMarked = Options()[DrawRestrictions(Options(), 1)[0].uA];
+    for (int i = 0; i < 2; ++i)
+        benchmark::DoNotOptimize(
+            ppdMarkOption(poPpd, oMarked.sKeyword.c_str(), oMarked.vsChoices[++s_u % 2].c_str()));
+}
+
+// The changes of a block after other work.
+constexpr std::size_t kBlockChanges = 2;
+
+void BM_CycleAfterOtherWorkEngine(benchmark::State& oState)
+{
+    const auto uRestrictions = static_cast<std::size_t>(oState.range(0));
+    const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), uRestrictions);
+    if (SharedPpd(10000) == nullptr)
+    {
+        oState.SkipWithError("the generated PPD does not open");
+        return;
+    }
+    Model& oModel = SharedModel(uRestrictions);
+    const Option& oChanged = Options()[voRestrictions[0].uA];
+    OptionFeatureRef oRef = oModel.Ref(oChanged.eFeature);
+    std::size_t u = 0;
+    for (; u < kWarmUpChanges; ++u)
+        oRef.SetValue(oChanged.voValues[(u + 1) % 2]);
+    for (auto _ : oState)
+    {
+        OtherWork();
+        const auto tStart = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < kBlockChanges; ++k)
+            oRef.SetValue(oChanged.voValues[++u % 2]);
+        const auto tEnd = std::chrono::steady_clock::now();
+        oState.SetIterationTime(std::chrono::duration<double>(tEnd - tStart).count() /
+                                static_cast<double>(kBlockChanges));
+    }
+    oState.counters["constraints"] = static_cast<double>(uRestrictions);
+}
+
+// The first `range(0)` changes of a fresh model of 10,000 restrictions: the
+// time is their mean.
+void BM_FreshModelEngine(benchmark::State& oState)
+{
+    const auto uChanges = static_cast<std::size_t>(oState.range(0));
+    const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), 10000);
+    const Option& oChanged = Options()[voRestrictions[0].uA];
+    for (auto _ : oState)
+    {
+        auto poModel = std::make_unique<Model>(Options(), voRestrictions);
+        OptionFeatureRef oRef = poModel->Ref(oChanged.eFeature);
+        const auto tStart = std::chrono::steady_clock::now();
+        for (std::size_t u = 0; u < uChanges; ++u)
+            oRef.SetValue(oChanged.voValues[(u + 1) % 2]);
+        const auto tEnd = std::chrono::steady_clock::now();
+        oState.SetIterationTime(std::chrono::duration<double>(tEnd - tStart).count() /
+                                static_cast<double>(uChanges));
+    }
+    oState.counters["changes"] = static_cast<double>(uChanges);
+}
+
 // The job and the vocabulary's top-level collections, as many as asked.
 ContextSet Contexts(std::size_t uCount)
 {
@@ -443,6 +517,14 @@ BENCHMARK(BM_Initialize)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The checked build (sanitizers, no optimisation) leaves the largest sizes
 // out of its smoke run, where building their models would take a minute.
 #ifdef NDEBUG
+BENCHMARK(BM_CycleAfterOtherWorkEngine)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(2000);
+// Each repetition builds a model (about 50 ms): a few are enough.
+BENCHMARK(BM_FreshModelEngine)->Arg(1)->Arg(50)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_CycleEngine)->Arg(3000)->Arg(10000);
 BENCHMARK(BM_CycleCups)->Arg(3000)->Arg(10000);
 BENCHMARK(BM_UnconstrainedEngine)->Arg(3000)->Arg(10000);

@@ -365,8 +365,9 @@ struct GeneratedModel
         }
     }
 
-    /// The number of current choices that their feature does not support.
-    int CheckEveryOption() const
+    /// The number of current choices that their feature does not support
+    /// (kept out of line, so that a profile can take it alone).
+    [[gnu::noinline]] int CheckEveryOption() const
     {
         int nConflicts = 0;
         for (const FeatureIdWithContext& oPath : voPaths)

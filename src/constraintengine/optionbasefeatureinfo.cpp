@@ -182,14 +182,17 @@ void OptionBaseFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMkI
 {
     if (fFlag && !IsTriggerReleased(poConstraint))
         return;
+    // Most values are restricted by no constraint: their empty sets are
+    // passed without a search.
     bool fAny = false;
     if (m_poValueStates.Get())
         for (auto& oEntry : *m_poValueStates)
-            fAny |= oEntry.second.erase(poConstraint) != 0;
+            fAny |= !oEntry.second.empty() && oEntry.second.erase(poConstraint) != 0;
     for (auto& oEntry : m_oDefaultRestricted)
-        fAny |= oEntry.second.erase(poConstraint) != 0;
+        fAny |= !oEntry.second.empty() && oEntry.second.erase(poConstraint) != 0;
     for (auto& oEntry : m_oPreferred)
-        oEntry.second.erase(poConstraint);
+        if (!oEntry.second.empty())
+            oEntry.second.erase(poConstraint);
     if (fAny)
         GetHost().NotifyFeatureChange(
             SharedSettingIdWithContextPtr(GetFeatureIdWithContext().Clone().release()),

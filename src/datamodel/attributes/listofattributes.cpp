@@ -116,7 +116,7 @@ void ListOfAttributes::CopyFrom(const ListOfAttributes& oSource)
             auto poCopy = std::make_unique<Attribute>(*oSourceElement.Get());
             SharedPtr<Attribute> poElement(poCopy.get());
             poCopy.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
-            oBucket.emplace_back(poElement);
+            oBucket.push_back(Element(poElement));
             ++m_uCount;
             poElement->ProcessParentTransactorChange(GetTransactor());
         }
@@ -220,7 +220,9 @@ void ListOfAttributes::EndAdditions()
         if (!oLast.empty())
         {
             const std::size_t uMiddle = oInto.size();
-            oInto.insert(oInto.end(), oLast.begin(), oLast.end());
+            oInto.reserve(uMiddle + oLast.size());
+            for (const Element& oElement : oLast)
+                oInto.push_back(oElement);
             std::inplace_merge(
                 oInto.begin(), oInto.begin() + static_cast<std::ptrdiff_t>(uMiddle), oInto.end(),
                 [](const Element& oLeft, const Element& oRight)

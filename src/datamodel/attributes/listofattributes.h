@@ -2,6 +2,7 @@
 // identifiers, with fast lookup. The root of every settings store is one.
 #pragma once
 
+#include "datamodel/attributes/inlinevector.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/sharedptr.h"
@@ -107,6 +108,12 @@ private:
     struct Element
     {
         explicit Element(const SharedPtr<Attribute>& po);
+        Element(const Element&) = default;
+        /// A move shares the block as a copy does (which never throws), so
+        /// that buckets move when the bucket table grows.
+        Element(Element&& oOther) noexcept = default;
+        Element& operator=(const Element&) = default;
+        Element& operator=(Element&& oOther) noexcept = default;
         Attribute* Get() const { return poAttribute; }
         Attribute* operator->() const { return poAttribute; }
 
@@ -115,7 +122,10 @@ private:
         std::uint32_t uiHash;    ///< the id's checksum value
         std::int32_t iKind;      ///< the id's kind
     };
-    using Bucket = std::vector<Element>;
+    /// A bucket holds its first two elements inside itself: a look-up goes
+    /// from the bucket table straight to the attribute, and a set that grows
+    /// by linear hashing keeps about two elements a bucket.
+    using Bucket = InlineVector<Element, 2>;
 
     /// The bucket of an id's hash under linear hashing.
     std::size_t GetBucketIndex(std::uint32_t uiHash) const;

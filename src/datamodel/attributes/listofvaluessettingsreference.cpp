@@ -6,19 +6,31 @@
 
 #include <algorithm>
 
-ListOfValuesSettingsReference::ListOfValuesSettingsReference() : m_poList(&m_oOwnEmptyList) {}
+const ListOfValues* ListOfValuesSettingsReference::OwnEmptyList()
+{
+    if (!m_oOwnEmptyList.has_value())
+        m_oOwnEmptyList.emplace();
+    return &*m_oOwnEmptyList;
+}
+
+ListOfValuesSettingsReference::ListOfValuesSettingsReference() : m_poList(OwnEmptyList()) {}
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(const ListOfValues* poList, bool fFlag)
-    : m_poList(poList != nullptr ? poList : &m_oOwnEmptyList), m_fFlag(fFlag)
+    : m_poList(poList != nullptr ? poList : OwnEmptyList()), m_fFlag(fFlag)
 {
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(const SharedPtr<ListOfValues>& poList,
                                                              bool fFlag)
-    : m_poSharedList(poList),
-      m_poList(poList.Get() != nullptr ? poList.Get() : &m_oOwnEmptyList),
-      m_fFlag(fFlag)
+    : m_poList(nullptr), m_fFlag(fFlag)
 {
+    if (poList.Get() != nullptr)
+    {
+        m_poSharedList.emplace(poList);
+        m_poList = poList.Get();
+    }
+    else
+        m_poList = OwnEmptyList();
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(
@@ -35,7 +47,7 @@ ListOfValuesSettingsReference::ListOfValuesSettingsReference(
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(
     const ListOfValuesSettingsReference& oOther)
     : m_poSharedList(oOther.m_poSharedList),
-      m_poList(oOther.m_poList == &oOther.m_oOwnEmptyList ? &m_oOwnEmptyList : oOther.m_poList),
+      m_poList(oOther.IsOwnEmptyList() ? OwnEmptyList() : oOther.m_poList),
       m_fFlag(oOther.m_fFlag),
       m_uCarried(oOther.m_uCarried)
 {
@@ -49,7 +61,7 @@ ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(
     if (&oOther == this)
         return *this;
     m_poSharedList = oOther.m_poSharedList;
-    m_poList = oOther.m_poList == &oOther.m_oOwnEmptyList ? &m_oOwnEmptyList : oOther.m_poList;
+    m_poList = oOther.IsOwnEmptyList() ? OwnEmptyList() : oOther.m_poList;
     m_fFlag = oOther.m_fFlag;
     m_uCarried = oOther.m_uCarried;
     if (m_uCarried != NOT_CARRIED)

@@ -8,6 +8,7 @@
 #include "utilities/utilitiesdll/sharedptr.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -80,10 +81,10 @@ public:
     /// shared list or the view's own empty list.
     const ListOfValues* GetListInTree() const
     {
-        return m_poSharedList.Get() != nullptr || m_poList == &m_oOwnEmptyList ? nullptr : m_poList;
+        return m_poSharedList.has_value() || IsOwnEmptyList() ? nullptr : m_poList;
     }
     /// Whether the view shows a shared list.
-    bool HoldsSharedList() const { return m_poSharedList.Get() != nullptr; }
+    bool HoldsSharedList() const { return m_poSharedList.has_value(); }
     /// Writes the value ids of the list's elements in list order to
     /// `peValues` (room for `uMax`) and their number to `uCount`; false when
     /// the list holds more than `uMax` elements or one without a value id.
@@ -94,11 +95,20 @@ private:
     /// The value id of an element, or null for one that holds none.
     static const ValueId* GetValueIdOf(const Attribute& oElement);
 
-    /// Held in the view itself, so that a view costs no allocation; never
-    /// filled, and never copied (a copy shows its own).
-    ListOfValues m_oOwnEmptyList;
-    SharedPtr<ListOfValues> m_poSharedList;  ///< set by the constructor that takes one
-    const ListOfValues* m_poList;            ///< the list in use
+    /// The view's own empty list, made in place (a view costs no allocation).
+    const ListOfValues* OwnEmptyList();
+    bool IsOwnEmptyList() const
+    {
+        return m_oOwnEmptyList.has_value() && m_poList == &*m_oOwnEmptyList;
+    }
+
+    /// Made only for a view of no list, inside the view; never filled, and
+    /// never copied (a copy makes its own). A view of a list builds none.
+    std::optional<ListOfValues> m_oOwnEmptyList;
+    /// Set by the constructor that takes a shared list holding one: a view
+    /// of any other list takes no count block.
+    std::optional<SharedPtr<ListOfValues>> m_poSharedList;
+    const ListOfValues* m_poList;  ///< the list in use
     bool m_fFlag = false;
     /// The number of carried value ids, or `NOT_CARRIED`.
     static constexpr std::uint32_t NOT_CARRIED = 0xffffffffu;
