@@ -313,7 +313,7 @@ void OtherWork()
 // The changes of a block after other work.
 constexpr std::size_t kBlockChanges = 2;
 
-void BM_CycleAfterOtherWorkEngine(benchmark::State& oState)
+[[maybe_unused]] void BM_CycleAfterOtherWorkEngine(benchmark::State& oState)
 {
     const auto uRestrictions = static_cast<std::size_t>(oState.range(0));
     const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), uRestrictions);
@@ -343,7 +343,7 @@ void BM_CycleAfterOtherWorkEngine(benchmark::State& oState)
 
 // The first `range(0)` changes of a fresh model of 10,000 restrictions: the
 // time is their mean.
-void BM_FreshModelEngine(benchmark::State& oState)
+[[maybe_unused]] void BM_FreshModelEngine(benchmark::State& oState)
 {
     const auto uChanges = static_cast<std::size_t>(oState.range(0));
     const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), 10000);
