@@ -63,6 +63,44 @@ std::atomic<std::size_t> g_uAllocations{0};
     std::free(pv);
 }
 
+// The other forms come from the same heap, so that any delete matches any new.
+// The pools take their blocks with the nothrow form, which is not counted:
+// a block serves many objects and lives with its thread.
+[[gnu::noinline]] void* operator new(std::size_t uBytes, const std::nothrow_t&) noexcept
+{
+    return std::malloc(uBytes == 0 ? 1 : uBytes);
+}
+
+[[gnu::noinline]] void* operator new[](std::size_t uBytes)
+{
+    return operator new(uBytes);
+}
+
+[[gnu::noinline]] void* operator new[](std::size_t uBytes, const std::nothrow_t&) noexcept
+{
+    return operator new(uBytes, std::nothrow);
+}
+
+[[gnu::noinline]] void operator delete(void* pv, const std::nothrow_t&) noexcept
+{
+    std::free(pv);
+}
+
+[[gnu::noinline]] void operator delete[](void* pv) noexcept
+{
+    std::free(pv);
+}
+
+[[gnu::noinline]] void operator delete[](void* pv, std::size_t) noexcept
+{
+    std::free(pv);
+}
+
+[[gnu::noinline]] void operator delete[](void* pv, const std::nothrow_t&) noexcept
+{
+    std::free(pv);
+}
+
 using namespace DataModelIds;
 
 namespace
