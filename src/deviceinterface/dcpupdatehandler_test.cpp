@@ -16,6 +16,7 @@
 #include "platform/windows/messagewindow.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
 #include "support/printsystemseed_testsupport.h"
+#include "support/productdatatrace_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/compression/cabcompressedbuffer.h"
@@ -310,16 +311,7 @@ TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
 /// Switches the product data's trace on and answers what it holds so far.
 std::string ProductDataTrace()
 {
-    HKEY hUser = nullptr;
-    HKEY hLogging = nullptr;
-    EXPECT_EQ(platform::RegistryOpenCurrentUser(platform::KEY_ALL_ACCESS, &hUser), 0);
-    EXPECT_EQ(platform::RegistryCreateKey(hUser, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging",
-                                          0, platform::KEY_ALL_ACCESS, &hLogging, nullptr),
-              0);
-    const BYTE bOn = 1;
-    EXPECT_EQ(platform::RegistrySetValue(hLogging, u"ProductData", REG_BINARY, &bOn, 1), 0);
-    platform::RegistryCloseKey(hLogging);
-    platform::RegistryCloseKey(hUser);
+    productdatatrace::SwitchOn();
     return dcptest::ReadAll(
         Real(std::u16string(User::GetTempFolderPath().GetView()) + u"ProductData.log"));
 }

@@ -11,6 +11,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/registryapi.h"
 #include "support/printsystemseed_testsupport.h"
+#include "support/productdatatrace_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -288,16 +289,7 @@ TEST_F(ProductDataTest, TheMappingListComesBackFromThePrintersCopy)
 TEST_F(ProductDataTest, MapFilesOverTheirBoundsAreSkippedAndTheOthersStillMap)
 {
     // The product data's trace on: what is skipped is named with its file.
-    HKEY hUser = nullptr;
-    HKEY hLogging = nullptr;
-    ASSERT_EQ(platform::RegistryOpenCurrentUser(platform::KEY_ALL_ACCESS, &hUser), 0);
-    ASSERT_EQ(platform::RegistryCreateKey(hUser, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging",
-                                          0, platform::KEY_ALL_ACCESS, &hLogging, nullptr),
-              0);
-    const BYTE bOn = 1;
-    ASSERT_EQ(platform::RegistrySetValue(hLogging, u"ProductData", REG_BINARY, &bOn, 1), 0);
-    platform::RegistryCloseKey(hLogging);
-    platform::RegistryCloseKey(hUser);
+    productdatatrace::SwitchOn();
 
     // A value no counted string holds, and a map whose "ALL_MODELS" groups
     // would multiply its models' data past every bound; beside them folders

@@ -13,6 +13,7 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/handlers/handlersbenchmodel_testsupport.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
@@ -70,19 +71,10 @@ inline FeatureIdWithContext Path(std::initializer_list<Level> aoLevels)
 }
 
 /// The feature of a keyword of the vocabulary.
-inline FeatureId Kw(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
+inline constexpr auto Kw = &handlersbench::F;
 
 /// A path of keywords from the job level down.
-inline FeatureIdWithContext KwPath(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(Kw(psz));
-    return o;
-}
+inline constexpr auto KwPath = &handlersbench::P;
 
 inline FeatureIdWithContext KwBelow(const FeatureIdWithContext& oContext,
                                     std::initializer_list<const char16_t*> apsz)
