@@ -3,6 +3,7 @@
 // binding's (microsoftdombinding.cpp and its wrappers), down to the
 // namespace declarations that libxml2 adds to a subtree that moves.
 #include "utilities/xmlparser/blockdom_internal.h"
+#include "utilities/xmlparser/elementtext_internal.h"
 #include "utilities/xmlparser/microsoftdombinding_internal.h"
 
 #include <algorithm>
@@ -897,32 +898,12 @@ bool BlockDomNode::ReadElementTextUtf8(bool& fFound, std::string_view& sText,
                                        std::string& sScratch) const
 {
     RequireNode(m_poNode);
-    sText = std::string_view();
-    fFound = false;
-    if (m_poNode->eKind != KindEnum::ELEMENT)
-        return true;
-    bool fJoined = false;
-    for (const Node* po = m_poNode->poFirstChild; po != nullptr; po = po->poNext)
-    {
-        if (po->eKind != KindEnum::TEXT && po->eKind != KindEnum::CDATA_SECTION)
-            continue;
-        const std::string_view sPiece = po->pszValue != nullptr ? po->pszValue : "";
-        if (!fFound)
-        {
-            // Nearly always the only one: handed out as it stands.
-            sText = sPiece;
-            fFound = true;
-            continue;
-        }
-        if (!fJoined)
-        {
-            sScratch.assign(sText);
-            fJoined = true;
-        }
-        sScratch += sPiece;
-    }
-    if (fJoined)
-        sText = sScratch;
+    xmlparser::ElementTextJoin oJoin(sText, sScratch);
+    if (m_poNode->eKind == KindEnum::ELEMENT)
+        for (const Node* po = m_poNode->poFirstChild; po != nullptr; po = po->poNext)
+            if (po->eKind == KindEnum::TEXT || po->eKind == KindEnum::CDATA_SECTION)
+                oJoin.Add(po->pszValue != nullptr ? po->pszValue : "");
+    fFound = oJoin.Found();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the white-space rule of the DOM, serialisation and the DOM's node names.
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
+#include "utilities/xmlparser/elementtext_internal.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
 #include "utilities/xmlparser/xmlparseguard.h"
 
@@ -774,34 +775,14 @@ bool ShowsChildren(xmlNodePtr pNode)
 
 bool GetElementText(xmlNodePtr pNode, std::string_view& sText, std::string& sScratch)
 {
-    sText = std::string_view();
+    xmlparser::ElementTextJoin oJoin(sText, sScratch);
     if (pNode->type != XML_ELEMENT_NODE)
         return false;
-    bool fFound = false;
-    bool fJoined = false;
     for (xmlNodePtr pChild = pNode->children; pChild != nullptr; pChild = pChild->next)
-    {
-        if (pChild->type != XML_TEXT_NODE && pChild->type != XML_CDATA_SECTION_NODE)
-            continue;
-        const std::string_view sPiece =
-            pChild->content != nullptr ? reinterpret_cast<const char*>(pChild->content) : "";
-        if (!fFound)
-        {
-            // Nearly always the only one: handed out as it stands.
-            sText = sPiece;
-            fFound = true;
-            continue;
-        }
-        if (!fJoined)
-        {
-            sScratch.assign(sText);
-            fJoined = true;
-        }
-        sScratch += sPiece;
-    }
-    if (fJoined)
-        sText = sScratch;
-    return fFound;
+        if (pChild->type == XML_TEXT_NODE || pChild->type == XML_CDATA_SECTION_NODE)
+            oJoin.Add(pChild->content != nullptr ? reinterpret_cast<const char*>(pChild->content)
+                                                 : "");
+    return oJoin.Found();
 }
 
 xmlNodePtr FindChildElement(xmlNodePtr pParent, std::string_view sName)
