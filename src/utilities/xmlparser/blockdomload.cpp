@@ -42,13 +42,17 @@ bool IsXmlPrefix(const xmlChar* pszPrefix)
 }
 
 // Whether `oElement` declares prefix `pszPrefix` (null: the default
-// namespace). A prefix declared with no namespace name (which only the
-// builder's own declarations for an entity's content have) binds nothing.
+// namespace). A declaration with no namespace name (which only the builder's
+// own declarations for an entity's content have) binds nothing, the default
+// namespace's as well: libxml2's search of a prefix passes over it, and
+// every element below that uses the prefix gets a declaration of its own.
 bool Declares(const Node& oElement, const xmlChar* pszPrefix)
 {
     for (const Node* po = oElement.poFirstAttribute;
          po != nullptr && po->eKind == KindEnum::NAMESPACE_DECLARATION; po = po->poNext)
     {
+        if (po->fNoNamespaceName)
+            continue;
         const char* pszName = po->pszName;
         if (pszPrefix == nullptr
                 ? std::strcmp(pszName, "xmlns") == 0

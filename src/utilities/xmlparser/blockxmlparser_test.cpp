@@ -251,6 +251,43 @@ TEST(BlockXmlParserTest, ACopyTakesTheNamespaceItsPrefixNamesInTheCopy)
     EXPECT_NE(sExpected.find("xmlns:p1=\"p\""), std::string::npos) << sExpected;
 }
 
+// In an entity's content the default namespace declared outside it is out
+// of libxml2's tree builder's reach: each element of the content that would
+// be in it gets a declaration "xmlns" of its own with no namespace name, one
+// below another too, since such a declaration binds nothing. The copies keep
+// them, and the copy of the document element moves them nowhere.
+std::string LoadAndCopyBelowAnEmptyDefaultNamespace(VelkorXmlParser& oParser)
+{
+    Parse(oParser,
+          "<!DOCTYPE r [<!ENTITY e '<s><a/>t<b><c/></b></s>'>]>"
+          "<r xmlns='urn:d' xmlns:p='urn:p'>&e;<p:f/></r>");
+    const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
+    const std::unique_ptr<XmlDomNode> poRoot = poDocument->getDocumentElement()->getAsNode();
+    const std::unique_ptr<XmlDomNode> poS = poRoot->getFirstChild();
+    std::string sLog;
+    for (const char16_t* pszName : {u"a", u"b", u"c"})
+    {
+        const std::unique_ptr<XmlDomNode> poElement =
+            poS->FindNamedChildElementNodeRecursive(CVString(pszName), 0);
+        const std::unique_ptr<XmlDomNode> poDeclaration =
+            poElement->getAttributes()->getNamedItem(CVString(u"xmlns"));
+        sLog += poElement->getNodeName().ToUtf8() + (poDeclaration->isValid() ? " declares" : "") +
+                "\n";
+    }
+    sLog += DumpXmlDomNode(*poS->cloneNode(true));
+    poRoot->appendChild(*poRoot->cloneNode(true));
+    return sLog + DumpXmlDomNode(*poRoot);
+}
+
+TEST(BlockXmlParserTest, EntityElementsBelowAnEmptyDefaultNamespaceEachDeclareOneAndCopiesKeepThem)
+{
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    const std::string sExpected = LoadAndCopyBelowAnEmptyDefaultNamespace(oTree);
+    EXPECT_EQ(LoadAndCopyBelowAnEmptyDefaultNamespace(oBlocks), sExpected);
+    EXPECT_EQ(sExpected.rfind("a declares\nb declares\nc declares\n", 0), 0u) << sExpected;
+}
+
 TEST(BlockXmlParserTest, NodesOfAnotherBindingChangeNothing)
 {
     MicrosoftXmlParser oTree(CVString(u"doc"), false);
@@ -367,6 +404,9 @@ TEST(BlockXmlParserTest, HandMadeDocumentsGiveTheSameTrees)
         {"namespaces and prefixes",
          "<r xmlns='urn:d' xmlns:p='urn:p' p:a='1'><p:e xmlns:q='urn:q' q:b='2' c='3'>"
          "<q:f/><g xmlns=''/></p:e><x:y xmlns:x='urn:x'/></r>"},
+        {"the default namespace in an entity",
+         "<!DOCTYPE r [<!ENTITY e '<s><a/><b xmlns=\"\"><c/></b><d xmlns=\"urn:x\"><e/></d>"
+         "<p:f><g/></p:f></s>'>]><r xmlns='urn:d' xmlns:p='urn:p'>&e;<h/></r>"},
         {"the xml prefix",
          "<r xml:lang='en' xmlns:xml='http://www.w3.org/XML/1998/namespace'>"
          "<xml:e/></r>"},
