@@ -50,8 +50,10 @@ public:
 public:                                                                                    \
     static void* operator new(std::size_t nBytes)                                          \
     {                                                                                      \
-        static_assert(sizeof(Class) <= CoreDllMemory::GetBlockSize(CoreDllPoolEnum::pool), \
-                      "the pool's blocks are too small for " #Class);                      \
+        static_assert(sizeof(Class) == CoreDllMemory::GetBlockSize(CoreDllPoolEnum::pool), \
+                      "the pool's blocks are not the size of one " #Class);                \
+        static_assert(alignof(Class) <= alignof(std::max_align_t),                         \
+                      "a pool's chunk keeps no stricter alignment for " #Class);           \
         return CoreDllMemory::AllocateFromPool(CoreDllPoolEnum::pool, nBytes);             \
     }                                                                                      \
     static void operator delete(void* pvBlock) noexcept                                    \

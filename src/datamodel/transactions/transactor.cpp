@@ -7,6 +7,9 @@
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/transactions/itransactionrecorder.h"
 
+#include <memory>
+#include <utility>
+
 std::atomic<std::uint32_t> Transactor::s_uiLastTransactorId{0};
 
 Transactor::Transactor(ITransactionRecorder* poManager, const FeaturePolicies* poPolicies,
@@ -14,7 +17,7 @@ Transactor::Transactor(ITransactionRecorder* poManager, const FeaturePolicies* p
     : m_poManager(poManager), m_poPolicies(poPolicies), m_uiTransactorId(++s_uiLastTransactorId)
 {
     if (poPath != nullptr)
-        m_poPath.Reset(poPath->Clone().release());
+        m_poPath = poPath->Clone();
 }
 
 Transactor::Transactor(const Transactor& /*oOther*/)
@@ -27,7 +30,10 @@ Transactor::Transactor(const Transactor& /*oOther*/)
 Transactor& Transactor::operator=(const Transactor& oOther)
 {
     m_eState = TRANSACTABLE_UNDECIDED;
-    m_poBackupCopy = oOther.m_poBackupCopy;
+    // The copy first: `oOther` may be this one.
+    m_poBackupCopy = oOther.m_poBackupCopy != nullptr
+                         ? std::make_unique<SharedPtr<Transactor>>(*oOther.m_poBackupCopy)
+                         : nullptr;
     return *this;
 }
 
@@ -45,15 +51,33 @@ Transactor::~Transactor()
 std::uint32_t Transactor::GetNumberOfPreviousVersionsRecorded() const
 {
     std::uint32_t uiCount = 0;
-    for (const Transactor* po = m_poBackupCopy.Get(); po != nullptr; po = po->m_poBackupCopy.Get())
-        ++uiCount;
-    return uiCount;
+    for (const Transactor* po = this;; ++uiCount)
+    {
+        po = po->m_poBackupCopy != nullptr ? po->m_poBackupCopy->Get() : nullptr;
+        if (po == nullptr)
+            return uiCount;
+    }
+}
+
+SharedPtr<Transactor> Transactor::GetBackupCopy() const
+{
+    return m_poBackupCopy != nullptr ? *m_poBackupCopy : SharedPtr<Transactor>();
+}
+
+void Transactor::SetBackupCopy(const SharedPtr<Transactor>& poBackup)
+{
+    if (poBackup.Get() == nullptr)
+        m_poBackupCopy.reset();
+    else if (m_poBackupCopy != nullptr)
+        *m_poBackupCopy = poBackup;
+    else
+        m_poBackupCopy = std::make_unique<SharedPtr<Transactor>>(poBackup);
 }
 
 void Transactor::SetNotTransactable()
 {
     m_eState = NOT_TRANSACTABLE;
-    m_poPath.Reset();
+    m_poPath.reset();
 }
 
 bool Transactor::CanBeTransacted()
@@ -62,13 +86,13 @@ bool Transactor::CanBeTransacted()
         return true;
     if (m_eState == NOT_TRANSACTABLE)
     {
-        m_poPath.Reset();
+        m_poPath.reset();
         return false;
     }
     m_eState = NOT_TRANSACTABLE;
     if (m_poManager == nullptr || m_poParent == nullptr || m_poPolicies == nullptr)
     {
-        m_poPath.Reset();
+        m_poPath.reset();
         return false;
     }
 
@@ -79,55 +103,55 @@ bool Transactor::CanBeTransacted()
     const AttributeId* poId = GetAttributeIdPtr();
     if (poId == nullptr)
     {
-        m_poPath.Reset();
+        m_poPath.reset();
         return false;
     }
 
     if (poId->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
     {
         // An element of a list records when the list does.
-        if (m_poParent->m_eState != TRANSACTABLE || m_poParent->m_poPath.Get() == nullptr)
+        if (m_poParent->m_eState != TRANSACTABLE || m_poParent->m_poPath.get() == nullptr)
         {
-            m_poPath.Reset();
+            m_poPath.reset();
             return false;
         }
         std::unique_ptr<SettingIdWithContext> poPath = m_poParent->m_poPath->Clone();
         poPath->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*poId));
-        m_poPath.Reset(poPath.release());
+        m_poPath = std::move(poPath);
         m_eState = TRANSACTABLE;
         return true;
     }
     if (poId->GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
     {
-        m_poPath.Reset();
+        m_poPath.reset();
         return false;
     }
 
     if (m_poParent->m_eState == NOT_TRANSACTABLE && m_poParent->m_poParent != nullptr)
     {
-        m_poPath.Reset();
+        m_poPath.reset();
         return false;
     }
     std::unique_ptr<SettingIdWithContext> poPath;
-    if (m_poParent->m_poPath.Get() != nullptr)
+    if (m_poParent->m_poPath.get() != nullptr)
         poPath = m_poParent->m_poPath->Clone();
     else
         poPath = std::make_unique<FeatureIdWithContext>();
     const auto& oFeature = static_cast<const FeatureId&>(*poId);
     if (oFeature.GetFeatureEnum() == DataModelIds::FEAT_JOB)
     {
-        m_poPath.Reset(poPath.release());
+        m_poPath = std::move(poPath);
         m_eState = TRANSACTABLE;
         return true;
     }
     poPath->PushSetting(oFeature);
     if (m_poPolicies->IsTransactable(*poPath))
     {
-        m_poPath.Reset(poPath.release());
+        m_poPath = std::move(poPath);
         m_eState = TRANSACTABLE;
         return true;
     }
-    m_poPath.Reset();
+    m_poPath.reset();
     return false;
 }
 
@@ -196,7 +220,7 @@ CVString Transactor::GetDumpDisplayString(bool fVerbose) const
     const AttributeId* poParentId =
         m_poParent != nullptr ? m_poParent->GetAttributeIdPtr() : nullptr;
     const SettingIdWithContext* poParentPath =
-        m_poParent != nullptr ? m_poParent->m_poPath.Get() : nullptr;
+        m_poParent != nullptr ? m_poParent->m_poPath.get() : nullptr;
     return CVString::Format(
         u"Transactor(0x%lx) (%s) - Parent Transactor: 0x%lx (%s), Transactable enum: %ld, # of "
         u"previous versions stored: %ld, SettingIdWithContext: %s, Parent's "
@@ -205,6 +229,6 @@ CVString Transactor::GetDumpDisplayString(bool fVerbose) const
         m_poParent != nullptr ? m_poParent->m_uiTransactorId : 0u,
         poParentId != nullptr ? poParentId->GetDumpDisplayString(fVerbose) : s_sNull,
         static_cast<std::uint32_t>(m_eState), GetNumberOfPreviousVersionsRecorded(),
-        m_poPath.Get() != nullptr ? m_poPath->GetDumpDisplayString(fVerbose) : s_sNull,
+        m_poPath.get() != nullptr ? m_poPath->GetDumpDisplayString(fVerbose) : s_sNull,
         poParentPath != nullptr ? poParentPath->GetDumpDisplayString(fVerbose) : s_sNull);
 }

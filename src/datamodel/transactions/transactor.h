@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class AttributeId;
 class FeaturePolicies;
@@ -80,7 +81,7 @@ public:
 
     // Accessors.
     /// The own path; empty until the state is decided transactable.
-    const SettingIdWithContext* GetSettingIdWithContext() const { return m_poPath.Get(); }
+    const SettingIdWithContext* GetSettingIdWithContext() const { return m_poPath.get(); }
     Transactor* GetParentTransactorPtr() const { return m_poParent; }
     ITransactionRecorder* GetTransactionManager() const { return m_poManager; }
     const FeaturePolicies* GetFeaturePolicies() const { return m_poPolicies; }
@@ -88,9 +89,9 @@ public:
     std::int32_t GetChangeDepth() const { return m_iChangeDepth; }
     std::uint32_t GetTransactorId() const { return m_uiTransactorId; }
     /// A shared copy of the newest backup (empty when there is none).
-    SharedPtr<Transactor> GetBackupCopy() const { return m_poBackupCopy; }
-    /// Shares `poBackup` as the newest backup.
-    void SetBackupCopy(const SharedPtr<Transactor>& poBackup) { m_poBackupCopy = poBackup; }
+    SharedPtr<Transactor> GetBackupCopy() const;
+    /// Shares `poBackup` as the newest backup; an empty pointer leaves none.
+    void SetBackupCopy(const SharedPtr<Transactor>& poBackup);
     /// The length of the backup chain below this transactor.
     std::uint32_t GetNumberOfPreviousVersionsRecorded() const;
 
@@ -107,8 +108,12 @@ private:
     ITransactionRecorder* m_poManager;
     const FeaturePolicies* m_poPolicies;
     TransactableStateEnum m_eState = TRANSACTABLE_UNDECIDED;
-    SharedPtr<Transactor> m_poBackupCopy;  ///< newest previous version; its own backup is older
-    SharedSettingIdWithContextPtr m_poPath;
+    // Both are null for a node that records nothing, as nearly every node of
+    // a large imported tree: an empty shared pointer would take a count
+    // block of its own.
+    /// Newest previous version (its own backup is older); null when none.
+    std::unique_ptr<SharedPtr<Transactor>> m_poBackupCopy;
+    std::unique_ptr<SettingIdWithContext> m_poPath;
     std::int32_t m_iChangeDepth = 0;
     Transactor* m_poParent = nullptr;
     std::uint32_t m_uiTransactorId;

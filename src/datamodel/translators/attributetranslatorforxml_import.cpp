@@ -484,7 +484,9 @@ void AttributeTranslatorForXml::ImportDomTree(
                                    fParentWasUnspecified, fParentIsUnspecified, fWasUnspecified,
                                    fIsUnspecified);
     const std::uint32_t uElements = oList.GetNumberOfAttributes();
-    const bool fOneChild = oNode.getNumberOfChildNodes() == 1;
+    // Only a merge asks whether the source holds one item: the children of
+    // an element of a large list are not counted for any other import.
+    const bool fOneChild = eAction == E_ACTION_MERGE && oNode.getNumberOfChildNodes() == 1;
     const bool fVersionElementsOnly = m_fVersionElementsOnly && oContext.GetPath().empty();
     std::string sScratch;
     for (std::unique_ptr<XmlDomNode> po = oNode.getFirstChild(); po->isValid();

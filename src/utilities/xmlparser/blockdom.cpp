@@ -61,11 +61,22 @@ const char* Store::KeepName(const char* pszName)
 
 Node* Store::NewNode(KindEnum eKind, const char* pszName, const char* pszValue)
 {
-    auto* po = new (m_oArena.Allocate(sizeof(Node), alignof(Node))) Node();
+    void* pvNode = m_poRecycled;
+    if (m_poRecycled != nullptr)
+        m_poRecycled = m_poRecycled->poNext;
+    else
+        pvNode = m_oArena.Allocate(sizeof(Node), alignof(Node));
+    auto* po = new (pvNode) Node();
     po->eKind = eKind;
     po->pszName = pszName;
     po->pszValue = pszValue;
     return po;
+}
+
+void Store::RecycleNode(Node& oNode) noexcept
+{
+    oNode.poNext = m_poRecycled;
+    m_poRecycled = &oNode;
 }
 
 namespace

@@ -105,6 +105,9 @@ public:
 
     /// A new node of kind `eKind`, in no tree.
     Node* NewNode(KindEnum eKind, const char* pszName, const char* pszValue);
+    /// Gives back a node that nothing refers to any more (in no tree, held by
+    /// no wrapper): the next new node takes its memory.
+    void RecycleNode(Node& oNode) noexcept;
     /// A name kept with the document, in its dictionary when it has one (the
     /// searches count on finding every element's name there).
     const char* KeepName(const char* pszName);
@@ -118,6 +121,7 @@ private:
     Node m_oDocument;
     xmlDictPtr m_pDict = nullptr;
     XmlBlockArena m_oArena;
+    Node* m_poRecycled = nullptr;  ///< given back, linked through `poNext`
 };
 
 /// A counted reference to a store, or none.

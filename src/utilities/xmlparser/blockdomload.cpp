@@ -387,13 +387,28 @@ private:
     {
         if (m_poPending == nullptr)
             return;
-        m_poPending->pszValue = m_oStore.Keep(m_sPending);
-        if (m_poPending->eKind == KindEnum::TEXT && IsBlank(m_sPending))
+        Node& oText = *std::exchange(m_poPending, nullptr);
+        if (oText.eKind != KindEnum::TEXT || !IsBlank(m_sPending))
         {
-            m_poPending->fBlank = true;
-            ++m_vOpen.back().cBlank;
+            oText.pszValue = m_oStore.Keep(m_sPending);
+            return;
         }
-        m_poPending = nullptr;
+        Open& oOpen = m_vOpen.back();
+        if (!oOpen.fPreserve && !InEntity() && oOpen.poNode->poLastChild == &oText)
+        {
+            // The end of the element would drop this white space: it goes
+            // now, the last child of its element, and the next node takes
+            // its memory. Inside an entity a frame may still name it.
+            Node& oParent = *oOpen.poNode;
+            oParent.poLastChild = oText.poPrevious;
+            (oText.poPrevious != nullptr ? oText.poPrevious->poNext : oParent.poFirstChild) =
+                nullptr;
+            m_oStore.RecycleNode(oText);
+            return;
+        }
+        oText.pszValue = m_oStore.Keep(m_sPending);
+        oText.fBlank = true;
+        ++oOpen.cBlank;
     }
 
     void AddText(KindEnum eKind, const xmlChar* pch, int cch)

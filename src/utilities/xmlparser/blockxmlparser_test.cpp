@@ -401,6 +401,12 @@ TEST(BlockXmlParserTest, HandMadeDocumentsGiveTheSameTrees)
          "<r xml:space='preserve'> <a> </a><b xml:space='default'> <c> </c></b>"
          "<d xml:space='other'> </d>\n</r>"},
         {"white space", "<r>\n  <a>  </a>\t<b> x </b>\r\n<c>\n</c></r>"},
+        // The white space the block tree drops at once leaves its node to
+        // the nodes that follow.
+        {"white space between many kinds of siblings",
+         "<r>\n <a x='1'>v</a>\n <b/> <!--c--> <?p d?>\n <c> <d> </d> <e/> </c>\n t <f/>\n</r>"},
+        {"white space in an entity and around its references",
+         "<!DOCTYPE r [<!ENTITY e '<a/> <b> </b> '>]><r> &e; <c/> &e; </r>"},
         {"namespaces and prefixes",
          "<r xmlns='urn:d' xmlns:p='urn:p' p:a='1'><p:e xmlns:q='urn:q' q:b='2' c='3'>"
          "<q:f/><g xmlns=''/></p:e><x:y xmlns:x='urn:x'/></r>"},
@@ -459,6 +465,54 @@ TEST(BlockXmlParserTest, HandMadeDocumentsGiveTheSameTrees)
     SCOPED_TRACE("UTF-16");
     static constexpr char s_achUtf16[] = "\xFF\xFE<\0r\0>\0\xE9\0<\0/\0r\0>\0";
     ExpectAgreement(std::string_view(s_achUtf16, sizeof(s_achUtf16) - 1));
+}
+
+// libxml2 reads a document a piece of some kilobytes at a time: names,
+// values and texts that straddle the pieces come back whole, in both trees.
+TEST(BlockXmlParserTest, ADocumentReadInPiecesComesBackWhole)
+{
+    std::string sXml = "<?xml version='1.0' encoding='UTF-8'?>\n<r>";
+    const auto Value = [](int i)
+    { return std::string(static_cast<std::size_t>(i * 37 % 5000), 'v') + std::to_string(i); };
+    const auto Text = [](int i)
+    { return std::to_string(i) + std::string(static_cast<std::size_t>(i * 53 % 7000), 't'); };
+    constexpr int kElements = 120;
+    for (int i = 0; i < kElements; ++i)
+        sXml += "\n  <element" + std::to_string(i) + " a='" + Value(i) + "'>" + Text(i) +
+                "</element" + std::to_string(i) + ">";
+    sXml += "\n</r>";
+    ASSERT_GT(sXml.size(), 100000u);
+    MicrosoftXmlParser oTree(CVString(u"doc"), false);
+    BlockXmlParser oBlocks(CVString(u"doc"));
+    for (VelkorXmlParser* poParser :
+         {static_cast<VelkorXmlParser*>(&oTree), static_cast<VelkorXmlParser*>(&oBlocks)})
+    {
+        SCOPED_TRACE(poParser == &oTree ? "libxml2's tree" : "the block tree");
+        std::string sCopy(sXml);
+        poParser->parse(reinterpret_cast<unsigned char*>(sCopy.data()),
+                        static_cast<ULONG>(sCopy.size()));
+        const std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
+        const std::unique_ptr<XmlDomNode> poRoot = poDocument->getDocumentElement()->getAsNode();
+        int i = 0;
+        std::string sScratch;
+        for (std::unique_ptr<XmlDomNode> po = poRoot->getFirstChild(); po->isValid();
+             XmlDomNode::StepToNextSibling(po))
+        {
+            if (!po->isElement())
+                continue;
+            SCOPED_TRACE(i);
+            EXPECT_EQ(po->GetNodeNameUtf8(sScratch), "element" + std::to_string(i));
+            std::string_view sValue;
+            ASSERT_TRUE(po->GetAsciiNamedAttributeUtf8("a", sValue, sScratch));
+            EXPECT_EQ(sValue, Value(i));
+            std::string_view sText;
+            ASSERT_TRUE(po->GetElementTextUtf8(sText, sScratch));
+            EXPECT_EQ(sText, Text(i));
+            ++i;
+        }
+        EXPECT_EQ(i, kElements);
+    }
+    ExpectAgreement(sXml);
 }
 
 TEST(BlockXmlParserTest, RefusalsAndLimitsAreThoseOfTheLibxml2Load)

@@ -14,12 +14,18 @@
 /// freed on its own: a piece that is no longer used stays until the arena
 /// goes. Blocks grow from `kFirstBlockBytes` to `kLargestBlockBytes` as the
 /// arena fills, so that a small document takes little and a large one few
-/// allocations. Belongs to one thread. Throws `std::bad_alloc`.
+/// allocations. The largest stays under the size from which the C library
+/// maps a block of its own (128 KiB): a large tree's blocks come from the
+/// heap and go back to it when the tree is freed, where what is built after
+/// the tree (the restrictions read from the imported settings, a report)
+/// takes them, instead of being handed back to the system and fresh pages
+/// faulted in again.
+/// Belongs to one thread. Throws `std::bad_alloc`.
 class QDSUPPORT_API XmlBlockArena final
 {
 public:
     static constexpr std::size_t kFirstBlockBytes = 16384;
-    static constexpr std::size_t kLargestBlockBytes = 1048576;
+    static constexpr std::size_t kLargestBlockBytes = 65536;
 
     XmlBlockArena() = default;
     XmlBlockArena(const XmlBlockArena&) = delete;

@@ -16,7 +16,9 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -460,6 +462,27 @@ int GetParseOptions(bool bValidate)
 namespace
 {
 
+/// The bytes of a document handed to libxml2 a piece at a time, as a file's
+/// are read: the parser keeps only the part it has not yet read in its input
+/// buffer, not a copy of the whole document.
+struct PieceReader
+{
+    const unsigned char* pbNext;
+    std::size_t cbLeft;
+
+    static int Read(void* pvReader, char* pchBuffer, int cchBuffer)
+    {
+        auto* const po = static_cast<PieceReader*>(pvReader);
+        const std::size_t cb =
+            cchBuffer > 0 ? std::min(po->cbLeft, static_cast<std::size_t>(cchBuffer)) : 0;
+        if (cb > 0)
+            std::memcpy(pchBuffer, po->pbNext, cb);
+        po->pbNext += cb;
+        po->cbLeft -= cb;
+        return static_cast<int>(cb);
+    }
+};
+
 // The load of both forms: the parse under the policy and the guard, and the
 // decision whether the document is accepted. With `ppDoc` the tree libxml2
 // built is handed out, else it is freed with the context.
@@ -469,8 +492,12 @@ bool RunLoad(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy, const
     InstallEntityLoader();
     ActiveLoad oActive(oPolicy);
 
+    // No document is no context, as libxml2 makes none for no bytes in memory.
+    PieceReader oReader{pbData, cbData > 0 ? static_cast<std::size_t>(cbData) : 0};
     std::unique_ptr<xmlParserCtxt, ParserContextDeleter> pContext(
-        xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(pbData), cbData));
+        cbData > 0 ? xmlCreateIOParserCtxt(nullptr, nullptr, &PieceReader::Read, nullptr, &oReader,
+                                           XML_CHAR_ENCODING_NONE)
+                   : nullptr);
     if (!pContext)
         throw std::bad_alloc();
     xmlCtxtUseOptions(pContext.get(), GetParseOptions(oPolicy.bValidate));
