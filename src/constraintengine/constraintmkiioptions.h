@@ -18,7 +18,7 @@
 /// the constraint type), and unspecified differs from specified-with-the-
 /// default in joins, comparisons and dumps. Objects come from the calling
 /// thread's "ConstraintMkIIOptions" pool; one thread at a time.
-class QDENGINE_API ConstraintMkIIOptions
+class QDENGINE_API ConstraintMkIIOptions final
 {
     QD_CORE_DLL_POOLED_CLASS(ConstraintMkIIOptions, ConstraintMkIIOptions)
 

@@ -15,7 +15,7 @@
 /// neither is `LessThan` the other. Elements are shared with the callers that
 /// inserted them (`InsertSetting` of a plain path inserts a clone). Objects
 /// come from the "SetOfSettingIds" pool; a set belongs to one thread.
-class QDENGINE_API SetOfSettingIds
+class QDENGINE_API SetOfSettingIds final
 {
     QD_CORE_DLL_POOLED_CLASS(SetOfSettingIds, SetOfSettingIds)
 

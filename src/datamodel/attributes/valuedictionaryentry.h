@@ -12,7 +12,7 @@
 /// display string. Blocks come from the per-thread "ValueDictionaryEntry"
 /// pool. Entries of the compiled-in vocabulary are shared by all threads and
 /// never change; a thread changes an entry by replacing it in its own dictionary.
-class QDENGINE_API ValueDictionaryEntry
+class QDENGINE_API ValueDictionaryEntry final
 {
     QD_CORE_DLL_POOLED_CLASS(ValueDictionaryEntry, ValueDictionaryEntry)
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 /// The pools of a core-library per-thread block, in construction order.
 enum class CoreDllPoolEnum : std::uint8_t
@@ -43,6 +44,8 @@ public:
 
 /// Gives a class the pool operators of `pool`: `new` takes a block from the
 /// calling thread's pool, `delete` gives it to the releasing thread's pool.
+/// A block is exactly one object of the class, and the pool never looks at the
+/// size asked for: a pooled class is final, so no larger object reaches it.
 // The macro writes members of a class body: its parts cannot be put in
 // parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
@@ -54,6 +57,8 @@ public:                                                                         
                       "the pool's blocks are not the size of one " #Class);                \
         static_assert(alignof(Class) <= alignof(std::max_align_t),                         \
                       "a pool's chunk keeps no stricter alignment for " #Class);           \
+        static_assert(std::is_final_v<Class>,                                              \
+                      "a derived class would not fit the blocks of " #Class);              \
         return CoreDllMemory::AllocateFromPool(CoreDllPoolEnum::pool, nBytes);             \
     }                                                                                      \
     static void operator delete(void* pvBlock) noexcept                                    \
