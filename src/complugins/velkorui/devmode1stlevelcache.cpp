@@ -101,6 +101,21 @@ DWORD InstallTime(HANDLE hPrinter)
     return PrivateDevmodeBlock::ReadU32(ab);
 }
 
+bool SameBytes(const ByteBuffer& oKept, std::span<const BYTE> oOther)
+{
+    return oKept.size() == oOther.size() &&
+           (oKept.empty() || std::memcmp(oKept.data(), oOther.data(), oKept.size()) == 0);
+}
+
+/// The DEVMODE's own bytes (min(received, dmSize + dmDriverExtra)) where
+/// they lie; empty when there are none.
+std::span<const BYTE> DevmodeBytes(const DEVMODEW* poDevmode, DWORD cbReceived)
+{
+    const BYTE* pb = reinterpret_cast<const BYTE*>(poDevmode);
+    const std::size_t cb = PrivateDevmodeBlock::GetReadableSize(pb, cbReceived);
+    return cb == 0 ? std::span<const BYTE>() : std::span<const BYTE>(pb, cb);
+}
+
 std::atomic<std::int64_t> g_llGroupCheckInterval{
     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(10))
         .count()};
@@ -146,13 +161,16 @@ DevmodeInMemoryCache& DevmodeInMemoryCache::GetInstance()
 void DevmodeInMemoryCache::ApplyStamp(Bucket& oBucket, const Devmode1stLevelStamp& oStamp)
 {
     if (oBucket.fStampSeen && !(oBucket.oStamp == oStamp))
+    {
         oBucket.mEntries.clear();
+        oBucket.voSpare.clear();
+    }
     oBucket.oStamp = oStamp;
     oBucket.fStampSeen = true;
 }
 
 bool DevmodeInMemoryCache::Lookup(const CVString& sBucket, const Devmode1stLevelStamp& oStamp,
-                                  DWORD dwHash, const ByteBuffer& oKey, ByteBuffer& oOut)
+                                  DWORD dwHash, std::span<const BYTE> oKey, ByteBuffer& oOut)
 {
     oOut.clear();
     std::lock_guard oGuard(m_oLock);
@@ -168,7 +186,7 @@ bool DevmodeInMemoryCache::Lookup(const CVString& sBucket, const Devmode1stLevel
     if (dwHash == 0 || (oBucket.fLimited && oBucket.iMaxEntries == 0))
         return false;
     auto it = oBucket.mEntries.find(dwHash);
-    if (it == oBucket.mEntries.end() || it->second.oKey != oKey)
+    if (it == oBucket.mEntries.end() || !SameBytes(it->second.oKey, oKey))
         return false;
     oOut = it->second.oBytes;
     if (oBucket.fLimited || oBucket.iMaxEntries == oBucket.iEvictCount)
@@ -180,7 +198,8 @@ bool DevmodeInMemoryCache::Lookup(const CVString& sBucket, const Devmode1stLevel
 }
 
 void DevmodeInMemoryCache::Store(const CVString& sBucket, const Devmode1stLevelStamp& oStamp,
-                                 DWORD dwHash, const ByteBuffer& oKey, const ByteBuffer& oBytes)
+                                 DWORD dwHash, std::span<const BYTE> oKey,
+                                 std::span<const BYTE> oBytes)
 {
     std::lock_guard oGuard(m_oLock);
     Bucket& oBucket = m_mBuckets[sBucket];
@@ -190,9 +209,9 @@ void DevmodeInMemoryCache::Store(const CVString& sBucket, const Devmode1stLevelS
     auto it = oBucket.mEntries.find(dwHash);
     if (it == oBucket.mEntries.end())
     {
-        Entry& oNew = oBucket.mEntries[dwHash];
-        oNew.oBytes = oBytes;
-        oNew.oKey = oKey;
+        Entry& oNew = InsertEntry(oBucket, dwHash);
+        oNew.oBytes.assign(oBytes.begin(), oBytes.end());
+        oNew.oKey.assign(oKey.begin(), oKey.end());
         oNew.iCreated = oNew.iLastUsed = oBucket.iClock;
         if (oBucket.fLimited &&
             oBucket.mEntries.size() > static_cast<std::size_t>(oBucket.iMaxEntries))
@@ -200,13 +219,27 @@ void DevmodeInMemoryCache::Store(const CVString& sBucket, const Devmode1stLevelS
         ++oBucket.iClock;
         return;
     }
-    it->second.oBytes = oBytes;
-    it->second.oKey = oKey;
+    it->second.oBytes.assign(oBytes.begin(), oBytes.end());
+    it->second.oKey.assign(oKey.begin(), oKey.end());
     if (oBucket.fLimited || oBucket.iMaxEntries == oBucket.iEvictCount)
     {
         it->second.iLastUsed = oBucket.iClock;
         ++it->second.iHits;
     }
+}
+
+DevmodeInMemoryCache::Entry& DevmodeInMemoryCache::InsertEntry(Bucket& oBucket, DWORD dwHash)
+{
+    if (oBucket.voSpare.empty())
+        return oBucket.mEntries[dwHash];
+    // A removed entry's node and buffers take the new one: the copies go into
+    // memory already held, without a fresh allocation.
+    auto oNode = std::move(oBucket.voSpare.back());
+    oBucket.voSpare.pop_back();
+    oNode.key() = dwHash;
+    Entry& oEntry = oNode.mapped();
+    oEntry.iCreated = oEntry.iLastUsed = oEntry.iHits = 0;
+    return oBucket.mEntries.insert(std::move(oNode)).position->second;
 }
 
 void DevmodeInMemoryCache::Evict(Bucket& oBucket, std::int32_t iCount, DWORD dwSpared)
@@ -240,7 +273,10 @@ void DevmodeInMemoryCache::Evict(Bucket& oBucket, std::int32_t iCount, DWORD dwS
             break;
         if (dwHash == dwSpared)
             continue;
-        oBucket.mEntries.erase(dwHash);
+        if (oBucket.voSpare.size() < static_cast<std::size_t>(oBucket.iEvictCount))
+            oBucket.voSpare.push_back(oBucket.mEntries.extract(dwHash));
+        else
+            oBucket.mEntries.erase(dwHash);
         ++iRemoved;
     }
 }
@@ -250,7 +286,10 @@ void DevmodeInMemoryCache::ClearBucket(const CVString& sBucket)
     std::lock_guard oGuard(m_oLock);
     auto it = m_mBuckets.find(sBucket);
     if (it != m_mBuckets.end())
+    {
         it->second.mEntries.clear();
+        it->second.voSpare.clear();
+    }
 }
 
 std::map<DWORD, DevmodeInMemoryCache::Entry> DevmodeInMemoryCache::GetEntriesForTesting(
@@ -411,9 +450,8 @@ Devmode1stLevelStamp Devmode1stLevelCache::ReadStamp(HANDLE hPrinter)
 
 ByteBuffer Devmode1stLevelCache::CopyDevmodeBytes(const DEVMODEW* poDevmode, DWORD cbReceived)
 {
-    const BYTE* pb = reinterpret_cast<const BYTE*>(poDevmode);
-    const std::size_t cb = PrivateDevmodeBlock::GetReadableSize(pb, cbReceived);
-    return cb == 0 ? ByteBuffer() : ByteBuffer(pb, pb + cb);
+    const std::span<const BYTE> o = DevmodeBytes(poDevmode, cbReceived);
+    return ByteBuffer(o.begin(), o.end());
 }
 
 void Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(DWORD dwHash,
@@ -426,8 +464,9 @@ void Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(DWORD dwHash,
     {
         if (m_sBucketKey.IsEmpty())
             return;
+        // The incoming DEVMODE is compared where it lies.
         DevmodeInMemoryCache::GetInstance().Lookup(m_sBucketKey, m_oStamp, dwHash,
-                                                   CopyDevmodeBytes(poIncoming, cbIncoming), oOut);
+                                                   DevmodeBytes(poIncoming, cbIncoming), oOut);
     }
     catch (const std::exception& e)
     {
@@ -447,12 +486,13 @@ void Devmode1stLevelCache::WriteDevmodeToCache(DWORD dwHash, const DEVMODEW* poK
             PrivateDevmodeBlock::FindInDevmode(reinterpret_cast<const BYTE*>(poMerged), cbMerged);
         if (!pbBlock || !PrivateDevmodeBlock::HasVerifiedEntries(pbBlock))
             return;
-        ByteBuffer oBytes = CopyDevmodeBytes(poMerged, cbMerged);
+        // Both DEVMODEs are read where they lie: the store makes the only copies.
+        const std::span<const BYTE> oBytes = DevmodeBytes(poMerged, cbMerged);
         if (oBytes.size() != static_cast<std::size_t>(poMerged->dmSize) + poMerged->dmDriverExtra ||
             HoldsPasscode(poMerged, cbMerged))
             return;
         DevmodeInMemoryCache::GetInstance().Store(m_sBucketKey, m_oStamp, dwHash,
-                                                  CopyDevmodeBytes(poKey, cbKey), oBytes);
+                                                  DevmodeBytes(poKey, cbKey), oBytes);
     }
     catch (const std::exception& e)
     {

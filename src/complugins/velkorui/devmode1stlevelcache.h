@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
+#include <vector>
 
 /// The key of a DEVMODE in the first level: 0 (no key) without a DEVMODE, a
 /// valid private block, or more than 5900 bytes in all; else Hash32::AddToHash32
@@ -71,6 +73,9 @@ public:
         bool fStampSeen = false;
         Devmode1stLevelStamp oStamp;
         std::map<DWORD, Entry> mEntries;
+        /// Entries the rating removed, kept (at most the eviction count) so
+        /// that the stores that follow reuse their memory; never looked up.
+        std::vector<std::map<DWORD, Entry>::node_type> voSpare;
     };
 
     static DevmodeInMemoryCache& GetInstance();
@@ -79,11 +84,11 @@ public:
     /// it and its key bytes equal `oKey`. A changed stamp first empties the
     /// bucket, and then misses.
     bool Lookup(const CVString& sBucket, const Devmode1stLevelStamp& oStamp, DWORD dwHash,
-                const ByteBuffer& oKey, ByteBuffer& oOut);
-    /// Stores a copy under the hash (nothing under 0); a changed stamp first
-    /// empties the bucket.
+                std::span<const BYTE> oKey, ByteBuffer& oOut);
+    /// Stores a copy of the bytes and of the key under the hash (nothing
+    /// under 0); a changed stamp first empties the bucket.
     void Store(const CVString& sBucket, const Devmode1stLevelStamp& oStamp, DWORD dwHash,
-               const ByteBuffer& oKey, const ByteBuffer& oBytes);
+               std::span<const BYTE> oKey, std::span<const BYTE> oBytes);
     /// Removes every entry of the bucket; the bucket and its policy stay.
     void ClearBucket(const CVString& sBucket);
 
@@ -95,6 +100,9 @@ private:
     DevmodeInMemoryCache() = default;
     /// Under the lock: empties the bucket when its stamp moved; remembers it.
     static void ApplyStamp(Bucket& oBucket, const Devmode1stLevelStamp& oStamp);
+    /// Under the lock: a new entry under the hash (its counters 0), made in
+    /// a spare node when the bucket holds one.
+    static Entry& InsertEntry(Bucket& oBucket, DWORD dwHash);
     static void Evict(Bucket& oBucket, std::int32_t iCount, DWORD dwSpared);
 
     std::mutex m_oLock;

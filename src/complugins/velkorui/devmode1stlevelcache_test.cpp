@@ -137,6 +137,40 @@ TEST_F(InMemoryCacheTest, The101stStoreEvictsTheTwentyTheRatingNames)
     }
 }
 
+TEST_F(InMemoryCacheTest, EntriesStoredAfterACutHoldOnlyTheirOwnBytesAndCounts)
+{
+    // Every entry read three times: the cut removes the oldest twenty, each
+    // with hits and longer bytes; the nineteen stores after it (up to the
+    // bound again) must start from nothing of theirs.
+    Fill(100);
+    for (int iRound = 0; iRound < 3; ++iRound)
+        for (int i = 1; i <= 100; ++i)
+            ASSERT_TRUE(Read(i));
+    Cache().Store(m_sBucket, m_oStamp, 101, Key(101), ByteBuffer{9});
+    const std::set<DWORD> sCut = Missing(100);
+    ASSERT_EQ(sCut.size(), 20u);
+    for (int i = 102; i <= 120; ++i)
+        Cache().Store(m_sBucket, m_oStamp, static_cast<DWORD>(i), Key(i),
+                      ByteBuffer{static_cast<BYTE>(i)});
+    const auto mEntries = Cache().GetEntriesForTesting(m_sBucket);
+    EXPECT_EQ(mEntries.size(), 100u);
+    for (int i = 102; i <= 120; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto& oEntry = mEntries.at(static_cast<DWORD>(i));
+        EXPECT_EQ(oEntry.oBytes, ByteBuffer{static_cast<BYTE>(i)});
+        EXPECT_EQ(oEntry.oKey, Key(i));
+        EXPECT_EQ(oEntry.iHits, 0);
+        EXPECT_EQ(oEntry.iCreated, i - 1);
+        EXPECT_EQ(oEntry.iLastUsed, i - 1);
+        ByteBuffer oOut;
+        EXPECT_TRUE(Cache().Lookup(m_sBucket, m_oStamp, static_cast<DWORD>(i), Key(i), oOut));
+        EXPECT_EQ(oOut, ByteBuffer{static_cast<BYTE>(i)});
+    }
+    for (DWORD dw : sCut)
+        EXPECT_FALSE(Read(static_cast<int>(dw))) << dw;
+}
+
 TEST_F(InMemoryCacheTest, StoringAHashTwiceReplacesTheBytesAndCountsAHit)
 {
     Cache().Store(m_sBucket, m_oStamp, 5, Key(5), ByteBuffer{1});

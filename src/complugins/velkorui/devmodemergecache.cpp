@@ -446,8 +446,9 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExp
         RegistryKey oEntries(nullptr, false);
         if (!RegistryKey::OpenRegistryKey(oEntries, oRoot, m_sEntriesKeyName, platform::KEY_READ))
             return false;
+        // The index in one listing: one reading of the store for all entries.
         std::vector<CVString> vsNames;
-        oEntries.EnumKeyNames(vsNames);
+        oEntries.ListSubKeyNames(vsNames);
         for (const CVString& sName : vsNames)
         {
             DWORD dwFirst = 0, dwSecond = 0;
@@ -464,15 +465,16 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExp
                 RegistryKey oWrite(nullptr, false);
                 if (RegistryKey::OpenRegistryKey(oWrite, oEntries, sName, kReadWrite))
                 {
-                    oWrite.SetStringValue(u"Last", Decimal(Now()));
                     // The count goes on from a stored DWORD; a value of
                     // another size (written by another program) starts it
-                    // again, where reading it would refuse the hit.
+                    // again, where reading it would refuse the hit. "Last"
+                    // and "Hits" go to the store in one write.
                     ByteBuffer oHits;
                     const DWORD dwHits = oWrite.GetValue(u"Hits", oHits) && oHits.size() == 4
                                              ? Block::ReadU32(oHits.data())
                                              : 0;
-                    oWrite.SetLongValue(u"Hits", static_cast<LONG>(dwHits + 1));
+                    oWrite.SetStringAndLongValues(u"Last", Decimal(Now()), u"Hits",
+                                                  static_cast<LONG>(dwHits + 1));
                 }
             }
             return true;

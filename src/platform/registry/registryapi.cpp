@@ -444,6 +444,21 @@ LSTATUS RegistrySetValue(HKEY hKey, std::u16string_view sName, DWORD dwType, con
     return lResult;
 }
 
+LSTATUS RegistrySetValues(HKEY hKey, std::span<const RegistryValue> voValues)
+{
+    ForgetProbes();
+    KeyHandle oHandle;
+    LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    IRegistryStore& oStore = IRegistryStore::Default();
+    if (IsDeleted(oHandle))
+        return ERROR_KEY_DELETED;
+    lResult = oStore.SetMultipleValues(oHandle.sPath, voValues);
+    NoteChange();
+    return lResult;
+}
+
 LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)
 {
     ForgetProbes();
@@ -519,6 +534,22 @@ LSTATUS RegistryEnumKey(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchNam
         return ERROR_MORE_DATA;
     CopyName(sName, pszName);
     *pcchName = static_cast<DWORD>(sName.size());
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryListSubKeys(HKEY hKey, std::vector<std::u16string>& vsNames)
+{
+    ForgetProbes();
+    KeyHandle oHandle;
+    LSTATUS lResult = ResolveGranting(hKey, KEY_ENUMERATE_SUB_KEYS, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::vector<std::u16string> vsSubKeys;
+    std::vector<RegistryValue> voValues;
+    lResult = IRegistryStore::Default().ListKey(oHandle.sPath, vsSubKeys, voValues);
+    if (lResult != ERROR_SUCCESS)
+        return KeyDeletedOr(oHandle, lResult);
+    vsNames = std::move(vsSubKeys);
     return ERROR_SUCCESS;
 }
 

@@ -6,11 +6,14 @@
 
 #include "platform/exports.h"
 #include "platform/files/file.h"
+#include "platform/registry/iregistrystore.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -103,6 +106,17 @@ QDPLATFORM_API LSTATUS RegistryQueryValue(HKEY hKey, std::u16string_view sName, 
 /// ERROR_KEY_DELETED when the key was deleted since it was opened.
 QDPLATFORM_API LSTATUS RegistrySetValue(HKEY hKey, std::u16string_view sName, DWORD dwType,
                                         const BYTE* pbData, DWORD cbData);
+
+/// The names of all subkeys, in the order RegistryEnumKey gives them, read at
+/// one moment (one reading of the store, where RegistryEnumKey reads once per
+/// index). Needs KEY_ENUMERATE_SUB_KEYS; ERROR_KEY_DELETED when the key was
+/// deleted since it was opened.
+QDPLATFORM_API LSTATUS RegistryListSubKeys(HKEY hKey, std::vector<std::u16string>& vsNames);
+
+/// Writes several values of one key at one moment, as RegistrySetValue each:
+/// all of them or, on failure, none. Needs KEY_SET_VALUE; ERROR_KEY_DELETED
+/// when the key was deleted since it was opened.
+QDPLATFORM_API LSTATUS RegistrySetValues(HKEY hKey, std::span<const RegistryValue> voValues);
 
 /// Removes a value. Needs KEY_SET_VALUE.
 QDPLATFORM_API LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName);

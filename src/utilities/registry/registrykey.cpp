@@ -7,6 +7,8 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <array>
+
 namespace
 {
 
@@ -312,6 +314,21 @@ void RegistryKey::SetBytesValue(const CVString& sName, const ByteBuffer& oValue)
     SetValue(sName, REG_BINARY, oValue);
 }
 
+void RegistryKey::SetStringAndLongValues(const CVString& sStringName, const CVString& sString,
+                                         const CVString& sLongName, LONG lValue)
+{
+    ByteBuffer oString(sString);
+    oString.appendNullChar();
+    const ByteBuffer oLong = ByteBuffer::createFromLongValue(lValue);
+    const std::array<platform::RegistryValue, 2> aoValues = {
+        platform::RegistryValue{std::u16string(sStringName.GetView()), REG_SZ,
+                                std::vector<std::uint8_t>(oString.begin(), oString.end())},
+        platform::RegistryValue{std::u16string(sLongName.GetView()), REG_DWORD,
+                                std::vector<std::uint8_t>(oLong.begin(), oLong.end())}};
+    if (platform::RegistrySetValues(m_hKey, aoValues) != ERROR_SUCCESS)
+        QD_THROW(ExceptionRegistryRequest);
+}
+
 void RegistryKey::SetValue(const CVString& sName, DWORD dwType, const ByteBuffer& oData)
 {
     const LSTATUS lResult = platform::RegistrySetValue(m_hKey, sName.GetView(), dwType,
@@ -358,6 +375,20 @@ bool RegistryKey::EnumKeyNames(std::vector<CVString>& vsNames) const
     return CollectNames(vBuffer, vsNames,
                         [&](DWORD dwIndex, WCHAR* pszName, DWORD* pcchName)
                         { return platform::RegistryEnumKey(m_hKey, dwIndex, pszName, pcchName); });
+}
+
+bool RegistryKey::ListSubKeyNames(std::vector<CVString>& vsNames) const
+{
+    vsNames.clear();
+    if (m_hKey == nullptr)
+        return false;
+    std::vector<std::u16string> vsListed;
+    if (platform::RegistryListSubKeys(m_hKey, vsListed) != ERROR_SUCCESS || vsListed.empty())
+        return false;
+    vsNames.reserve(vsListed.size());
+    for (const std::u16string& s : vsListed)
+        vsNames.emplace_back(s.data(), static_cast<int>(s.size()));
+    return true;
 }
 
 bool RegistryKey::EnumValueNames(std::vector<CVString>& vsNames) const

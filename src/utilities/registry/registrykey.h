@@ -101,6 +101,10 @@ public:
     void SetLong64Value(const CVString& sName, std::int64_t llValue);
     void SetStringValue(const CVString& sName, const CVString& sValue);
     void SetBytesValue(const CVString& sName, const ByteBuffer& oValue);
+    /// Writes a string value (as SetStringValue) and a REG_DWORD value (as
+    /// SetLongValue) in one write of the store: both or, on failure, neither.
+    void SetStringAndLongValues(const CVString& sStringName, const CVString& sString,
+                                const CVString& sLongName, LONG lValue);
 
     /// Reads the values named by the entries at one moment into oData (grown
     /// to the size needed, new bytes 0); every entry then points into oData.
@@ -114,6 +118,8 @@ public:
 
     /// False also for a key without subkeys.
     bool EnumKeyNames(std::vector<CVString>& vsNames) const;
+    /// The same names read in one listing of the store, at one moment.
+    bool ListSubKeyNames(std::vector<CVString>& vsNames) const;
     /// True with an empty vector for a key without values.
     bool EnumValueNames(std::vector<CVString>& vsNames) const;
     int GetCountOfSubKeys() const;
