@@ -169,6 +169,26 @@ TEST(FeatureIdTest, AManagedParentMadeAtRunTimeGetsItsContextFeature)
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"vdrv-test-def-context-context")));
 }
 
+TEST(FeatureIdTest, AContextFeatureMadeAfterItsParentWasAskedIsFound)
+{
+    // The answer "none" is kept while the thread already holds run-time
+    // features; a context feature made afterwards replaces it.
+    const FeatureId oParent =
+        CreateFeature(CVString(u"test-jkl"), AVTE_LISTOFATTRIBUTES, E_UNMANAGED_CONTEXT_PARENT);
+    ASSERT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"test-jkl-context")));
+    EXPECT_EQ(oParent.TryToGetCorrespondingContextFeature(), nullptr);
+    EXPECT_EQ(oParent.TryToGetCorrespondingContextFeature(), nullptr);
+    const FeatureId oContext = CreateFeature(CVString(u"test-jkl-context"), AVTE_LISTOFATTRIBUTES,
+                                             E_CPSS_XXX_CONTEXT_PARENT);
+    const std::unique_ptr<FeatureId> poContext = oParent.TryToGetCorrespondingContextFeature();
+    ASSERT_NE(poContext, nullptr);
+    EXPECT_EQ(poContext->GetFeatureEnum(), oContext.GetFeatureEnum());
+    const std::unique_ptr<FeatureId> poBack =
+        oContext.TryToGetParentFeatureCorrespondingToThisContextFeature();
+    ASSERT_NE(poBack, nullptr);
+    EXPECT_EQ(poBack->GetFeatureEnum(), oParent.GetFeatureEnum());
+}
+
 TEST(FeatureIdTest, CreatingAKnownKeywordOrNumberAddsNothing)
 {
     FeatureDictionary& oDictionary = FeatureId::GetFeatureDictionaryInstance();
