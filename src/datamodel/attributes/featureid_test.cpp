@@ -169,24 +169,20 @@ TEST(FeatureIdTest, AManagedParentMadeAtRunTimeGetsItsContextFeature)
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"vdrv-test-def-context-context")));
 }
 
-TEST(FeatureIdTest, AContextFeatureMadeAfterItsParentWasAskedIsFound)
+TEST(FeatureIdTest, AFeatureMadeAfterItWasAskedForIsFound)
 {
     // The answer "none" is kept while the thread already holds run-time
-    // features; a context feature made afterwards replaces it.
-    const FeatureId oParent =
-        CreateFeature(CVString(u"test-jkl"), AVTE_LISTOFATTRIBUTES, E_UNMANAGED_CONTEXT_PARENT);
-    ASSERT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"test-jkl-context")));
-    EXPECT_EQ(oParent.TryToGetCorrespondingContextFeature(), nullptr);
-    EXPECT_EQ(oParent.TryToGetCorrespondingContextFeature(), nullptr);
-    const FeatureId oContext = CreateFeature(CVString(u"test-jkl-context"), AVTE_LISTOFATTRIBUTES,
-                                             E_CPSS_XXX_CONTEXT_PARENT);
-    const std::unique_ptr<FeatureId> poContext = oParent.TryToGetCorrespondingContextFeature();
-    ASSERT_NE(poContext, nullptr);
-    EXPECT_EQ(poContext->GetFeatureEnum(), oContext.GetFeatureEnum());
-    const std::unique_ptr<FeatureId> poBack =
+    // features; a feature of that name made afterwards replaces it.
+    const FeatureId oContext = CreateFeature(CVString(u"vdrv-test-jkl-context"),
+                                             AVTE_LISTOFATTRIBUTES, E_CPSS_XXX_CONTEXT_PARENT);
+    ASSERT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"vdrv-test-jkl")));
+    EXPECT_EQ(oContext.TryToGetParentFeatureCorrespondingToThisContextFeature(), nullptr);
+    EXPECT_EQ(oContext.TryToGetParentFeatureCorrespondingToThisContextFeature(), nullptr);
+    const FeatureId oPlain = CreateFeature(CVString(u"vdrv-test-jkl"), AVTE_LISTOFATTRIBUTES);
+    const std::unique_ptr<FeatureId> poPlain =
         oContext.TryToGetParentFeatureCorrespondingToThisContextFeature();
-    ASSERT_NE(poBack, nullptr);
-    EXPECT_EQ(poBack->GetFeatureEnum(), oParent.GetFeatureEnum());
+    ASSERT_NE(poPlain, nullptr);
+    EXPECT_EQ(poPlain->GetFeatureEnum(), oPlain.GetFeatureEnum());
 }
 
 TEST(FeatureIdTest, CreatingAKnownKeywordOrNumberAddsNothing)
