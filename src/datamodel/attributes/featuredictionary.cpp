@@ -99,17 +99,23 @@ FeatureDictionary::FeatureDictionary()
 }
 
 std::atomic<std::int32_t> FeatureDictionary::s_nDictionariesWithOwnEntries{0};
+std::atomic<std::uint64_t> FeatureDictionary::s_uOwnEntriesStamp{0};
 
 FeatureDictionary::~FeatureDictionary()
 {
     if (m_fHasOwnEntries)
+    {
         s_nDictionariesWithOwnEntries.fetch_sub(1, std::memory_order_relaxed);
+        s_uOwnEntriesStamp.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void FeatureDictionary::NoteOwnEntry()
 {
-    // A thread always sees its own count, so a look-up of a thread that holds
-    // entries of its own never skips them; other threads may skip them safely.
+    // Called before every change of the own entries. A thread always sees its
+    // own count, so a look-up of a thread that holds entries of its own never
+    // skips them; other threads may skip them safely.
+    s_uOwnEntriesStamp.fetch_add(1, std::memory_order_relaxed);
     if (!m_fHasOwnEntries)
     {
         m_fHasOwnEntries = true;
@@ -240,7 +246,10 @@ const FeatureDictionaryEntry* FeatureDictionary::AddEntry(
 const FeatureDictionaryEntry* FeatureDictionary::ReplaceEntry(FeatureDictionaryEntry& oNewContents)
 {
     if (m_poOwnEnumIndex->FindEntry(oNewContents.GetFeatureEnum()) != nullptr)
+    {
+        NoteOwnEntry();
         return m_oOwn.ReplaceEntry(oNewContents);
+    }
     if (m_oCompiled.FindEntry(oNewContents.GetFeatureEnum()) == nullptr)
         return &oNewContents;
     // A compiled-in entry stays as it is for the other threads: this thread

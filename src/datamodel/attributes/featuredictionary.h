@@ -122,6 +122,16 @@ public:
     {
         return s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0;
     }
+    /// A count that moves on with every change of any dictionary's own
+    /// entries (an entry added or replaced, a dictionary with entries of its
+    /// own destroyed). What a thread derived from its look-ups (names to
+    /// numbers) still holds while the count it read then is unchanged: a
+    /// thread always sees its own changes, and another thread's entries are
+    /// never among its look-ups.
+    static std::uint64_t GetOwnEntriesStamp()
+    {
+        return s_uOwnEntriesStamp.load(std::memory_order_relaxed);
+    }
 
     // Look-ups of the calling thread. While no thread of the process holds
     // entries of its own, they read the compiled-in vocabulary directly,
@@ -160,6 +170,8 @@ private:
 
     /// Dictionaries of the process that hold entries of their own.
     static std::atomic<std::int32_t> s_nDictionariesWithOwnEntries;
+    /// See `GetOwnEntriesStamp`.
+    static std::atomic<std::uint64_t> s_uOwnEntriesStamp;
     const FeatureVocabulary& m_oCompiled;
     Dictionary<FeatureDictionaryEntry> m_oOwn;  ///< the thread's own entries
     FeatureEnumIndex* m_poOwnEnumIndex;         ///< owned by `m_oOwn`

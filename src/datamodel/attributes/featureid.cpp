@@ -39,30 +39,43 @@ constexpr std::u16string_view s_sContextSuffix = u"-context";
 
 /// What the name look-ups of a feature's context feature, or of a context
 /// feature's plain one, found for each feature number: 0 not asked yet, -1
-/// none, otherwise the number found plus one. Kept only while every
-/// dictionary reads the compiled-in vocabulary, whose names and numbers never
-/// change; one table for each thread, as the dictionaries are.
+/// none, otherwise the number found plus one. The answers hold while no
+/// dictionary's own entries change (the compiled-in vocabulary's names and
+/// numbers never do): the table is emptied when the dictionaries' stamp has
+/// moved on since it was filled, so it also serves a thread that holds
+/// run-time features (a printer's device features) once they are made. One
+/// table for each thread, as the dictionaries are.
 class CorrespondingFeatures
 {
 public:
     /// True, with `iFound` set as the table holds it, when the answer for
     /// `eFeature` is kept.
-    bool Find(DataModelIds::tagFeatureEnum eFeature, std::int32_t& iFound) const
+    bool Find(DataModelIds::tagFeatureEnum eFeature, std::int32_t& iFound)
     {
         const auto u = static_cast<std::size_t>(eFeature);
-        if (!FeatureDictionary::NoDictionaryHasOwnEntries() || u >= m_viFound.size() ||
-            m_viFound[u] == 0)
+        if (u >= m_viFound.size() || m_viFound[u] == 0)
             return false;
+        if (m_uStamp != FeatureDictionary::GetOwnEntriesStamp())
+        {
+            m_viFound.clear();
+            return false;
+        }
         iFound = m_viFound[u];
         return true;
     }
 
-    /// Keeps what the look-up found for `eFeature` (null: none).
-    void Keep(DataModelIds::tagFeatureEnum eFeature, const FeatureId* poFound)
+    /// Keeps what the look-up found for `eFeature` (null: none), made while
+    /// the dictionaries' stamp read `uStamp` (read before the look-up).
+    void Keep(DataModelIds::tagFeatureEnum eFeature, const FeatureId* poFound, std::uint64_t uStamp)
     {
         const auto u = static_cast<std::size_t>(eFeature);
-        if (!FeatureDictionary::NoDictionaryHasOwnEntries() || u >= kuMaxKept)
+        if (u >= kuMaxKept || uStamp != FeatureDictionary::GetOwnEntriesStamp())
             return;
+        if (m_uStamp != uStamp)
+        {
+            m_viFound.clear();
+            m_uStamp = uStamp;
+        }
         if (u >= m_viFound.size())
             m_viFound.resize(u + 1, 0);
         m_viFound[u] =
@@ -80,6 +93,8 @@ private:
     /// The compiled-in features' numbers stay well below this.
     static constexpr std::size_t kuMaxKept = 1u << 16;
     std::vector<std::int32_t> m_viFound;
+    /// The dictionaries' stamp that the kept answers were found under.
+    std::uint64_t m_uStamp = 0;
 };
 
 thread_local CorrespondingFeatures t_oContextFeatures;
@@ -294,11 +309,12 @@ std::unique_ptr<FeatureId> FeatureId::TryToGetCorrespondingContextFeature() cons
     std::int32_t iFound = 0;
     if (t_oContextFeatures.Find(m_eFeature, iFound))
         return CorrespondingFeatures::Answer(iFound);
+    const std::uint64_t uStamp = FeatureDictionary::GetOwnEntriesStamp();
     const CVString sContext = GetUniqueName() + GetCpssContextFeatureSuffix();
     std::unique_ptr<FeatureId> poContext;
     if (DoesFeatureIdExist(sContext))
         poContext = std::make_unique<FeatureId>(sContext);
-    t_oContextFeatures.Keep(m_eFeature, poContext.get());
+    t_oContextFeatures.Keep(m_eFeature, poContext.get(), uStamp);
     return poContext;
 }
 
@@ -309,13 +325,14 @@ std::unique_ptr<FeatureId> FeatureId::TryToGetParentFeatureCorrespondingToThisCo
     std::int32_t iFound = 0;
     if (t_oPlainFeatures.Find(m_eFeature, iFound))
         return CorrespondingFeatures::Answer(iFound);
+    const std::uint64_t uStamp = FeatureDictionary::GetOwnEntriesStamp();
     const CVString sUnique = GetUniqueName();
     const CVString sParent =
         sUnique.Left(sUnique.GetLength() - static_cast<int>(s_sContextSuffix.size()));
     std::unique_ptr<FeatureId> poParent;
     if (DoesFeatureIdExist(sParent))
         poParent = std::make_unique<FeatureId>(sParent);
-    t_oPlainFeatures.Keep(m_eFeature, poParent.get());
+    t_oPlainFeatures.Keep(m_eFeature, poParent.get(), uStamp);
     return poParent;
 }
 

@@ -169,6 +169,22 @@ TEST(FeatureIdTest, AManagedParentMadeAtRunTimeGetsItsContextFeature)
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"vdrv-test-def-context-context")));
 }
 
+TEST(FeatureIdTest, AFeatureMadeAfterItWasAskedForIsFound)
+{
+    // The answer "none" is kept while the thread already holds run-time
+    // features; a feature of that name made afterwards replaces it.
+    const FeatureId oContext = CreateFeature(CVString(u"vdrv-test-jkl-context"),
+                                             AVTE_LISTOFATTRIBUTES, E_CPSS_XXX_CONTEXT_PARENT);
+    ASSERT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"vdrv-test-jkl")));
+    EXPECT_EQ(oContext.TryToGetParentFeatureCorrespondingToThisContextFeature(), nullptr);
+    EXPECT_EQ(oContext.TryToGetParentFeatureCorrespondingToThisContextFeature(), nullptr);
+    const FeatureId oPlain = CreateFeature(CVString(u"vdrv-test-jkl"), AVTE_LISTOFATTRIBUTES);
+    const std::unique_ptr<FeatureId> poPlain =
+        oContext.TryToGetParentFeatureCorrespondingToThisContextFeature();
+    ASSERT_NE(poPlain, nullptr);
+    EXPECT_EQ(poPlain->GetFeatureEnum(), oPlain.GetFeatureEnum());
+}
+
 TEST(FeatureIdTest, CreatingAKnownKeywordOrNumberAddsNothing)
 {
     FeatureDictionary& oDictionary = FeatureId::GetFeatureDictionaryInstance();
