@@ -424,39 +424,48 @@ LSTATUS RegistryQueryValue(HKEY hKey, std::u16string_view sName, DWORD* pdwType,
     return ERROR_SUCCESS;
 }
 
+namespace
+{
+
+/// Writes values of the key of `hKey` through `fnWrite(store, path)` once the
+/// handle is granted KEY_SET_VALUE.
+template <typename Write>
+LSTATUS WriteValuesOfKey(HKEY hKey, Write&& fnWrite)
+{
+    KeyHandle oHandle;
+    LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    // The store would create a missing key; a handle's deleted key stays gone.
+    if (IsDeleted(oHandle))
+        return ERROR_KEY_DELETED;
+    lResult = fnWrite(IRegistryStore::Default(), oHandle.sPath);
+    NoteChange();
+    return lResult;
+}
+
+}  // namespace
+
 LSTATUS RegistrySetValue(HKEY hKey, std::u16string_view sName, DWORD dwType, const BYTE* pbData,
                          DWORD cbData)
 {
     ForgetProbes();
     if (pbData == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
-    KeyHandle oHandle;
-    LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    IRegistryStore& oStore = IRegistryStore::Default();
-    // The store would create a missing key; a handle's deleted key stays gone.
-    if (IsDeleted(oHandle))
-        return ERROR_KEY_DELETED;
-    lResult = oStore.SetValue(oHandle.sPath, sName, dwType,
-                              std::span<const std::uint8_t>(pbData, pbData ? cbData : 0));
-    NoteChange();
-    return lResult;
+    return WriteValuesOfKey(hKey,
+                            [&](IRegistryStore& oStore, const std::u16string& sPath)
+                            {
+                                return oStore.SetValue(
+                                    sPath, sName, dwType,
+                                    std::span<const std::uint8_t>(pbData, pbData ? cbData : 0));
+                            });
 }
 
 LSTATUS RegistrySetValues(HKEY hKey, std::span<const RegistryValue> voValues)
 {
     ForgetProbes();
-    KeyHandle oHandle;
-    LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    IRegistryStore& oStore = IRegistryStore::Default();
-    if (IsDeleted(oHandle))
-        return ERROR_KEY_DELETED;
-    lResult = oStore.SetMultipleValues(oHandle.sPath, voValues);
-    NoteChange();
-    return lResult;
+    return WriteValuesOfKey(hKey, [&](IRegistryStore& oStore, const std::u16string& sPath)
+                            { return oStore.SetMultipleValues(sPath, voValues); });
 }
 
 LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)

@@ -215,12 +215,20 @@ std::string ApplyChanges(VelkorXmlParser& oParser)
     return oLog.Get();
 }
 
-TEST(BlockXmlParserTest, ChangesGiveTheSameTrees)
+// Runs the same steps over libxml2's tree and over the block tree, which
+// must log the same; gives the log.
+std::string SameOnBothTrees(std::string (*pfnSteps)(VelkorXmlParser&))
 {
     MicrosoftXmlParser oTree(CVString(u"doc"), false);
     BlockXmlParser oBlocks(CVString(u"doc"));
-    const std::string sExpected = ApplyChanges(oTree);
-    EXPECT_EQ(ApplyChanges(oBlocks), sExpected);
+    const std::string sExpected = pfnSteps(oTree);
+    EXPECT_EQ(pfnSteps(oBlocks), sExpected);
+    return sExpected;
+}
+
+TEST(BlockXmlParserTest, ChangesGiveTheSameTrees)
+{
+    const std::string sExpected = SameOnBothTrees(ApplyChanges);
     EXPECT_NE(sExpected.find("error"), std::string::npos);
 }
 
@@ -244,10 +252,7 @@ std::string CopyAnElementBoundPastItsPrefix(VelkorXmlParser& oParser)
 
 TEST(BlockXmlParserTest, ACopyTakesTheNamespaceItsPrefixNamesInTheCopy)
 {
-    MicrosoftXmlParser oTree(CVString(u"doc"), false);
-    BlockXmlParser oBlocks(CVString(u"doc"));
-    const std::string sExpected = CopyAnElementBoundPastItsPrefix(oTree);
-    EXPECT_EQ(CopyAnElementBoundPastItsPrefix(oBlocks), sExpected);
+    const std::string sExpected = SameOnBothTrees(CopyAnElementBoundPastItsPrefix);
     EXPECT_NE(sExpected.find("xmlns:p1=\"p\""), std::string::npos) << sExpected;
 }
 
@@ -281,10 +286,7 @@ std::string LoadAndCopyBelowAnEmptyDefaultNamespace(VelkorXmlParser& oParser)
 
 TEST(BlockXmlParserTest, EntityElementsBelowAnEmptyDefaultNamespaceEachDeclareOneAndCopiesKeepThem)
 {
-    MicrosoftXmlParser oTree(CVString(u"doc"), false);
-    BlockXmlParser oBlocks(CVString(u"doc"));
-    const std::string sExpected = LoadAndCopyBelowAnEmptyDefaultNamespace(oTree);
-    EXPECT_EQ(LoadAndCopyBelowAnEmptyDefaultNamespace(oBlocks), sExpected);
+    const std::string sExpected = SameOnBothTrees(LoadAndCopyBelowAnEmptyDefaultNamespace);
     EXPECT_EQ(sExpected.rfind("a declares\nb declares\nc declares\n", 0), 0u) << sExpected;
 }
 
