@@ -50,13 +50,12 @@ Transactor::~Transactor()
 
 std::uint32_t Transactor::GetNumberOfPreviousVersionsRecorded() const
 {
+    const auto Older = [](const Transactor& o)
+    { return o.m_poBackupCopy != nullptr ? o.m_poBackupCopy->Get() : nullptr; };
     std::uint32_t uiCount = 0;
-    for (const Transactor* po = this;; ++uiCount)
-    {
-        po = po->m_poBackupCopy != nullptr ? po->m_poBackupCopy->Get() : nullptr;
-        if (po == nullptr)
-            return uiCount;
-    }
+    for (const Transactor* po = Older(*this); po != nullptr; po = Older(*po))
+        ++uiCount;
+    return uiCount;
 }
 
 SharedPtr<Transactor> Transactor::GetBackupCopy() const
