@@ -297,13 +297,13 @@ function(qd_tool_tests name library)
   endif()
 endfunction()
 
-# qd_fuzz(name library file... [SHARED] [CORPUS dir] [DICT file]): a fuzz target, and
+# qd_fuzz(name library file... [SHARED] [CORPUS dir...] [DICT file]): a fuzz target, and
 # its CTest entry; a dictionary (libFuzzer's format) gives tokens to splice in. Without libFuzzer the standalone driver replays the corpus, in name
 # order and without mutation, so that a failure repeats wherever it ran;
 # under the fuzz preset (libFuzzer) the entry mutates for QD_FUZZ_SECONDS,
 # keeping what it finds in the build folder.
 function(qd_fuzz name library)
-  cmake_parse_arguments(ARG "SHARED" "CORPUS;DICT" "" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "DICT" "CORPUS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   qd_code_options(${name})
   # The fuzz targets' shared support (fuzz/*.h).
@@ -316,9 +316,9 @@ function(qd_fuzz name library)
     target_link_libraries(${name} PRIVATE ${library}_obj)
   endif()
   set(corpus "")
-  if(ARG_CORPUS)
-    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
-  endif()
+  foreach(dir IN LISTS ARG_CORPUS)
+    list(APPEND corpus ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
   set(dict "")
   if(ARG_DICT)
     set(dict -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})

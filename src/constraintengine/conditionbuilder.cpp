@@ -107,6 +107,25 @@ void ConditionBuilder::NoteValueBeforeFeature()
         m_sValueProblem = CVString(u"a value before the attribute it tests");
 }
 
+std::int32_t ConditionBuilder::ReadNumber(const CVString& sText)
+{
+    const std::optional<std::int32_t> oi = xmlconstraintformat::RoundedNumber(sText);
+    if (oi)
+        return *oi;
+    if (m_sValueProblem.IsEmpty())
+    {
+        // The text as the file gives it, cut short in the log line.
+        constexpr int kShown = 32;
+        CVString sShown = sText;
+        sShown.TrimLeft();
+        sShown.TrimRight();
+        if (sShown.GetLength() > kShown)
+            sShown = sShown.Left(kShown) + u"...";
+        m_sValueProblem = CVString(u"the number \"") + sShown + u"\" lies outside the 32-bit range";
+    }
+    return 0;
+}
+
 void ConditionBuilder::SetIntegerValue(std::int32_t iValue)
 {
     if (FeatureSyntax() == CpssSyntax::ECPSS_DIMENSION)

@@ -54,6 +54,10 @@ public:
     /// A value was read before the feature it tests, so it could not be
     /// looked up or typed with it: the condition is not built.
     void NoteValueBeforeFeature();
+    /// The number of a value's or a bound's text, rounded (halves away from
+    /// zero). A number outside the signed 32-bit range is not read: the
+    /// condition is not built, and 0 stands in for it.
+    std::int32_t ReadNumber(const CVString& sText);
     /// A length in hundredths of a millimetre on a dimension feature.
     void SetIntegerValue(std::int32_t iValue);
     /// Requires: iLower <= iUpper.

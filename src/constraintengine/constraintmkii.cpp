@@ -52,19 +52,16 @@ ConstraintMkII::ConstraintMkII(ConstraintEngineMkII* poEngine, const IConditionM
     std::uint32_t uIndex = 0;
     m_poTrigger->Specialize(this, vpoCombination, uIndex, true);
     m_poTarget->Specialize(this, vpoCombination, uIndex, false);
-    m_fRestrictionSuppressed = m_poTarget->HigherNaturalPriorityThan(*m_poTrigger);
-    const auto eType = m_poOptions->GetConstraintType();
-    if (m_fRestrictionSuppressed &&
-        (eType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION ||
-         eType == ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION))
-    {
-        m_fRestrictionSuppressed =
-            !m_poTrigger->IsConditionInvalidDueToUnsupportedFeatures() &&
-            !m_poTarget->IsConditionInvalidDueToUnsupportedFeatures() &&
-            m_poTarget->IsValueChanged() == IConditionMkII::VCE_NOT_CHANGED &&
-            m_poTarget->GetDerivedClassEnum() != IConditionMkII::DCE_DISABLE_CONDITION;
-        m_poTarget->GetLowestPriority();
-    }
+    // The sides' natural priorities are asked here, the trigger's first:
+    // asking hands out the order indexes of features outside the compiled
+    // order, which must not depend on which constraint runs first. A
+    // restriction acts whichever side comes first in the order: the
+    // enforcing pass picks the side that gives way, so a trigger that gives
+    // way more readily than its target (copies before output-bin) still
+    // restricts the target while it holds.
+    m_poTrigger->GetLowestNaturalPriority();
+    m_poTarget->GetLowestNaturalPriority();
+    m_poTarget->GetLowestPriority();
 }
 
 FeatureParticipationInConstraintEnum ConstraintMkII::DoesFeatureParticipate(
@@ -220,8 +217,6 @@ void ConstraintMkII::RestrictionPass(bool& fApplied, bool& fCapability, bool fDe
         else
             eS1 = CONDITION_NOT_APPLICABLE;
     }
-    if (m_fRestrictionSuppressed)
-        return;
     if (fActive)
     {
         switch (eS1)

@@ -51,7 +51,6 @@ public:
     IConditionMkII& GetTarget() const { return *m_poTarget; }
     ConstraintMkIIOptions& GetOptions() const { return *m_poOptions; }
     std::uint32_t GetConstraintNumber() const { return m_uiNumber; }
-    bool IsRestrictionSuppressed() const { return m_fRestrictionSuppressed; }
     bool HasRun() const { return m_fHasRun; }
     /// The runs in the engine's current cycle.
     std::uint32_t GetRunCount() const;
@@ -87,7 +86,6 @@ private:
     CVString m_sMacro;
     CVString m_sXml;
     std::uint32_t m_uiNumber;
-    bool m_fRestrictionSuppressed = false;
     bool m_fHasRun = false;
     bool m_fApplied = true;
     bool m_fCapabilityLevel = false;

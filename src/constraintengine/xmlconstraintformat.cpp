@@ -3,6 +3,7 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "utilities/utilitiesdll/number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -134,16 +135,58 @@ std::optional<bool> LookUpBoolean(const CVString& sWord)
     return std::nullopt;
 }
 
-std::int32_t RoundedNumber(const CVString& sText)
+std::optional<std::int32_t> RoundedNumber(const CVString& sText)
 {
+    // The number reader saturates at the 32-bit limits, also inside the
+    // digits of a fraction: a plain decimal (white space, a sign, digits, at
+    // most one "." or "," with its digits) is rounded here from its digits,
+    // so that one past the range is seen. A whole part past the range is
+    // past it whatever follows.
+    constexpr std::uint64_t kuiPastRange = 2147483649ULL;
+    const std::string sUtf8 = sText.ToUtf8();
+    const std::size_t uBegin = sUtf8.find_first_not_of(" \t\r\n");
+    if (uBegin != std::string::npos)
+    {
+        const std::size_t uEnd = sUtf8.find_last_not_of(" \t\r\n") + 1;
+        std::size_t u = uBegin;
+        bool fNegative = false;
+        if (sUtf8[u] == '+' || sUtf8[u] == '-')
+            fNegative = sUtf8[u++] == '-';
+        const auto IsDigit = [&](std::size_t i) { return sUtf8[i] >= '0' && sUtf8[i] <= '9'; };
+        std::uint64_t uiWhole = 0;
+        std::size_t uDigits = 0;
+        for (; u < uEnd && IsDigit(u); ++u, ++uDigits)
+            uiWhole =
+                std::min(uiWhole * 10 + static_cast<std::uint64_t>(sUtf8[u] - '0'), kuiPastRange);
+        const std::int64_t llLimit = fNegative ? 2147483648LL : 2147483647LL;
+        if (static_cast<std::int64_t>(uiWhole) > llLimit)
+            return std::nullopt;
+        // Halves away from zero: the first digit of the fraction decides.
+        bool fAway = false;
+        if (u < uEnd && (sUtf8[u] == '.' || sUtf8[u] == ','))
+        {
+            ++u;
+            fAway = u < uEnd && IsDigit(u) && sUtf8[u] >= '5';
+            for (; u < uEnd && IsDigit(u); ++u, ++uDigits)
+            {
+            }
+        }
+        if (u == uEnd && uDigits > 0)
+        {
+            const std::int64_t llRounded = static_cast<std::int64_t>(uiWhole) + (fAway ? 1 : 0);
+            if (llRounded > llLimit)
+                return std::nullopt;
+            return static_cast<std::int32_t>(fNegative ? -llRounded : llRounded);
+        }
+    }
+    // Any other text is read as the number reader reads it.
     const double d = Number(sText, false).GetDoubleValue();
     if (!std::isfinite(d))
-        return 0;
+        return std::nullopt;
     const double dRounded = std::round(d);  // halves away from zero
-    if (dRounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    if (dRounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
+    if (dRounded > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
+        dRounded < static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::nullopt;
     return static_cast<std::int32_t>(dRounded);
 }
 

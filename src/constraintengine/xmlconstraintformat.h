@@ -32,8 +32,9 @@ QDENGINE_API bool IsValueSyntax(const CVString& sWord);
 QDENGINE_API std::optional<std::uint32_t> LookUpTrayType(const CVString& sWord);
 /// Boolean text "true" or "false".
 QDENGINE_API std::optional<bool> LookUpBoolean(const CVString& sWord);
-/// A decimal text rounded to the nearest whole number, halves away from zero.
-QDENGINE_API std::int32_t RoundedNumber(const CVString& sText);
+/// A decimal text rounded to the nearest whole number, halves away from
+/// zero; none when that number lies outside the signed 32-bit range.
+QDENGINE_API std::optional<std::int32_t> RoundedNumber(const CVString& sText);
 /// A decimal text (digits, optionally a fraction after "." or ",", spaces
 /// around) rounded to the nearest whole number, halves up, as an unsigned
 /// 32-bit number; none for a sign, other text, or a number past the range.

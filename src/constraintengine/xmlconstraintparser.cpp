@@ -326,7 +326,8 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& oValue, ConditionBuild
     // The two bounds of an element with `lower-bound` and `upper-bound`
     // children; a bound not given is 0. Text, comments and processing
     // instructions beside the bound elements are not bounds.
-    const auto ReadBounds = [](const XmlDomNode& oNode, std::int32_t& iLower, std::int32_t& iUpper)
+    const auto ReadBounds =
+        [&oBuilder](const XmlDomNode& oNode, std::int32_t& iLower, std::int32_t& iUpper)
     {
         iLower = 0;
         iUpper = 0;
@@ -337,9 +338,9 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& oValue, ConditionBuild
                          if (!oChild.isElement())
                              return;
                          if (sName == u"lower-bound")
-                             iLower = RoundedNumber(oChild.GetTextValue());
+                             iLower = oBuilder.ReadNumber(oChild.GetTextValue());
                          else if (sName == u"upper-bound")
-                             iUpper = RoundedNumber(oChild.GetTextValue());
+                             iUpper = oBuilder.ReadNumber(oChild.GetTextValue());
                          else
                              Fail();
                      });
@@ -349,7 +350,7 @@ void XmlConstraintParser::ReadValueData(const XmlDomNode& oValue, ConditionBuild
     if (sSyntax == u"keyword")
         oBuilder.SetKeywordValue(sText);
     else if (sSyntax == u"integer")
-        oBuilder.SetIntegerValue(RoundedNumber(sText));
+        oBuilder.SetIntegerValue(oBuilder.ReadNumber(sText));
     else if (sSyntax == u"text")
     {
         oBuilder.m_sText = sText;

@@ -183,6 +183,47 @@ TEST_F(XmlConstraintReadersTest, AReadThatBreaksKeepsWhatCameBeforeAndLogsWhere)
         << oLog.Text();
 }
 
+TEST_F(XmlConstraintReadersTest, TheStreamingReaderKeepsEveryRelationshipWhoseEndTagWasRead)
+{
+    // libxml2 stops handing out nodes at the first fault it parses: the
+    // relationships that ended before it are kept however close the fault
+    // follows, also after many relationships.
+    const std::string sGood = Restriction("good");
+    const std::string sLine = m_oReaders.ReadWithDocumentReader(Document(sGood)).vsLines.at(0);
+    std::string sMany;
+    for (int i = 0; i < 40; ++i)
+        sMany += sGood;
+    const struct
+    {
+        const char* pszName;
+        std::string sDocument;
+        std::size_t uKept;
+    } aoCases[] = {
+        {"a second root", Document(sGood + sGood) + "<trailing/>", 2},
+        {"a second root at once", Document(sGood + sGood) + "<t/>", 2},
+        {"text after the root", Document(sGood + sGood) + "text", 2},
+        {"a second root after many", Document(sMany) + "<trailing/>", 40},
+        {"a mismatched end tag in the next relationship",
+         Document(sGood + sGood +
+                  "<inter-attribute-relationship relationship-type=\"restriction\">"
+                  "<if></then></inter-attribute-relationship>"),
+         2},
+        {"an end tag that closes the root early",
+         Document(sGood + sGood + "</inter-attribute-relationships>"), 2},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        LogCapture oLog;
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(oCase.sDocument);
+        EXPECT_EQ(oStreaming.vsLines, std::vector<std::string>(oCase.uKept, sLine));
+        EXPECT_NE(oLog.Text().find("reading stops: the document does not load; the " +
+                                   std::to_string(oCase.uKept) + " definitions before it are kept"),
+                  std::string::npos)
+            << oLog.Text();
+    }
+}
+
 TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
 {
     const std::string sGood = Restriction("good");
@@ -401,6 +442,48 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
          true,
          {LineOf(OnFeature("x", "job-name", "<value syntax=\"text\"/>"))},
          nullptr},
+        {"an integer past the 32-bit range",
+         Document(
+             OnFeature("huge", "copies", "<value syntax=\"integer\">99999999999999999999</value>") +
+             sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"huge\" skipped: the number \"99999999999999999999\" lies outside the "
+         "32-bit range"},
+        {"a half that rounds past the 32-bit range",
+         Document(OnFeature("half", "copies", "<value syntax=\"integer\"> 2147483647.5 </value>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"half\" skipped: the number \"2147483647.5\" lies outside"},
+        {"a range bound below the 32-bit range",
+         Document(OnFeature("below", "copies",
+                            "<value syntax=\"rangeOfInteger\"><lower-bound>-5</lower-bound>"
+                            "<upper-bound>-2147483649</upper-bound></value>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"below\" skipped: the number \"-2147483649\" lies outside"},
+        {"a media bound past the 32-bit range",
+         Document(OnFeature("media", "vdrv-media-size-option",
+                            "<value syntax=\"media-size-range\"><x-dimension><lower-bound>1"
+                            "</lower-bound><upper-bound>3000000000</upper-bound></x-dimension>"
+                            "<y-dimension><lower-bound>1</lower-bound><upper-bound>2</upper-bound>"
+                            "</y-dimension></value>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"media\" skipped: the number \"3000000000\" lies outside"},
+        {"the ends of the 32-bit range and long fractions",
+         Document(OnFeature("ends", "copies",
+                            "<value syntax=\"rangeOfInteger\"><lower-bound>-2147483648"
+                            "</lower-bound><upper-bound>2147483646.5000000000001</upper-bound>"
+                            "</value>")),
+         true,
+         {LineOf(OnFeature("ends", "copies",
+                           "<value syntax=\"rangeOfInteger\"><lower-bound>-2147483648"
+                           "</lower-bound><upper-bound>2147483647</upper-bound></value>"))},
+         nullptr},
     };
     for (const auto& oCase : aoCases)
     {
@@ -431,9 +514,8 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
 TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
 {
     // The id is an unsigned 32-bit number: a negative number, one past the
-    // range and a text that is no number are refused as any other bad
-    // option value is (the document reader stops at that relationship, the
-    // streaming reader skips the rest of the element).
+    // range and a text that is no number break the format in both readers,
+    // which stop at that relationship.
     const struct
     {
         const char* pszValue;
@@ -461,14 +543,14 @@ TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
             "m", std::string("<relationship-options info-msg=\"") + oCase.pszValue + "\"/>"));
         const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
         const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
-        ASSERT_EQ(oStreaming.vsLines.size(), 1U);
         if (oCase.pszOptions == nullptr)
         {
             EXPECT_FALSE(oDom.fResult);
-            EXPECT_NE(oStreaming.vsLines[0].find("options=''"), std::string::npos)
-                << oStreaming.vsLines[0];
+            EXPECT_FALSE(oStreaming.fResult);
+            EXPECT_TRUE(oStreaming.vsLines.empty());
             continue;
         }
+        ASSERT_EQ(oStreaming.vsLines.size(), 1U);
         ASSERT_EQ(oDom.vsLines.size(), 1U);
         EXPECT_NE(oDom.vsLines[0].find(oCase.pszOptions), std::string::npos) << oDom.vsLines[0];
         EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);

@@ -7,6 +7,8 @@
 
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace
@@ -89,16 +91,38 @@ void XmlLiteConstraintParser::Close()
         xmlFreeTextReader(m_poReader);
     m_poReader = nullptr;
     m_oFile = platform::File();
+    m_cbBlock = 0;
+    m_uBlockNext = 0;
 }
 
 int XmlLiteConstraintParser::ReadCallback(void* pvContext, char* pchBuffer, int cbBuffer)
 {
     auto* poThis = static_cast<XmlLiteConstraintParser*>(pvContext);
-    DWORD cbRead = 0;
-    if (cbBuffer < 0 ||
-        poThis->m_oFile.Read(pchBuffer, static_cast<DWORD>(cbBuffer), cbRead) != ERROR_SUCCESS)
+    if (cbBuffer < 0)
         return -1;
-    return static_cast<int>(cbRead);
+    if (poThis->m_uBlockNext == poThis->m_cbBlock)
+    {
+        poThis->m_vchBlock.resize(kReadBlockSize);
+        DWORD cbRead = 0;
+        if (poThis->m_oFile.Read(poThis->m_vchBlock.data(), static_cast<DWORD>(kReadBlockSize),
+                                 cbRead) != ERROR_SUCCESS)
+            return -1;
+        poThis->m_cbBlock = cbRead;
+        poThis->m_uBlockNext = 0;
+    }
+    // libxml2 parses what it is given before its reader hands out the nodes
+    // parsed already, and a fault found there ends the reading at once. A
+    // piece ends after the next '>', so that the parser is never given more
+    // than the tag after the node the reader needs: the end of every
+    // relationship whose end tag stands before a fault is read.
+    const char* pchNext = poThis->m_vchBlock.data() + poThis->m_uBlockNext;
+    std::size_t cb =
+        std::min(poThis->m_cbBlock - poThis->m_uBlockNext, static_cast<std::size_t>(cbBuffer));
+    if (const void* pvEnd = std::memchr(pchNext, '>', cb); pvEnd != nullptr)
+        cb = static_cast<std::size_t>(static_cast<const char*>(pvEnd) - pchNext) + 1;
+    std::memcpy(pchBuffer, pchNext, cb);
+    poThis->m_uBlockNext += cb;
+    return static_cast<int>(cb);
 }
 
 void XmlLiteConstraintParser::OnError(void* pvContext, xmlErrorPtr pError)
@@ -336,12 +360,16 @@ void XmlLiteConstraintParser::ReadRelationship(XmlRelationship& oRelationship)
 void XmlLiteConstraintParser::ReadConstraintOptions(ConstraintMkIIOptions& oOptions)
 {
     // The first attribute that is not understood ends the element; what was
-    // merged before it stays.
+    // merged before it stays. An info-msg that is no id breaks the format,
+    // as it does for the document reader.
     ForEachAttribute(
         [&](const CVString& sName, const CVString& sValue)
         {
-            return xmlconstraintformat::MergeRelationshipOption(sName, sValue, oOptions) ==
-                   xmlconstraintformat::OptionResult::Merged;
+            const xmlconstraintformat::OptionResult eResult =
+                xmlconstraintformat::MergeRelationshipOption(sName, sValue, oOptions);
+            if (eResult == xmlconstraintformat::OptionResult::BadValue && sName == u"info-msg")
+                Fail("an info-msg that is not an unsigned 32-bit number");
+            return eResult == xmlconstraintformat::OptionResult::Merged;
         });
 }
 
@@ -627,7 +655,7 @@ void XmlLiteConstraintParser::ReadConditionText(const CVString& sText, Condition
     else if (o.sSyntax == u"keyword" && fValue)
         oBuilder.SetKeywordValue(sText);
     else if (o.sSyntax == u"integer" && fValue)
-        oBuilder.SetIntegerValue(RoundedNumber(sText));
+        oBuilder.SetIntegerValue(oBuilder.ReadNumber(sText));
     else if (o.sSyntax == u"text" && fValue)
     {
         oBuilder.m_sText = sText;
@@ -665,7 +693,7 @@ void XmlLiteConstraintParser::ReadConditionText(const CVString& sText, Condition
     }
     else if (o.sSyntax == u"rangeOfInteger" && fBound)
     {
-        o.aiRange[iBound] = RoundedNumber(sText);
+        o.aiRange[iBound] = oBuilder.ReadNumber(sText);
         if (o.aiRange[0] != NOT_GIVEN && o.aiRange[1] != NOT_GIVEN)
             oBuilder.SetRangeValue(std::min(o.aiRange[0], o.aiRange[1]),
                                    std::max(o.aiRange[0], o.aiRange[1]));
@@ -681,7 +709,7 @@ void XmlLiteConstraintParser::ReadMediaBound(const CVString& sText, int iBound,
     if (o.sLastDimension.IsEmpty())
         Fail("a media bound outside x-dimension and y-dimension");
     const int iPair = o.sLastDimension == u"x-dimension" ? 0 : 2;
-    o.aiMedia[iPair + iBound] = RoundedNumber(sText);
+    o.aiMedia[iPair + iBound] = oBuilder.ReadNumber(sText);
     bool fAll = true;
     for (const std::int32_t i : o.aiMedia)
         fAll = fAll && i != NOT_GIVEN;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct _xmlTextReader;
 
@@ -109,6 +110,11 @@ private:
     CVString m_sVersion;
     CVString m_sType;
     platform::File m_oFile;
+    /// The file is read a block at a time and handed to libxml2 in pieces.
+    static constexpr std::size_t kReadBlockSize = 64 * 1024;
+    std::vector<char> m_vchBlock;
+    std::size_t m_cbBlock = 0;     ///< bytes of the block read from the file
+    std::size_t m_uBlockNext = 0;  ///< the first of them not yet handed on
     _xmlTextReader* m_poReader = nullptr;
     XmlConstraintImport m_oImport;
     int m_iNodeType = 0;

@@ -293,8 +293,26 @@ bool IsSysObjectId(const std::string& s)
            s.find_first_not_of("0123456789.") == std::string::npos;
 }
 
-/// The keywords set by word in this run, with the value each was set to.
+/// The settings made in this run by word or by number, with the value each
+/// was set to, in the words the session gives it back.
 std::vector<std::pair<std::string, std::string>> g_voSetHere;
+
+/// The value of `sKeyword` as a text: an option's keyword, a text, or a
+/// number in decimal; none when the session gives neither.
+std::optional<std::string> CurrentText(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword)
+{
+    const std::u16string sKey = platform::Utf8ToUtf16(sKeyword);
+    const WCHAR* psz = nullptr;
+    BYTE bSpecified = 0;
+    const HRESULT hr = ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified);
+    if (SUCCEEDED(hr))
+        return psz != nullptr ? std::optional<std::string>(platform::Utf16ToUtf8(psz))
+                              : std::nullopt;
+    std::int32_t i = 0;
+    if (hr == R::kTypeMismatch && SUCCEEDED(ro.GetIntValue(sKey.c_str(), &i, &bSpecified)))
+        return std::to_string(i);
+    return std::nullopt;
+}
 
 /// Says which settings made earlier in this run the constraints moved off
 /// their value when `sKeyword` was set.
@@ -304,22 +322,11 @@ void SayWhatGaveWay(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword
     {
         if (sEarlier == sKeyword)
             continue;
-        const std::u16string sKey = platform::Utf8ToUtf16(sEarlier);
-        const WCHAR* psz = nullptr;
-        BYTE bSpecified = 0;
-        if (FAILED(ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified)) || psz == nullptr)
+        const std::optional<std::string> osNow = CurrentText(ro, sEarlier);
+        if (!osNow || *osNow == sValue)
             continue;
-        const std::string sNow = platform::Utf16ToUtf8(psz);
-        if (sNow == sValue)
-            continue;
-        std::string sLine = sEarlier;
-        sLine += ": moved from ";
-        sLine += sValue;
-        sLine += " to ";
-        sLine += sNow;
-        sLine += " by the constraints";
-        Answer(sLine);
-        sValue = sNow;
+        Answer(sEarlier + ": moved from " + sValue + " to " + *osNow + " by the constraints");
+        sValue = *osNow;
     }
 }
 
@@ -521,17 +528,15 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
                           : E_INVALIDARG;
         if (FAILED(hr))
             SayWhyRefused(ro, sKeyword, hr);
-        else if (sName == "set" && !oll && !fBoolean && sKeyword.find('.') == std::string::npos)
+        else if ((sName == "set" || sName == "set-int") && !fBoolean &&
+                 sKeyword.find('.') == std::string::npos)
         {
             // The constraint engine may give the value up for another at once:
-            // say so, with the value it holds.
-            const WCHAR* psz = nullptr;
-            BYTE bSpecified = 0;
-            std::string sHeld = sValue;
-            if (SUCCEEDED(ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified)) &&
-                psz != nullptr)
-                sHeld = platform::Utf16ToUtf8(psz);
-            if (sHeld != sValue)
+            // say so, with the value it holds. A number is watched in the
+            // decimal form the session gives back.
+            const std::string sAsked = oll ? std::to_string(*oll) : sValue;
+            const std::string sHeld = CurrentText(ro, sKeyword).value_or(sAsked);
+            if (sHeld != sAsked)
                 Answer(sKeyword + ": held at " + sHeld + " by the constraints");
             SayWhatGaveWay(ro, sKeyword);
             // A later set of the same feature is the user's own change: only

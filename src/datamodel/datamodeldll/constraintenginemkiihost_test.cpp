@@ -43,7 +43,6 @@ TEST_F(ConstraintEngineTest, ARestrictionChangesTheTargetWhenTheTriggerIsSet)
         Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
     Start();
     ASSERT_EQ(m_oEngine.GetConstraints().size(), 1u);
-    EXPECT_FALSE(m_oEngine.GetConstraints()[0]->IsRestrictionSuppressed());
     // Row 252 of the order, after one skipped row: 252 + 10 - 1.
     EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_SIDES)), 261u);
     Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
