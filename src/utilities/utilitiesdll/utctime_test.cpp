@@ -138,6 +138,18 @@ TEST_F(UtcTimeTest, RejectsEverythingElseAndLeavesTheOutputs)
         u"2009-06--15T14:30Z",
         u"T14:30Z",
         u"",
+        // Numbers past their fields: none is read as another date.
+        u"99999999999999999999-06-15T14:30Z",
+        u"2009-99999999999-15T14:30Z",
+        u"2024-00-15T10:00Z",
+        u"2024-00-00T10:00Z",
+        u"2024-01-00T10:00Z",
+        u"1900-01-00T00:05Z",
+        u"2024-02-30T10:00Z",
+        u"2023-02-29T10:00Z",
+        u"1900-02-29T10:00Z",
+        u"2024-04-31T10:00Z",
+        u"2024-02-31",
     };
     for (const char16_t* pszText : s_apszTexts)
     {
