@@ -82,40 +82,46 @@ std::optional<LocalePaper> GetUserLocalePaper()
 
 std::optional<bool> UserLocaleMeasuresInMetric()
 {
-    return Remembered<bool>("LC_MEASUREMENT", [](const char* pszName) -> std::optional<bool> {
-        const locale_t hLocale =
-            ::newlocale(LC_MEASUREMENT_MASK, pszName, static_cast<locale_t>(nullptr));
-        if (hLocale == static_cast<locale_t>(nullptr))
-            return std::nullopt;
-        const char* pszMeasurement = ::nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, hLocale);
-        const int iMeasurement =
-            pszMeasurement != nullptr ? static_cast<unsigned char>(pszMeasurement[0]) : 0;
-        ::freelocale(hLocale);
-        if (iMeasurement != 1 && iMeasurement != 2)
-            return std::nullopt;
-        return iMeasurement == 1;
-    });
+    return Remembered<bool>(
+        "LC_MEASUREMENT",
+        [](const char* pszName) -> std::optional<bool>
+        {
+            const locale_t hLocale =
+                ::newlocale(LC_MEASUREMENT_MASK, pszName, static_cast<locale_t>(nullptr));
+            if (hLocale == static_cast<locale_t>(nullptr))
+                return std::nullopt;
+            const char* pszMeasurement = ::nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, hLocale);
+            const int iMeasurement =
+                pszMeasurement != nullptr ? static_cast<unsigned char>(pszMeasurement[0]) : 0;
+            ::freelocale(hLocale);
+            if (iMeasurement != 1 && iMeasurement != 2)
+                return std::nullopt;
+            return iMeasurement == 1;
+        });
 }
 
 std::optional<int> GetUserLocaleCallingCode()
 {
-    return Remembered<int>("LC_TELEPHONE", [](const char* pszName) -> std::optional<int> {
-        const locale_t hLocale =
-            ::newlocale(LC_TELEPHONE_MASK, pszName, static_cast<locale_t>(nullptr));
-        if (hLocale == static_cast<locale_t>(nullptr))
-            return std::nullopt;
-        const char* pszPrefix = ::nl_langinfo_l(_NL_TELEPHONE_INT_PREFIX, hLocale);
-        // A calling code has one to four digits ("1", "36", "420").
-        int iCode = 0;
-        int cDigits = 0;
-        for (const char* psz = pszPrefix; psz != nullptr && *psz >= '0' && *psz <= '9' && cDigits < 5;
-             ++psz, ++cDigits)
-            iCode = iCode * 10 + (*psz - '0');
-        ::freelocale(hLocale);
-        if (cDigits == 0 || cDigits > 4)
-            return std::nullopt;
-        return iCode;
-    });
+    return Remembered<int>(
+        "LC_TELEPHONE",
+        [](const char* pszName) -> std::optional<int>
+        {
+            const locale_t hLocale =
+                ::newlocale(LC_TELEPHONE_MASK, pszName, static_cast<locale_t>(nullptr));
+            if (hLocale == static_cast<locale_t>(nullptr))
+                return std::nullopt;
+            const char* pszPrefix = ::nl_langinfo_l(_NL_TELEPHONE_INT_PREFIX, hLocale);
+            // A calling code has one to four digits ("1", "36", "420").
+            int iCode = 0;
+            int cDigits = 0;
+            for (const char* psz = pszPrefix;
+                 psz != nullptr && *psz >= '0' && *psz <= '9' && cDigits < 5; ++psz, ++cDigits)
+                iCode = iCode * 10 + (*psz - '0');
+            ::freelocale(hLocale);
+            if (cDigits == 0 || cDigits > 4)
+                return std::nullopt;
+            return iCode;
+        });
 }
 
 }  // namespace platform
