@@ -482,7 +482,9 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(const CVString& sText, std::tm
     int iHour = 0;
     int iMinute = 0;
     int iSecond = 0;
-    if (!oReader.ReadNumber(iYear) || iYear < 1900 || !oReader.Take(u'-'))
+    // Years of four digits: a longer one (ISO 8601's expanded form) is no
+    // date of a printer's, and its instant would overrun the fields.
+    if (!oReader.ReadNumber(iYear) || iYear < 1900 || iYear > 9999 || !oReader.Take(u'-'))
         return false;  // a year alone is not accepted
     if (!oReader.ReadNumber(iMonth) || iMonth < 1 || iMonth > 12 || !oReader.Take(u'-'))
         return false;
@@ -569,6 +571,10 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(const CVString& sText, std::tm
     }
     if (bRoundsUp)
         ModifyTimeInSeconds(tmFields, 0, 0, 1);
+    // A zone can carry the first minutes of 1900 into 1899, a year this
+    // reader refuses: what it gives, it must take again.
+    if (tmFields.tm_year < 0)
+        return false;
 
     tmOut = tmFields;
     bZoneKnown = bKnown;
