@@ -6,7 +6,9 @@
 // import either throws one of the system's exceptions or fills the model; a
 // model so filled always writes a ticket in both forms, the PJL form never
 // holds a lone CR, a lone LF or an ESC, and the ticket written imports into a
-// fresh model.
+// fresh model. The input's first line is also given to the date reader that
+// the ticket's date values go through: a text it takes is a real date, and
+// the date it gives is written and read back as the same instant.
 #include "datamodel/translators/vpiftranslator.h"
 #include "fuzzmachineroot.h"
 #include "platform/files/fileoperations.h"
@@ -14,10 +16,12 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/utctime.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace
@@ -40,11 +44,40 @@ bool HasStrayControl(const ByteBuffer& o)
     return false;
 }
 
+/// The date reader on the input's first line (at most 64 bytes, each as one
+/// character): what it accepts is a date of the calendar, and what it gives
+/// reads back unchanged.
+void CheckDateReader(const std::uint8_t* pbData, std::size_t nSize)
+{
+    std::u16string sText;
+    for (std::size_t i = 0; i < nSize && i < 64 && pbData[i] != '\n'; ++i)
+        sText.push_back(static_cast<char16_t>(pbData[i]));
+    std::tm tmOut{};
+    bool bKnown = false;
+    int iOffset = 0;
+    if (!UtcTime::ConvertIso8601StringToTmStructInUtc(CVString(sText), tmOut, bKnown, iOffset,
+                                                      true))
+        return;
+    static constexpr int s_aiDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (tmOut.tm_mon < 0 || tmOut.tm_mon > 11 || tmOut.tm_mday < 1 ||
+        tmOut.tm_mday > s_aiDays[tmOut.tm_mon] || tmOut.tm_hour < 0 || tmOut.tm_hour > 23 ||
+        tmOut.tm_min < 0 || tmOut.tm_min > 59 || tmOut.tm_sec < 0 || tmOut.tm_sec > 60)
+        std::abort();
+    std::tm tmAgain{};
+    if (!UtcTime::ConvertIso8601StringToTmStructInUtc(UtcTime::BuildIso8601String(tmOut, 0, 0),
+                                                      tmAgain, bKnown, iOffset, true) ||
+        tmAgain.tm_year != tmOut.tm_year || tmAgain.tm_mon != tmOut.tm_mon ||
+        tmAgain.tm_mday != tmOut.tm_mday || tmAgain.tm_hour != tmOut.tm_hour ||
+        tmAgain.tm_min != tmOut.tm_min || tmAgain.tm_sec != tmOut.tm_sec)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     qdfuzz::EnsureMachineRoot("jobticket");
+    CheckDateReader(pbData, nSize);
     static const bool s_fFolder =
         platform::CreateDirectoryTree(u"C:\\ProgramData\\TicketFuzz") == ERROR_SUCCESS;
     if (!s_fFolder)

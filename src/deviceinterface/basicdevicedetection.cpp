@@ -2,6 +2,8 @@
 #include "deviceinterface/basicdevicedetection.h"
 
 #include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/deviceinterface.h"
+#include "deviceinterface/deviceinterface_internal.h"
 #include "deviceinterface/devicelink.h"
 #include "utilities/debuggingandexceptions/basicexecutioncontext.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
@@ -34,16 +36,23 @@ std::shared_ptr<BidiDownload> BasicDeviceDetection::RunDownloadThread()
         });
 }
 
+bool BasicDeviceDetection::MayUseDeviceStatusService(ProductData& oProduct)
+{
+    CVString sSupport = oProduct.GetInfo(CVString(u"VBDS_SUPPORT"));
+    sSupport.TrimRight();
+    const CVString sCode = oProduct.GetPrinterProductUniqueId();
+    // The same universal list as the rest of the device interface decides by.
+    const bool bUniversal = sCode == CVString(ProductData::s_pszUniversalDriverProductCode) ||
+                            deviceinterfaceinternal::IsOneOf(
+                                sCode, DeviceInterface::GetProductCodes(&oProduct).vsUniversal);
+    return bUniversal || !sSupport.IsEmpty();
+}
+
 bool BasicDeviceDetection::Detect()
 {
     // The device status service may answer the identification, except for a
     // product of its own that does not name the service.
-    ProductData& oProduct = GetProductData();
-    CVString sSupport = oProduct.GetInfo(CVString(u"VBDS_SUPPORT"));
-    sSupport.TrimRight();
-    const bool bUniversal = oProduct.GetPrinterProductUniqueId() ==
-                            CVString(ProductData::s_pszUniversalDriverProductCode);
-    const bool bMayUseService = bUniversal || !sSupport.IsEmpty();
+    const bool bMayUseService = MayUseDeviceStatusService(GetProductData());
 
     CVString sModel;
     CVString sSysObjectID;

@@ -29,6 +29,12 @@ public:
     /// one: every identification asks the device.
     bool RetrieveCachedBidiData() override { return false; }
 
+    /// Whether the identification may ask the device status service: it may
+    /// for a universal driver's installation (its own product code, or one
+    /// the universal product-code list names, `DeviceInterface::ProductCodes`)
+    /// and for a product whose "VBDS_SUPPORT" is not blank.
+    static bool MayUseDeviceStatusService(ProductData& oProduct);
+
 protected:
     std::shared_ptr<BidiDownload> RunDownloadThread() override;
     bool UpdateDataModelWithBidiInfo() override { return false; }

@@ -101,4 +101,31 @@ TEST(BasicDeviceDetectionTest, NoPrinterAtThePortLeavesItUnidentified)
     EXPECT_FALSE(oNoPort.IsIdentified());
 }
 
+TEST(BasicDeviceDetectionTest, AUniversalProductOfTheListMayBeIdentifiedByTheService)
+{
+    deviceinterfacetest::TestPrinter oPrinter;
+    oPrinter.Make("", 0, 0);
+    const std::string sCode = oPrinter.Product()->GetPrinterProductUniqueId().ToUtf8();
+    ASSERT_FALSE(sCode.empty());
+    ASSERT_NE(sCode, "VUPD");
+    const struct
+    {
+        const char* pszCase;
+        std::string sLines;
+        bool fMayUseService;
+    } s_aCases[] = {
+        {"neither universal nor naming the service", "", false},
+        {"in the universal list", "UNIVERSALPRODUCTS: XYZ1, " + sCode + "\n", true},
+        {"another code in the list", "UNIVERSALPRODUCTS: XYZ1\n", false},
+        {"naming the service", "VBDS_SUPPORT: 1\n", true},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        oPrinter.Make(oCase.sLines, 0, 0);
+        EXPECT_EQ(BasicDeviceDetection::MayUseDeviceStatusService(*oPrinter.Product()),
+                  oCase.fMayUseService);
+    }
+}
+
 }  // namespace

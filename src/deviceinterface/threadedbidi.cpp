@@ -364,10 +364,9 @@ void ThreadedBidi::ControllerLoop()
             break;
         CacheBidiData();
         platform::ResetEvent(m_hDataConsumedEvent);
-        // 8. The pause.
-        const LONG lRefreshRate = m_lRefreshRate;
-        const DWORD dwPause =
-            static_cast<DWORD>(lRefreshRate > 0 ? lRefreshRate : s_lDefaultRefreshRate);
+        // 8. The pause: the refresh rate as the wait's time-out, so a rate of 0
+        // starts the next download at once.
+        const DWORD dwPause = static_cast<DWORD>(m_lRefreshRate.load());
         if (WaitForEither(m_hUpdateNowEvent, m_hStopEvent, dwPause) == 1)
             break;
         if (m_dwAfterDownloadPolicy != 2)

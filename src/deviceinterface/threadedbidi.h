@@ -90,8 +90,6 @@ public:
     static constexpr DWORD s_dwCommonCacheSeed = 1;
     /// The seed of the auto-configuration cache.
     static constexpr DWORD s_dwAutoConfigCacheSeed = 0x41434647u;
-    /// The pause between two periodic downloads when no refresh rate is set.
-    static constexpr LONG s_lDefaultRefreshRate = 3000;
     /// How long the controller waits for the data model after each post.
     static constexpr DWORD s_dwRepostInterval = 500;
     /// The step of every wait that must also see the stop event.

@@ -534,16 +534,18 @@ TEST_F(ThreadedBidiTest, UpdateNowAppliesADownloadThatStartedAfterTheRequest)
     EXPECT_EQ(poCacheOnly->m_iDownloads, 0);
 }
 
-TEST_F(ThreadedBidiTest, ARefreshRateOfZeroPausesTheDefaultIntervalNotAtAll)
+TEST_F(ThreadedBidiTest, ARefreshRateOfZeroStartsTheNextDownloadAtOnce)
 {
     auto po = NewBidi(DATA_MODEL_MODE_ATTACHED);
     po->SetRefreshRate(0);
     po->InitializeWithDataModel(TERMINATION_MODE_PERIODIC, CVString(s_pszPort), m_poProduct.get(),
                                 &m_oModel, &m_oModel, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return po->m_iCacheWrites == 1; }));
-    const auto tEnd = std::chrono::steady_clock::now() + 1s;
-    PumpUntil([&] { return std::chrono::steady_clock::now() > tEnd; });
-    EXPECT_EQ(po->m_iDownloads, 1) << "the next poll waits its 3000 ms";
+    // Without a pause between the cycles each download follows the one
+    // before as soon as the data model has taken its result: three within a
+    // second and a half, where a pause of seconds would allow one.
+    const auto tEnd = std::chrono::steady_clock::now() + 1500ms;
+    PumpUntil([&] { return po->m_iDownloads >= 3 || std::chrono::steady_clock::now() > tEnd; });
+    EXPECT_GE(po->m_iDownloads, 3);
 }
 
 TEST_F(ThreadedBidiTest, AnEventDeliveredByTheDataModelAppliesOnceAndShutDownStopsTheController)

@@ -1,6 +1,7 @@
 // OperatingSystem: versions, conventions, sessions, modules, files and folders.
 #include "environment/operatingsystem.h"
 
+#include "platform/clock/localeconventions.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
@@ -387,35 +388,11 @@ int OperatingSystem::GetUserCountryCode()
 {
     if (const int iOverride = g_iCountryCodeOverride.load(); iOverride >= 0)
         return iOverride;
-    // The territory of the locale name ("en_US.UTF-8" -> "US").
-    const char* apszVariables[] = {"LC_ALL", "LC_PAPER", "LANG"};
-    std::string sTerritory;
-    for (const char* pszVariable : apszVariables)
-    {
-        const char* pszValue = std::getenv(pszVariable);
-        if (pszValue == nullptr || *pszValue == '\0')
-            continue;
-        const char* pszUnderscore = std::strchr(pszValue, '_');
-        if (pszUnderscore != nullptr && std::strlen(pszUnderscore) >= 3)
-            sTerritory.assign(pszUnderscore + 1, 2);
-        break;
-    }
-    static const struct
-    {
-        const char* pszTerritory;
-        int iCode;
-    } s_aCountries[] = {
-        {"US", 1},   {"CA", 2},  {"MX", 52},  {"BR", 55},  {"AR", 54},  {"CL", 56},  {"CO", 57},
-        {"VE", 58},  {"PE", 51}, {"GT", 502}, {"SV", 503}, {"CR", 506}, {"PA", 507}, {"GB", 44},
-        {"IE", 353}, {"FR", 33}, {"DE", 49},  {"IT", 39},  {"ES", 34},  {"NL", 31},  {"BE", 32},
-        {"CH", 41},  {"AT", 43}, {"SE", 46},  {"NO", 47},  {"DK", 45},  {"FI", 358}, {"PL", 48},
-        {"PT", 351}, {"RU", 7},  {"JP", 81},  {"CN", 86},  {"KR", 82},  {"IN", 91},  {"AU", 61},
-        {"NZ", 64},  {"ZA", 27}, {"TW", 886}, {"HK", 852}, {"SG", 65},  {"PH", 63},  {"TR", 90},
-    };
-    for (const auto& oCountry : s_aCountries)
-        if (sTerritory == oCountry.pszTerritory)
-            return oCountry.iCode;
-    return 1;  // as a failing query of the locale counts
+    // The country calling code is the locale's own datum (LC_TELEPHONE's
+    // international prefix), so every country the C library knows has its
+    // code. A user without a locale, or whose locale is not installed, counts
+    // as a failing query of the locale: country 1.
+    return platform::GetUserLocaleCallingCode().value_or(1);
 }
 
 bool OperatingSystem::IsEnglishPaperSizeCountry(int iCountryCode)
@@ -424,21 +401,42 @@ bool OperatingSystem::IsEnglishPaperSizeCountry(int iCountryCode)
            (iCountryCode >= 500 && iCountryCode <= 599);
 }
 
+bool OperatingSystem::IsEnglishPaperSizeLocale()
+{
+    // A country code set for a test stands for the whole locale.
+    if (g_iCountryCodeOverride.load() < 0)
+    {
+        // The user's paper setting says what the user prints on; the
+        // page-size names and the device capabilities both follow it.
+        if (const auto oPaper = platform::GetUserLocalePaper())
+            return oPaper->IsLetter();
+    }
+    return IsEnglishPaperSizeCountry(GetUserCountryCode());
+}
+
+bool OperatingSystem::IsMetricLocale()
+{
+    if (g_iCountryCodeOverride.load() < 0)
+    {
+        if (const auto ofMetric = platform::UserLocaleMeasuresInMetric())
+            return *ofMetric;
+    }
+    // The United States, Liberia and Myanmar measure in inches.
+    const int iCode = GetUserCountryCode();
+    return !(iCode == 1 || iCode == 231 || iCode == 95);
+}
+
 bool OperatingSystem::UseEnglishPaperSizes()
 {
     if (m_iEnglishPaperSizes == 0)
-        m_iEnglishPaperSizes = IsEnglishPaperSizeCountry(GetUserCountryCode()) ? 2 : 1;
+        m_iEnglishPaperSizes = IsEnglishPaperSizeLocale() ? 2 : 1;
     return m_iEnglishPaperSizes == 2;
 }
 
 bool OperatingSystem::IsMetricCountry()
 {
     if (m_iMetricCountry == 0)
-    {
-        // The United States, Liberia and Myanmar measure in inches.
-        const int iCode = GetUserCountryCode();
-        m_iMetricCountry = (iCode == 1 || iCode == 231 || iCode == 95) ? 1 : 2;
-    }
+        m_iMetricCountry = IsMetricLocale() ? 2 : 1;
     return m_iMetricCountry == 2;
 }
 

@@ -117,23 +117,33 @@ public:
 
     // ---- the user's conventions ---------------------------------------------
 
-    /// True for the countries that use letter-size paper: calling codes 0 to
-    /// 2, 50 to 59 and 500 to 599 (the Americas). Cached per object.
+    /// True when the user prints on Letter-based sizes: the paper of the
+    /// user's paper locale (LC_PAPER) is Letter; for a user without a locale,
+    /// or whose locale is not installed, the country rule of
+    /// IsEnglishPaperSizeCountry on GetUserCountryCode. Cached per object.
     bool UseEnglishPaperSizes();
-    /// The rule of UseEnglishPaperSizes for one country calling code.
+    /// The answer of UseEnglishPaperSizes, not cached.
+    static bool IsEnglishPaperSizeLocale();
+    /// The country rule: calling codes 0 to 2, 50 to 59 and 500 to 599 (the
+    /// Americas) use Letter-based sizes.
     static bool IsEnglishPaperSizeCountry(int iCountryCode);
-    /// True when the user's locale measures in the metric system. Cached.
+    /// True when the user's measurement locale (LC_MEASUREMENT) is metric;
+    /// without a locale, or with one not installed, every country but the
+    /// United States, Liberia and Myanmar. Cached per object.
     bool IsMetricCountry();
+    /// The answer of IsMetricCountry, not cached.
+    static bool IsMetricLocale();
     bool IsHighContrastAccessibilityEnabled();  ///< no accessibility settings here: false
     bool IsUiThemeEnabled();                    ///< the theme library's answer; false without it
-    /// The country calling code of the user's locale: the territory of the
-    /// first of LC_ALL, LC_PAPER and LANG that is set (POSIX precedence),
-    /// mapped by a small table; 1 when none can be had, as a failing locale
-    /// query counts. A code set with OverrideUserCountryCode wins. The one
-    /// source of the country for paper defaults.
+    /// The country calling code of the user's locale: LC_TELEPHONE's
+    /// international prefix of the locale of LC_ALL, LC_TELEPHONE or LANG
+    /// (POSIX precedence); 1 when none can be had (no locale, "C", a locale
+    /// not installed), as a failing locale query counts. A code set with
+    /// OverrideUserCountryCode wins.
     static int GetUserCountryCode();
-    /// Makes GetUserCountryCode answer `iCode` in every thread (for tests);
-    /// a negative code returns to the locale.
+    /// Makes GetUserCountryCode answer `iCode` in every thread, and the paper
+    /// and measurement answers follow that country instead of the locale (for
+    /// tests); a negative code returns to the locale.
     static void OverrideUserCountryCode(int iCode);
     /// True when the user's time format (LC_TIME's `T_FMT`, the locale of
     /// LC_ALL, LC_TIME and LANG) shows the hour on a 24-hour clock ("%H",

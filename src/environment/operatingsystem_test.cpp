@@ -78,21 +78,27 @@ TEST(OperatingSystemTest, EnglishPaperSizesByCountry)
         SCOPED_TRACE(oCase.iCode);
         EXPECT_EQ(OS::IsEnglishPaperSizeCountry(oCase.iCode), oCase.fEnglish);
     }
-    // A locale that names no known country counts as country 1.
+    // No locale of the user's own, or one that is not installed, counts as
+    // country 1. (Installed locales are read by the environment's tool tests,
+    // against locales that localedef builds.)
     const char* pszAll = std::getenv("LC_ALL");
     const std::string sSaved = pszAll == nullptr ? "" : pszAll;
-    setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(OS::GetUserCountryCode(), 1);
-    EXPECT_TRUE(OS().UseEnglishPaperSizes());
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    EXPECT_EQ(OS::GetUserCountryCode(), 49);
+    for (const char* pszLocale : {"C", "POSIX", "xx_NOWHERE.UTF-8"})
+    {
+        SCOPED_TRACE(pszLocale);
+        setenv("LC_ALL", pszLocale, 1);
+        EXPECT_EQ(OS::GetUserCountryCode(), 1);
+        EXPECT_TRUE(OS().UseEnglishPaperSizes());
+        EXPECT_FALSE(OS().IsMetricCountry());
+    }
+    // The answers are cached per object.
+    OS::OverrideUserCountryCode(49);
     OS oGerman;
     EXPECT_FALSE(oGerman.UseEnglishPaperSizes());
     EXPECT_TRUE(oGerman.IsMetricCountry());
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    EXPECT_FALSE(oGerman.UseEnglishPaperSizes());  // cached per object
+    OS::OverrideUserCountryCode(-1);
+    EXPECT_FALSE(oGerman.UseEnglishPaperSizes());
     EXPECT_TRUE(OS().UseEnglishPaperSizes());
-    EXPECT_FALSE(OS().IsMetricCountry());
     if (pszAll == nullptr)
         unsetenv("LC_ALL");
     else
@@ -421,13 +427,6 @@ TEST(OperatingSystemTest, AnOverriddenCountryCodeWinsOverTheLocale)
     EXPECT_TRUE(OS().UseEnglishPaperSizes());
     OS::OverrideUserCountryCode(49);
     EXPECT_FALSE(OS().UseEnglishPaperSizes());
+    EXPECT_TRUE(OS().IsMetricCountry());
     OS::OverrideUserCountryCode(-1);
-    const char* pszAll = std::getenv("LC_ALL");
-    const std::string sSaved = pszAll == nullptr ? "" : pszAll;
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    EXPECT_EQ(OS::GetUserCountryCode(), 49);
-    if (pszAll == nullptr)
-        unsetenv("LC_ALL");
-    else
-        setenv("LC_ALL", sSaved.c_str(), 1);
 }

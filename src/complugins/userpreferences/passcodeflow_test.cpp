@@ -13,7 +13,9 @@
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
+#include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/bytesfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 #include "support/printsystemseed_testsupport.h"
@@ -57,25 +59,46 @@ constexpr const char* kFixture = R"([driver "Flow A"]
 
 constexpr const char16_t* kSecret = u"73190264";
 
-/// The secure-print part of the printer: "job-password" of 4 to 8 digits.
-/// Keeps the feature services, to look at what the data model holds.
+/// The secure-print part of the printer: "job-password" of 4 to 8 digits;
+/// with a product code, also the printer's product uid and its secure-print
+/// setting, on. Keeps the feature services, to look at what the data model
+/// holds.
 class SecurePrintSource final : public DataSource
 {
 public:
-    explicit SecurePrintSource(FeatureServices** ppoServices) : m_ppoServices(ppoServices) {}
+    explicit SecurePrintSource(FeatureServices** ppoServices, const char16_t* pszProduct = nullptr)
+        : m_ppoServices(ppoServices), m_pszProduct(pszProduct)
+    {
+    }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         const FeatureIdWithContext oPath{FeatureId(FEAT_JOB_PASSWORD)};
-        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
-                                                   FeatureId(FEAT_JOB_PASSWORD), true);
+        FeatureIdList oJob;
+        oJob.AddFeature(FEAT_JOB_PASSWORD);
+        if (m_pszProduct != nullptr)
+        {
+            oJob.AddFeature(FEAT_VDRV_PRINTER_PRODUCT_UID);
+            oJob.AddFeature(FEAT_VDRV_DEVICE_SECURE_PRINT);
+        }
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
         oCaps.AddIntegerRangeCapability(oPath, 4, 8);
         oCaps.AddSupportedCharactersCapability(oPath, CVString(u"0123456789"));
     }
-    void UpdateCurrentSettings(FeatureServices& oServices) override { *m_ppoServices = &oServices; }
+    void UpdateCurrentSettings(FeatureServices& oServices) override
+    {
+        *m_ppoServices = &oServices;
+        if (m_pszProduct == nullptr)
+            return;
+        oServices.GetStringFeature(FeatureIdWithContext(FeatureId(FEAT_VDRV_PRINTER_PRODUCT_UID)))
+            ->SetValue(CVString(m_pszProduct));
+        oServices.GetBooleanFeature(FeatureIdWithContext(FeatureId(FEAT_VDRV_DEVICE_SECURE_PRINT)))
+            ->SetValue(true);
+    }
 
 private:
     FeatureServices** m_ppoServices;
+    const char16_t* m_pszProduct;
 };
 
 /// The document properties of a stored set, decoded.
@@ -229,6 +252,64 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeStaysOutOfTheMergeTheCachesAndTheS
     // No stored byte of the machine holds the passcode: every file as it
     // lies, and each registry store as sqlite3 dumps it.
     secretscantest::ExpectNotStoredOnTheMachine(kSecret);
+}
+
+TEST_F(PasscodeFlowTest, ASixCharacterProductTakesSixCharactersAndFillsInNoShorterPasscode)
+{
+    // A passcode of four digits, remembered before the printer's rules were
+    // known.
+    UserPreferenceVerticalFeature(5001).SavePasscode(u"1234",
+                                                     PasscodeRules{nullptr, nullptr, m_hPrinter});
+    const struct
+    {
+        const char16_t* pszProduct;
+        int iMinimum;
+        int iMaximum;
+        const char16_t* pszFilledIn;
+    } aoCases[] = {
+        {u"VLK-M4350", 6, 6, u""},
+        {u"VLK-C5525", 6, 6, u""},
+        {u"VLK-M4000", 4, 8, u"1234"},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszProduct).ToUtf8());
+        DevmodeInMemoryCache::GetInstance().ResetForTesting();
+        ByteBuffer oMerged = MakeStandInDevmode();
+        auto* poDevmode = reinterpret_cast<DEVMODEW*>(oMerged.data());
+        WorkflowObjectWithReusableDataModel oWorkflow;
+        oWorkflow.SetFeatureManagerMaker(
+            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*) {
+                return std::unique_ptr<IWorkflowFeatureManager>(
+                    new PrinterFeatureManager(oDevmode));
+            });
+        FeatureServices* poServices = nullptr;
+        const char16_t* pszProduct = oCase.pszProduct;
+        oWorkflow.SetDataSourceMaker(
+            Ds::DS_SECURE_PRINT, [&poServices, pszProduct]
+            { return std::make_unique<SecurePrintSource>(&poServices, pszProduct); });
+        WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+        ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                             static_cast<DWORD>(oMerged.size()), nullptr));
+        ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+            oWorkflow, m_hPrinter, 2, 0, nullptr, true));
+        ASSERT_NE(poServices, nullptr);
+
+        const PasscodeRules oRules{poServices, nullptr, m_hPrinter};
+        bool fFound = false;
+        EXPECT_EQ(oRules.GetMinimumPasscodeLength(FEAT_JOB_PASSWORD, fFound), oCase.iMinimum);
+        EXPECT_TRUE(fFound);
+        EXPECT_EQ(oRules.GetMaximumPasscodeLength(FEAT_JOB_PASSWORD, fFound), oCase.iMaximum);
+        EXPECT_EQ(oRules.IsPasscodeValid(FEAT_JOB_PASSWORD, CVString(u"1234")),
+                  oCase.iMinimum <= 4);
+        EXPECT_TRUE(oRules.IsPasscodeValid(FEAT_JOB_PASSWORD, CVString(u"123456")));
+        // The remembered passcode reaches the data model only where the
+        // printer's rules take it.
+        ByteBuffer oHeld;
+        poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(FEAT_JOB_PASSWORD)))
+            ->GetValue(oHeld, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        EXPECT_EQ(oHeld, Ansi(oCase.pszFilledIn));
+    }
 }
 
 TEST(JobPasscodeAttributesTest, AStoredStateLosesThePasscodeFeaturesAndKeepsTheRest)

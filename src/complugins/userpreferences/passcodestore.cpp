@@ -10,6 +10,7 @@
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringcapability.h"
+#include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/settings/featureservices.h"
 #include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/printer.h"
@@ -84,7 +85,9 @@ bool IsSixCharacterProduct(FeatureServices& oFeatures)
     const FeatureIdWithContext oSecure(Feature(kFeatureDeviceSecurePrint));
     if (!oFeatures.IsFeatureSupported(oUid, true) || !oFeatures.IsFeatureSupported(oSecure, true))
         return false;
-    const CVString sUid = oFeatures.GetOptionFeature(oUid)->GetValue().GetDisplayString();
+    // The product uid is a string feature: its text is the product code.
+    CVString sUid;
+    oFeatures.GetStringFeature(oUid)->GetValue(sUid, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
     if (std::none_of(std::begin(kSixDigitProducts), std::end(kSixDigitProducts),
                      [&sUid](const char16_t* psz) { return sUid.GetView() == psz; }))
         return false;

@@ -91,7 +91,7 @@ HRESULT ProcessOemDevmodeConvertOrMerge(DWORD dwRequest, OEMDMPARAM* poParam)
 
 bool IsLetterPaperLocale()
 {
-    return OperatingSystem::IsEnglishPaperSizeCountry(OperatingSystem::GetUserCountryCode());
+    return OperatingSystem::IsEnglishPaperSizeLocale();
 }
 
 bool SetDefaultPaperForLocale(DEVMODEW* poDevmode, DWORD cbReceived)

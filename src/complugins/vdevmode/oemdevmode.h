@@ -37,9 +37,10 @@ QDUI_API bool CopyOemDevmodeBlock(const tagOEMDEV* poSource, DWORD cbSource, tag
 /// inside it, else by its own size field.
 QDUI_API HRESULT ProcessOemDevmodeConvertOrMerge(DWORD dwRequest, OEMDMPARAM* poParam);
 
-/// Whether the user's country uses Letter paper: country calling codes 0 to
-/// 2, 50 to 59 and 500 to 599 (OperatingSystem::GetUserCountryCode; a locale
-/// that cannot be read counts as code 1).
+/// Whether the user prints on Letter paper: the paper of the user's locale,
+/// else the country rule on the locale's calling code (codes 0 to 2, 50 to 59
+/// and 500 to 599; a locale that cannot be read counts as code 1), as
+/// OperatingSystem::IsEnglishPaperSizeLocale answers for every other caller.
 QDUI_API bool IsLetterPaperLocale();
 
 /// Writes the locale's default paper into the public DEVMODE: Letter (paper

@@ -2,8 +2,8 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/pagesizes/pagesizeindexes_internal.h"
-#include "datamodel/pagesizes/paperpreference.h"
 #include "environment/driverloadedcontext.h"
+#include "environment/operatingsystem.h"
 #include "environment/user.h"
 #include "platform/registry/registryapi.h"
 #include "platform/registry/registrypath.h"
@@ -530,7 +530,7 @@ const PageSizeDictionaryEntry& PageSizeDictionary::GetCustomPageSizeDictionaryEn
     if (m_poCustomEntry == nullptr)
     {
         const_cast<PageSizeDictionary*>(this)->DefaultCustomSizeUnitsChanged(
-            ValueId(PaperPreference::UseEnglishPaperSizes()
+            ValueId(OperatingSystem::IsEnglishPaperSizeLocale()
                         ? PageSizeDictionaryEntry::s_eUnitsInches
                         : PageSizeDictionaryEntry::s_eUnitsMillimeters));
     }

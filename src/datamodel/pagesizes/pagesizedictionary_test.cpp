@@ -1,6 +1,7 @@
 #include "datamodel/pagesizes/pagesizedictionary.h"
 
 #include "datamodel/attributes/featureid.h"
+#include "environment/operatingsystem.h"
 #include "environment/user.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -72,31 +73,15 @@ protected:
 
 using PageSizeDictionaryTest = UserPageSizeDataTest;
 
-/// Makes the paper locale "C" (metric) for a scope, whatever the environment says.
+/// Makes the user a metric one (a German user's country, which stands for
+/// the whole locale) for a scope, whatever the environment says.
 class MetricLocale
 {
 public:
-    MetricLocale()
-    {
-        const char* psz = std::getenv("LC_ALL");
-        m_fHad = psz != nullptr;
-        if (m_fHad)
-            m_sOld = psz;
-        ::setenv("LC_ALL", "C", 1);
-    }
+    MetricLocale() { OperatingSystem::OverrideUserCountryCode(49); }
     MetricLocale(const MetricLocale&) = delete;
     MetricLocale& operator=(const MetricLocale&) = delete;
-    ~MetricLocale()
-    {
-        if (m_fHad)
-            ::setenv("LC_ALL", m_sOld.c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
-    }
-
-private:
-    bool m_fHad = false;
-    std::string m_sOld;
+    ~MetricLocale() { OperatingSystem::OverrideUserCountryCode(-1); }
 };
 
 TEST(PageSizeCatalogueTest, TheBuiltInValuesAreTheVocabularysPageSizes)
@@ -192,7 +177,7 @@ TEST_F(PageSizeDictionaryTest, UnknownValuesGiveLetterAndTheCustomValueItsOwnEnt
     EXPECT_TRUE(oDictionary.Exists(V(DataModelIds::VAL_VELKORCUSTOM)));
     const PageSizeDictionaryEntry& oCustom =
         oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VELKORCUSTOM));
-    // The C locale of the tests prefers A4.
+    // A metric user's custom size starts as A4.
     EXPECT_EQ(oCustom.GetType(), DataModelIds::PST_PRIVATE);
     EXPECT_EQ(oCustom.GetWidth(), Mm(210));
     EXPECT_EQ(oCustom.GetDisplayUnits().GetValueEnum(),

@@ -1,6 +1,6 @@
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"
 
-#include "datamodel/pagesizes/paperpreference.h"
+#include "environment/operatingsystem.h"
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -183,7 +183,7 @@ CVString PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(const Dimensio
     if (oUnits.GetValueEnum() == s_eUnitsInches)
         fInches = true;
     else if (oUnits.GetValueEnum() != s_eUnitsMillimeters)
-        fInches = PaperPreference::UseEnglishPaperSizes();
+        fInches = OperatingSystem::IsEnglishPaperSizeLocale();
 
     if (!fInches)
     {

@@ -2,6 +2,7 @@
 
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
+#include "environment/operatingsystem.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <gtest/gtest.h>
@@ -38,31 +39,15 @@ PageSizeDictionaryEntry Entry(const Dimension& oWidth, const Dimension& oLength,
                                    sAdobe, CVString(u"ISOA4"), true, false);
 }
 
-/// Makes the paper locale "C" (metric) for a scope, whatever the environment says.
+/// Makes the user a metric one (a German user's country, which stands for
+/// the whole locale) for a scope, whatever the environment says.
 class MetricLocale
 {
 public:
-    MetricLocale()
-    {
-        const char* psz = std::getenv("LC_ALL");
-        m_fHad = psz != nullptr;
-        if (m_fHad)
-            m_sOld = psz;
-        ::setenv("LC_ALL", "C", 1);
-    }
+    MetricLocale() { OperatingSystem::OverrideUserCountryCode(49); }
     MetricLocale(const MetricLocale&) = delete;
     MetricLocale& operator=(const MetricLocale&) = delete;
-    ~MetricLocale()
-    {
-        if (m_fHad)
-            ::setenv("LC_ALL", m_sOld.c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
-    }
-
-private:
-    bool m_fHad = false;
-    std::string m_sOld;
+    ~MetricLocale() { OperatingSystem::OverrideUserCountryCode(-1); }
 };
 
 TEST(PageSizeDictionaryEntryTest, SizeTextsReadShorterSideFirst)
@@ -85,8 +70,7 @@ TEST(PageSizeDictionaryEntryTest, SizeTextsReadShorterSideFirst)
         {"0.02 inch from a tenth is kept", In(8.48), In(11), s_oInches, "8.48 x 11"},
         {"above the tenth too", In(8.519), In(11.019), s_oInches, "8.5 x 11"},
         {"millimetres round to whole ones", Mm(104.775), Mm(241.3), s_oMillimeters, "105 x 241 mm"},
-        {"the C locale prefers millimetres", Mm(215.9), Mm(279.4), s_oSystemDefault,
-         "216 x 279 mm"},
+        {"a metric user's system default", Mm(215.9), Mm(279.4), s_oSystemDefault, "216 x 279 mm"},
     };
     for (const auto& oCase : s_aCases)
     {

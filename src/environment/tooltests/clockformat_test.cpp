@@ -1,5 +1,6 @@
-// The user's clock format against the C library's own locale tool, for
-// locales made by localedef into a folder of their own (LOCPATH).
+// The user's clock format, paper, units and country against the C library's
+// own locale tool, for locales made by localedef into a folder of their own
+// (LOCPATH).
 #include "environment/operatingsystem.h"
 #include "support/toolrunner.h"
 
@@ -46,7 +47,8 @@ protected:
         s_pathLocales =
             std::filesystem::temp_directory_path() / ("qdclock-" + std::to_string(::getpid()));
         std::filesystem::create_directories(s_pathLocales);
-        for (const char* pszLocale : {"en_US", "de_DE", "en_GB"})
+        for (const char* pszLocale :
+             {"en_US", "de_DE", "en_GB", "hu_HU", "cs_CZ", "he_IL", "pt_BR"})
         {
             const std::filesystem::path oTarget =
                 s_pathLocales / (std::string(pszLocale) + ".UTF-8");
@@ -116,6 +118,70 @@ TEST_F(ClockFormatTest, AnOverriddenClockWinsOverTheLocale)
     EXPECT_FALSE(OperatingSystem::UsesTwentyFourHourClock());
     OperatingSystem::OverrideTwentyFourHourClock(-1);
     EXPECT_FALSE(OperatingSystem::UsesTwentyFourHourClock());
+}
+
+TEST_F(ClockFormatTest, PaperUnitsAndCountryFollowTheLocalesOwnData)
+{
+    const struct
+    {
+        const char* pszLocale;
+        int iCountry;
+        bool fLetter;
+        bool fMetric;
+    } s_aCases[] = {
+        {"en_US.UTF-8", 1, true, false},
+        {"de_DE.UTF-8", 49, false, true},
+        {"en_GB.UTF-8", 44, false, true},
+        {"hu_HU.UTF-8", 36, false, true},
+        {"cs_CZ.UTF-8", 420, false, true},
+        {"he_IL.UTF-8", 972, false, true},
+        // The locale's paper decides the paper, not the country's code.
+        {"pt_BR.UTF-8", 55, false, true},
+        // No locale of the user's own, or one not installed: the United
+        // States, as a failing query of the locale counts.
+        {"C", 1, true, false},
+        {"C.UTF-8", 1, true, false},
+        {"xx_NOWHERE.UTF-8", 1, true, false},
+    };
+    for (const auto& c : s_aCases)
+    {
+        SCOPED_TRACE(c.pszLocale);
+        const ScopedLcAll oLocale(c.pszLocale);
+        EXPECT_EQ(OperatingSystem::GetUserCountryCode(), c.iCountry);
+        EXPECT_EQ(OperatingSystem().UseEnglishPaperSizes(), c.fLetter);
+        EXPECT_EQ(OperatingSystem().IsMetricCountry(), c.fMetric);
+    }
+    // Each category its own locale, as the C library chooses them.
+    ::unsetenv("LC_ALL");
+    for (const char* pszVariable : {"LC_PAPER", "LC_MEASUREMENT", "LC_TELEPHONE"})
+        ::setenv(pszVariable, "hu_HU.UTF-8", 1);
+    const char* pszLang = std::getenv("LANG");
+    const std::optional<std::string> osLang =
+        pszLang != nullptr ? std::optional<std::string>(pszLang) : std::nullopt;
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(OperatingSystem::GetUserCountryCode(), 36);
+    EXPECT_FALSE(OperatingSystem().UseEnglishPaperSizes());
+    EXPECT_TRUE(OperatingSystem().IsMetricCountry());
+    for (const char* pszVariable : {"LC_PAPER", "LC_MEASUREMENT", "LC_TELEPHONE"})
+        ::unsetenv(pszVariable);
+    EXPECT_EQ(OperatingSystem::GetUserCountryCode(), 1);
+    EXPECT_TRUE(OperatingSystem().UseEnglishPaperSizes());
+    if (osLang)
+        ::setenv("LANG", osLang->c_str(), 1);
+    else
+        ::unsetenv("LANG");
+}
+
+TEST_F(ClockFormatTest, AnOverriddenCountryStandsForTheWholeLocale)
+{
+    const ScopedLcAll oLocale("hu_HU.UTF-8");
+    OperatingSystem::OverrideUserCountryCode(1);
+    EXPECT_EQ(OperatingSystem::GetUserCountryCode(), 1);
+    EXPECT_TRUE(OperatingSystem().UseEnglishPaperSizes());
+    EXPECT_FALSE(OperatingSystem().IsMetricCountry());
+    OperatingSystem::OverrideUserCountryCode(-1);
+    EXPECT_EQ(OperatingSystem::GetUserCountryCode(), 36);
+    EXPECT_FALSE(OperatingSystem().UseEnglishPaperSizes());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/clock/localeformats.h"
 
+#include "platform/clock/localeconventions.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +14,6 @@ namespace platform
 
 namespace
 {
-
-bool IsPlainLocale(const std::string& s)
-{
-    return s.empty() || s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0;
-}
 
 /// The user's time locale in UTF-8, or null: the locale named, its UTF-8
 /// form first ("de_DE" and "de_DE.ISO-8859-1" read as "de_DE.UTF-8").
@@ -70,19 +67,13 @@ UserTimeTexts DefaultTexts(const std::tm& oTime)
 
 std::string GetUserTimeLocaleName()
 {
-    for (const char* pszVariable : {"LC_ALL", "LC_TIME", "LANG"})
-    {
-        const char* pszValue = std::getenv(pszVariable);
-        if (pszValue != nullptr && *pszValue != '\0')
-            return pszValue;
-    }
-    return std::string();
+    return GetUserLocaleName("LC_TIME");
 }
 
 UserTimeTexts FormatUserTime(const std::tm& oTime)
 {
     const std::string sName = GetUserTimeLocaleName();
-    if (IsPlainLocale(sName))
+    if (IsPlainLocaleName(sName))
         return DefaultTexts(oTime);
     const locale_t h = OpenUserLocale(sName);
     if (h == static_cast<locale_t>(nullptr))

@@ -17,6 +17,7 @@
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -463,8 +464,11 @@ void XMLConfigFileManager::ClearCache()
 
 bool XMLConfigFileManager::ShouldPopMessageBoxOnException() const
 {
-    return MachineStore().GetUserDataLongFromRegistry(CVString(s_pszConfiguration),
-                                                      CVString(u"ShowParseErrors"), 0, false) != 0;
+    // A number (REG_DWORD, as an administrator writes it) or the store's own
+    // Boolean (one byte): any bit set turns it on.
+    const ByteBuffer oValue = MachineStore().GetUserDataBytesFromRegistry(
+        CVString(s_pszConfiguration), CVString(u"ShowParseErrors"), ByteBuffer(), false, false);
+    return std::any_of(oValue.begin(), oValue.end(), [](BYTE b) { return b != 0; });
 }
 
 bool XMLConfigFileManager::ParseConfigurationFile(const ByteBuffer& oFile, ByteBuffer& oOut,

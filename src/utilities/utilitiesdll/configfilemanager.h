@@ -6,7 +6,9 @@
 //   machine, "Configuration" (not versioned):
 //     "RepositoryUNCPath"        text, the folder of the file (none: no file)
 //     "CacheExpirationInMinutes" number, default 1440
-//     "ShowParseErrors"          number, non-zero shows parse errors
+//     "ShowParseErrors"          Boolean (a number, non-zero true, or the
+//                                store's Boolean form), default false: shows
+//                                parse errors
 //   user, "PrivateConfiguration" (versioned): "CommonConfigFile" (bytes, the
 //     copy), "LastFileUpdateCheckTime" (bytes, 64-bit seconds),
 //     "CommonConfigTimeStampLow"/"High" (the file's time when copied),

@@ -7,6 +7,7 @@
 #include "platform/paths/windowspath.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/faultinjectingregistrystore.h"
+#include "platform/testing/recordingpresenter.h"
 #include "platform/testing/scopedregistrystore.h"
 #include "support/hostilexml.h"
 #include "utilities/utilitiesdll/commonconfigurationdatamanager.h"
@@ -14,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -102,6 +105,49 @@ TEST_F(ConfigFileManagerTest, HostileConfigurationFilesFailWithinSeconds)
     EXPECT_TRUE(oReader.ParseConfigurationFile(
         ByteBuffer(reinterpret_cast<const BYTE*>(sSound.data()), static_cast<DWORD>(sSound.size())),
         oOut, CVString(u"Model"), CVString(u"Queue")));
+}
+
+TEST_F(ConfigFileManagerTest, ABrokenFileIsShownWhenTheSettingSaysSoInEitherForm)
+{
+    // The first case runs before the value is ever written.
+    const struct
+    {
+        const char* pszCase;
+        int iForm;  // 0 absent, 1 the store's Boolean, 2 a number
+        LONG lValue;
+        bool fShown;
+    } s_aCases[] = {
+        {"absent", 0, 0, false},
+        {"the store's Boolean, true", 1, 1, true},
+        {"the store's Boolean, false", 1, 0, false},
+        {"a number, 1", 2, 1, true},
+        {"a number, 256", 2, 256, true},
+        {"a number, 0", 2, 0, false},
+    };
+    SetRepository(s_sRepository);
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        const CVString sName(u"ShowParseErrors");
+        if (oCase.iForm == 1)
+            Machine().StoreUserDataBooleanInRegistry(CVString(u"Configuration"), sName, false,
+                                                     oCase.lValue != 0, false);
+        else if (oCase.iForm == 2)
+            Machine().StoreUserDataLongInRegistry(CVString(u"Configuration"), sName, false,
+                                                  oCase.lValue, false);
+        WriteFile("<Configuration><Feature");
+        MakeLookDue();
+        platform::RecordingPresenter oPresenter;
+        XMLConfigFileManager oManager;
+        ByteBuffer oOut;
+        EXPECT_FALSE(oManager.GetCommonConfigurationData(oOut, CVString(u"Model"),
+                                                         CVString(u"Queue"), true));
+        const std::vector<platform::RecordingPresenter::Box> voBoxes = oPresenter.GetBoxes();
+        const bool fShown = std::any_of(
+            voBoxes.begin(), voBoxes.end(),
+            [](const auto& oBox) { return oBox.sCaption == u"Configuration File Parse Error"; });
+        EXPECT_EQ(fShown, oCase.fShown);
+    }
 }
 
 TEST_F(ConfigFileManagerTest, WithoutARepositoryThereIsNoDataOrAFileThatWentAway)

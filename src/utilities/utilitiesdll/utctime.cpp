@@ -1,5 +1,5 @@
 // UtcTime: zone conversions over the C library's TZ rules, ISO 8601 reading
-// and writing, and locale-independent date formatting.
+// and writing, and date formatting.
 //
 // Instants of UTC fields are computed by calendar arithmetic
 // (datetimecalendar), so they are exact whatever the season of the fields and
@@ -192,6 +192,14 @@ std::wstring TranslatePattern(std::u16string_view sPattern)
     return sOut;
 }
 
+/// The days of a month (1 to 12) of a Gregorian year.
+int DaysInMonth(int iYear, int iMonth)
+{
+    static constexpr int s_aiDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool fLeap = (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0;
+    return iMonth == 2 && fLeap ? 29 : s_aiDays[iMonth - 1];
+}
+
 // Reads the ISO 8601 forms of UtcTime, one field at a time.
 class Iso8601Reader
 {
@@ -220,8 +228,10 @@ public:
         while (PeekDigit())
         {
             llValue = llValue * 10 + (m_sText[m_uAt++] - u'0');
+            // A number past the range of its field is no date of this
+            // reader, not the field's largest value.
             if (llValue > std::numeric_limits<int>::max())
-                llValue = std::numeric_limits<int>::max();
+                return false;
         }
         iValue = static_cast<int>(llValue);
         return true;
@@ -472,11 +482,16 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(const CVString& sText, std::tm
     int iHour = 0;
     int iMinute = 0;
     int iSecond = 0;
-    if (!oReader.ReadNumber(iYear) || iYear < 1900 || !oReader.Take(u'-'))
+    // Years of four digits: a longer one (ISO 8601's expanded form) is no
+    // date of a printer's, and its instant would overrun the fields.
+    if (!oReader.ReadNumber(iYear) || iYear < 1900 || iYear > 9999 || !oReader.Take(u'-'))
         return false;  // a year alone is not accepted
-    if (!oReader.ReadNumber(iMonth) || iMonth > 12 || !oReader.Take(u'-'))
+    if (!oReader.ReadNumber(iMonth) || iMonth < 1 || iMonth > 12 || !oReader.Take(u'-'))
         return false;
-    if (!oReader.ReadNumber(iDay) || iDay > 31 || !(oReader.Take(u'T') || oReader.Take(u' ')))
+    // A day the month does not have is refused, never rolled into the next
+    // month (February 31st is no March 2nd).
+    if (!oReader.ReadNumber(iDay) || iDay < 1 || iDay > DaysInMonth(iYear, iMonth) ||
+        !(oReader.Take(u'T') || oReader.Take(u' ')))
         return false;
     if (!oReader.ReadNumber(iHour) || iHour > 24 || !oReader.Take(u':'))
         return false;
@@ -556,6 +571,10 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(const CVString& sText, std::tm
     }
     if (bRoundsUp)
         ModifyTimeInSeconds(tmFields, 0, 0, 1);
+    // A zone can carry the first minutes of 1900 into 1899, a year this
+    // reader refuses: what it gives, it must take again.
+    if (tmFields.tm_year < 0)
+        return false;
 
     tmOut = tmFields;
     bZoneKnown = bKnown;

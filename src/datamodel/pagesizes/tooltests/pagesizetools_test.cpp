@@ -1,7 +1,8 @@
 // The built-in page sizes against paperconf (libpaper-utils), and the paper
 // preference of locales against the C library's own locale tool.
 #include "datamodel/pagesizes/pagesizedictionary.h"
-#include "datamodel/pagesizes/paperpreference.h"
+#include "environment/operatingsystem.h"
+#include "platform/clock/localeconventions.h"
 
 #include <gtest/gtest.h>
 
@@ -159,16 +160,15 @@ TEST_F(LocalePaperTest, PaperSizesAgreeWithTheLocaleTool)
         int iToolWidth = 0;
         ASSERT_EQ(std::sscanf(sOutput.c_str(), "height=%d width=%d", &iToolHeight, &iToolWidth), 2)
             << sOutput;
-        int iWidth = 0;
-        int iHeight = 0;
-        ASSERT_TRUE(PaperPreference::GetLocalePaperSize(pszLocale, iWidth, iHeight));
-        EXPECT_EQ(iWidth, iToolWidth);
-        EXPECT_EQ(iHeight, iToolHeight);
+        const auto oPaper = platform::GetLocalePaper(pszLocale);
+        ASSERT_TRUE(oPaper.has_value());
+        EXPECT_EQ(oPaper->iWidthMm, iToolWidth);
+        EXPECT_EQ(oPaper->iHeightMm, iToolHeight);
     }
-    EXPECT_TRUE(PaperPreference::DoesLocalePreferLetterSizes("en_US.UTF-8"));
-    EXPECT_FALSE(PaperPreference::DoesLocalePreferLetterSizes("en_GB.UTF-8"));
-    EXPECT_FALSE(PaperPreference::DoesLocalePreferLetterSizes("C"));
-    EXPECT_FALSE(PaperPreference::DoesLocalePreferLetterSizes("xx_NOWHERE"));
+    EXPECT_TRUE(platform::GetLocalePaper("en_US.UTF-8")->IsLetter());
+    EXPECT_FALSE(platform::GetLocalePaper("en_GB.UTF-8")->IsLetter());
+    EXPECT_FALSE(platform::GetLocalePaper("C")->IsLetter());
+    EXPECT_FALSE(platform::GetLocalePaper("xx_NOWHERE").has_value());
 }
 
 TEST_F(LocalePaperTest, TheUsersLocaleChoosesTheUnitsOfTheSystemDefault)
@@ -179,7 +179,7 @@ TEST_F(LocalePaperTest, TheUsersLocaleChoosesTheUnitsOfTheSystemDefault)
 
     ::unsetenv("LC_ALL");
     ::setenv("LC_PAPER", "en_US.UTF-8", 1);
-    EXPECT_TRUE(PaperPreference::UseEnglishPaperSizes());
+    EXPECT_TRUE(OperatingSystem::IsEnglishPaperSizeLocale());
     EXPECT_EQ(PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(oWidth, oLength,
                                                                        oSystemDefault, false)
                   .ToUtf8(),
@@ -194,7 +194,7 @@ TEST_F(LocalePaperTest, TheUsersLocaleChoosesTheUnitsOfTheSystemDefault)
     }
 
     ::setenv("LC_PAPER", "en_GB.UTF-8", 1);
-    EXPECT_FALSE(PaperPreference::UseEnglishPaperSizes());
+    EXPECT_FALSE(OperatingSystem::IsEnglishPaperSizeLocale());
     EXPECT_EQ(PageSizeDictionaryEntry::GetPageSizeStringFromDimensions(oWidth, oLength,
                                                                        oSystemDefault, false)
                   .ToUtf8(),
