@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -112,14 +113,18 @@ int XmlLiteConstraintParser::ReadCallback(void* pvContext, char* pchBuffer, int 
     }
     // libxml2 parses what it is given before its reader hands out the nodes
     // parsed already, and a fault found there ends the reading at once. A
-    // piece ends after the next '>', so that the parser is never given more
-    // than the tag after the node the reader needs: the end of every
-    // relationship whose end tag stands before a fault is read.
+    // piece ends after the next relationship's end tag, so that a fault after
+    // it is never given to the parser before the reader has handed out the
+    // whole relationship: every relationship whose end tag stands before a
+    // fault is read. (Only an end tag that a read block cuts in two, or one
+    // with white space before its '>', is not a piece's end.)
+    static constexpr std::string_view s_svEndOfRelationship = "inter-attribute-relationship>";
     const char* pchNext = poThis->m_vchBlock.data() + poThis->m_uBlockNext;
     std::size_t cb =
         std::min(poThis->m_cbBlock - poThis->m_uBlockNext, static_cast<std::size_t>(cbBuffer));
-    if (const void* pvEnd = std::memchr(pchNext, '>', cb); pvEnd != nullptr)
-        cb = static_cast<std::size_t>(static_cast<const char*>(pvEnd) - pchNext) + 1;
+    if (const std::size_t uAt = std::string_view(pchNext, cb).find(s_svEndOfRelationship);
+        uAt != std::string_view::npos)
+        cb = uAt + s_svEndOfRelationship.size();
     std::memcpy(pchBuffer, pchNext, cb);
     poThis->m_uBlockNext += cb;
     return static_cast<int>(cb);
@@ -200,7 +205,13 @@ bool XmlLiteConstraintParser::Next()
     m_fEndOfEmptyElement = false;
     const int iResult = xmlTextReaderRead(m_poReader);
     if (iResult < 0)
-        Fail("the document does not load");
+    {
+        // libxml2's own fault lies where its parser stands, not at the node
+        // the reader last gave.
+        m_sFailure = CVString(u"the document does not load");
+        m_iFailureLine = xmlTextReaderGetParserLineNumber(m_poReader);
+        QD_THROW(ExceptionXMLConstraintFileParseFailed);
+    }
     if (iResult == 0)
     {
         m_iNodeType = 0;
@@ -228,7 +239,19 @@ CVString XmlLiteConstraintParser::Value() const
 
 std::int64_t XmlLiteConstraintParser::Line() const
 {
-    return m_poReader == nullptr ? 0 : xmlTextReaderGetParserLineNumber(m_poReader);
+    if (m_poReader == nullptr)
+        return 0;
+    // The line of the node the reader stands on, where libxml2 kept it: the
+    // parser itself may be a relationship ahead of the reader. The parser's
+    // line stands in for a node without one (an attribute) and for the lines
+    // past a node's 16-bit field.
+    if (const xmlNodePtr poNode = xmlTextReaderCurrentNode(m_poReader); poNode != nullptr)
+    {
+        const long lLine = xmlGetLineNo(poNode);
+        if (lLine > 0 && lLine < 65535)
+            return lLine;
+    }
+    return xmlTextReaderGetParserLineNumber(m_poReader);
 }
 
 template <class TFunction>
@@ -319,8 +342,10 @@ bool XmlLiteConstraintParser::Read()
     }
     catch (const std::exception&)
     {
+        // libxml2's own fault lies where its parser stands.
         if (m_sFailure.IsEmpty())
-            m_iFailureLine = Line();
+            m_iFailureLine =
+                m_poReader == nullptr ? 0 : xmlTextReaderGetParserLineNumber(m_poReader);
         Close();
         LogFailure();
         return false;
