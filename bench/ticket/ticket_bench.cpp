@@ -160,8 +160,7 @@ void BM_VpifImportOfEqualSetValues(benchmark::State& oState)
 {
     Ticket& o = TheTicket();
     const std::string sIn = TicketWithEqualSetValues(o.sRaw, oState.range(0));
-    const ByteBuffer oIn(reinterpret_cast<const BYTE*>(sIn.data()),
-                         static_cast<DWORD>(sIn.size()));
+    const ByteBuffer oIn(reinterpret_cast<const BYTE*>(sIn.data()), static_cast<DWORD>(sIn.size()));
     for (auto _ : oState)
     {
         Settings oStore = MakeStore();
@@ -182,8 +181,7 @@ void BM_VpifExportToPjlOfEqualSetValues(benchmark::State& oState)
 {
     Ticket& o = TheTicket();
     const std::string sIn = TicketWithEqualSetValues(o.sRaw, oState.range(0));
-    const ByteBuffer oIn(reinterpret_cast<const BYTE*>(sIn.data()),
-                         static_cast<DWORD>(sIn.size()));
+    const ByteBuffer oIn(reinterpret_cast<const BYTE*>(sIn.data()), static_cast<DWORD>(sIn.size()));
     Settings oStore = MakeStore();
     VpifTranslator oTranslator(nullptr, nullptr, o.oPolicies, nullptr, nullptr, u"C:\\Data",
                                FileFilter(o.oPolicies), oStore);

@@ -1,8 +1,6 @@
 // The stand-in core driver's rendering side: job items kept per device context.
 #include "qdcoredrv/renderer.h"
 
-#include "qdcoredrv/coredriver_internal.h"
-
 #include "platform/core/text.h"
 #include "platform/exports.h"
 #include "platform/files/file.h"
@@ -10,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdcoredrv/coredriver_internal.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -733,9 +733,8 @@ TEST_F(VpifTranslatorTest, ASetsRepeatedValuesAreStoredOnce)
     SettingsFixture oStore(false);
     MakeTranslator(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES)
         ->ImportFromBuffer(Ticket("<job-template-attributes><finishings syntax=\"1setOf\">" +
-                                  sValues +
-                                  "</finishings><page-ranges syntax=\"1setOf\">" + sRange +
-                                  sRange + "</page-ranges></job-template-attributes>"),
+                                  sValues + "</finishings><page-ranges syntax=\"1setOf\">" +
+                                  sRange + sRange + "</page-ranges></job-template-attributes>"),
                            E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
     EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_FINISHINGS)})), 2u);
     EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_PAGE_RANGES)})), 2u);

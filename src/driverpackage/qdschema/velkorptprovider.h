@@ -125,4 +125,3 @@ using PFN_VelkorPtHelperPublisher = void (*)(HANDLE hPrinter, IUnknown* poHelper
 /// loaded first keeps it); null removes it. Providers made before see the
 /// change too.
 extern "C" QD_EXPORT void SetVelkorPtHelperPublisher(PFN_VelkorPtHelperPublisher pfnPublisher);
-

@@ -1,9 +1,8 @@
 // The element-by-element merge of a delta print ticket over a base.
 #include "platform/printsystem/printticketmerge.h"
 
-#include "platform/printsystem/ticketnamespaces.h"
-
 #include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/ticketnamespaces.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -14,10 +14,10 @@ class Units
 public:
     Units(const BYTE* pb, std::size_t cb) : m_pb(pb)
     {
-        const bool fLittle = cb >= 2 && ((pb[0] == 0xFF && pb[1] == 0xFE) ||
-                                         (pb[0] == '<' && pb[1] == 0));
-        const bool fBig = cb >= 2 && ((pb[0] == 0xFE && pb[1] == 0xFF) ||
-                                      (pb[0] == 0 && pb[1] == '<'));
+        const bool fLittle =
+            cb >= 2 && ((pb[0] == 0xFF && pb[1] == 0xFE) || (pb[0] == '<' && pb[1] == 0));
+        const bool fBig =
+            cb >= 2 && ((pb[0] == 0xFE && pb[1] == 0xFF) || (pb[0] == 0 && pb[1] == '<'));
         m_cbUnit = fLittle || fBig ? 2 : 1;
         m_fBig = fBig;
         m_c = cb / m_cbUnit;

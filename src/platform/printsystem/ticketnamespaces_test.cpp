@@ -49,10 +49,10 @@ TEST(TicketNamespaces, DeclarationsAreCountedInEachEncodingAndOnlyAfterWhiteSpac
         for (int iForm = 0; iForm < 5; ++iForm)
         {
             SCOPED_TRACE(iForm);
-            const std::string s = iForm == 0 ? o.sDocument
-                                             : Utf16(o.sDocument, iForm % 2 == 0, iForm > 2);
-            EXPECT_EQ(platform::DeclaresMoreNamespacesThan(
-                          reinterpret_cast<const BYTE*>(s.data()), s.size(), o.cMost),
+            const std::string s =
+                iForm == 0 ? o.sDocument : Utf16(o.sDocument, iForm % 2 == 0, iForm > 2);
+            EXPECT_EQ(platform::DeclaresMoreNamespacesThan(reinterpret_cast<const BYTE*>(s.data()),
+                                                           s.size(), o.cMost),
                       o.fMore);
         }
     }
