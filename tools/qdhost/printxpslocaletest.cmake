@@ -34,11 +34,7 @@ file(WRITE ${sTop}/lsan.supp "leak:__argz_add_sep\n")
 # The first session seeds the user's watermark store; its first preset
 # becomes a time stamp of the short date (format 1).
 run_settings(0 sFresh get vdrv-watermark)
-file(GLOB_RECURSE lsStores ${ROOT}/*/VlkWmV5.ini)
-list(LENGTH lsStores iStores)
-if(NOT iStores EQUAL 1)
-  message(FATAL_ERROR "expected one watermark store under ${ROOT}, found: ${lsStores}")
-endif()
+watermark_store(lsStores)
 file(READ ${lsStores} sStore)
 string(REPLACE "[1]\r\n" "[1]\r\nWatermark Type=1\r\nTimeStampFormat=1\r\n" sStamped "${sStore}")
 string(REPLACE "[1]\n" "[1]\nWatermark Type=1\nTimeStampFormat=1\n" sStamped "${sStamped}")
