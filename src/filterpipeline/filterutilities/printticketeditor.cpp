@@ -2,7 +2,6 @@
 #include "filterpipeline/filterutilities/printticketeditor.h"
 
 #include "filterpipeline/filterutilities/cprintreadstreamtoistream.h"
-
 #include "filterpipeline/filterutilities/packagepartname_internal.h"
 #include "filterpipeline/filterutilities/printschemahelpers_internal.h"
 #include "filterpipeline/filterutilities/printticketmanager.h"

@@ -97,8 +97,7 @@ private:
 
     HRESULT InitialisePrintTickets(IStream* poStream);
     /// Parses a ticket from the stream as it reads on, to its end.
-    static HRESULT LoadTicket(ISequentialStream* poStream,
-                              std::shared_ptr<PrintSchemaDom>* ppoDom);
+    static HRESULT LoadTicket(ISequentialStream* poStream, std::shared_ptr<PrintSchemaDom>* ppoDom);
     static HRESULT SetPTFromDOMDoc(const std::shared_ptr<PrintSchemaDom>& poSource,
                                    std::shared_ptr<PrintSchemaDom>* ppoCopy);
     HRESULT InitializeWithPart(EPrintTicketScope eScope, IXpsPartWithPrintTicket* poPart);
