@@ -6,7 +6,9 @@
 // The second shape gives each of the delta's features a namespace of its own,
 // declared on the delta's root, half of them bound in the base to other
 // prefixes, so that the merge declares N/2 namespaces on the merged root.
+#include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printticketmerge.h"
+#include "platform/printsystem/ticketnamespaces.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -129,6 +131,36 @@ void BM_PrintTicketMergeNamespaced(benchmark::State& oState)
     Merge(oState, NamespacedTicketsOf(oState.range(0)));
 }
 
+/// A delta that declares more namespaces than a ticket may is refused before
+/// either ticket is read.
+void BM_PrintTicketMergeNamespacesRefused(benchmark::State& oState)
+{
+    const Tickets& r = NamespacedTicketsOf(oState.range(0));
+    for (auto _ : oState)
+    {
+        platform::PrintTicketMerge oMerge;
+        if (oMerge.Merge(Bytes(r.sBase), Bytes(r.sDelta), 2) != E_PRINTTICKET_FORMAT ||
+            !oMerge.IsTooManyNamespaces())
+        {
+            oState.SkipWithError("the delta was not refused for its namespaces");
+            return;
+        }
+    }
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+
+/// The count of a delta's declarations over the whole of its text (the bound
+/// set past them), as the ticket readers count before they parse.
+void BM_TicketNamespaceCount(benchmark::State& oState)
+{
+    const Tickets& r = NamespacedTicketsOf(oState.range(0));
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(platform::DeclaresMoreNamespacesThan(
+            reinterpret_cast<const BYTE*>(r.sDelta.data()), r.sDelta.size(),
+            static_cast<std::size_t>(oState.range(0)) + 1));
+    oState.SetBytesProcessed(oState.iterations() * static_cast<std::int64_t>(r.sDelta.size()));
+}
+
 void ReadBothWriteBase(benchmark::State& oState, const Tickets& r)
 {
     for (auto _ : oState)
@@ -167,15 +199,24 @@ BENCHMARK(BM_LibXml2ReadBothWriteBase)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_PrintTicketMergeNamespaced)
-    ->Arg(600)
+// Deltas of up to 900 namespaces merge (a ticket may declare 1,000); those of
+// 6,000 and more are refused.
+BENCHMARK(BM_PrintTicketMergeNamespaced)->Arg(9)->Arg(90)->Arg(900)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2ReadBothWriteBaseNamespaced)
+    ->Arg(9)
+    ->Arg(90)
+    ->Arg(900)
     ->Arg(6000)
     ->Arg(60000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibXml2ReadBothWriteBaseNamespaced)
-    ->Arg(600)
+BENCHMARK(BM_PrintTicketMergeNamespacesRefused)
     ->Arg(6000)
     ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TicketNamespaceCount)
+    ->Arg(6000)
+    ->Arg(60000)
+    ->Arg(600000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -55,7 +55,7 @@ std::string ToTicket(IPrintOemPrintTicketProvider* po, const std::vector<BYTE>& 
 
 void BM_DevmodeToTicketAndBack(benchmark::State& oState)
 {
-    auto* po = static_cast<IPrintOemPrintTicketProvider*>(CreateVelkorPtProvider());
+    auto* po = static_cast<IPrintOemPrintTicketProvider*>(CreateVelkorPtProvider(nullptr));
     const std::vector<BYTE> vb = JobDevmode();
     for (auto _ : oState)
     {
@@ -76,7 +76,7 @@ BENCHMARK(BM_DevmodeToTicketAndBack);
 
 void BM_Libxml2ParseAndSerialiseTicketTwice(benchmark::State& oState)
 {
-    auto* po = static_cast<IPrintOemPrintTicketProvider*>(CreateVelkorPtProvider());
+    auto* po = static_cast<IPrintOemPrintTicketProvider*>(CreateVelkorPtProvider(nullptr));
     const std::string sTicket = ToTicket(po, JobDevmode());
     po->Release();
     for (auto _ : oState)

@@ -135,6 +135,74 @@ void BM_VpifExportToPjl(benchmark::State& oState)
 }
 BENCHMARK(BM_VpifExportToPjl);
 
+/// The full ticket with its finishings written as a set of N equal values.
+std::string TicketWithEqualSetValues(const std::string& sRaw, std::int64_t iCount)
+{
+    std::string sSet = "<finishings syntax=\"1setOf\">";
+    for (std::int64_t i = 0; i < iCount; ++i)
+        sSet += "<value syntax=\"enum\">4</value>";
+    sSet += "</finishings>";
+    const std::string kGroup = "<job-template-attributes>";
+    const std::size_t iStart = sRaw.find("<finishings ");
+    if (iStart != std::string::npos)
+    {
+        const std::size_t iEnd = sRaw.find("</finishings>", iStart);
+        return sRaw.substr(0, iStart) + sSet + sRaw.substr(iEnd + 13);
+    }
+    const std::size_t iGroup = sRaw.find(kGroup);
+    if (iGroup == std::string::npos)
+        return sRaw;
+    return sRaw.substr(0, iGroup + kGroup.size()) + sSet + sRaw.substr(iGroup + kGroup.size());
+}
+
+/// The import of the full ticket whose finishings repeat one value N times.
+void BM_VpifImportOfEqualSetValues(benchmark::State& oState)
+{
+    Ticket& o = TheTicket();
+    const std::string sIn = TicketWithEqualSetValues(o.sRaw, oState.range(0));
+    const ByteBuffer oIn(reinterpret_cast<const BYTE*>(sIn.data()), static_cast<DWORD>(sIn.size()));
+    for (auto _ : oState)
+    {
+        Settings oStore = MakeStore();
+        VpifTranslator oTranslator(nullptr, nullptr, o.oPolicies, nullptr, nullptr, u"C:\\Data",
+                                   FileFilter(o.oPolicies), oStore);
+        oTranslator.ImportFromBuffer(oIn, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    }
+    oState.counters["bytes"] = static_cast<double>(sIn.size());
+}
+BENCHMARK(BM_VpifImportOfEqualSetValues)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+/// The PJL export of the settings read from that ticket.
+void BM_VpifExportToPjlOfEqualSetValues(benchmark::State& oState)
+{
+    Ticket& o = TheTicket();
+    const std::string sIn = TicketWithEqualSetValues(o.sRaw, oState.range(0));
+    const ByteBuffer oIn(reinterpret_cast<const BYTE*>(sIn.data()), static_cast<DWORD>(sIn.size()));
+    Settings oStore = MakeStore();
+    VpifTranslator oTranslator(nullptr, nullptr, o.oPolicies, nullptr, nullptr, u"C:\\Data",
+                               FileFilter(o.oPolicies), oStore);
+    oTranslator.ImportFromBuffer(oIn, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    std::size_t cbOut = 0;
+    for (auto _ : oState)
+    {
+        ByteBuffer oOut;
+        oTranslator.ExportToBuffer(
+            oOut, AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT, false);
+        cbOut = oOut.size();
+        benchmark::DoNotOptimize(oOut.data());
+    }
+    oState.counters["bytes out"] = static_cast<double>(cbOut);
+}
+BENCHMARK(BM_VpifExportToPjlOfEqualSetValues)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 /// One element of the ticket's tree, in document order.
 struct Node
 {

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cb
     static const std::vector<BYTE> s_vbBase = BaseDevmode();
     if (cbData == 0 || cbData > 1 << 20)
         return 0;
-    IUnknown* poUnknown = CreateVelkorPtProvider();
+    IUnknown* poUnknown = CreateVelkorPtProvider(nullptr);
     auto* poProvider = static_cast<IPrintOemPrintTicketProvider*>(poUnknown);
     const auto cb = static_cast<DWORD>(cbData);
 

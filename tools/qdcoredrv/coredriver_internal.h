@@ -109,4 +109,18 @@ std::u16string FileName(const std::u16string& sPath);
 /// in-process server (exports both COM entries); loaded, or null.
 HMODULE LoadPlugin(const DriverFiles& roFiles, std::u16string& rsPlugin);
 
+/// One paper of the core driver's list: a form of the print system that it
+/// knows by its paper number.
+struct Paper
+{
+    WORD wNumber;
+    std::u16string sName;
+    LONG lWidth;   ///< tenths of a millimetre
+    LONG lLength;  ///< tenths of a millimetre
+};
+
+/// The papers of the core driver: the print system's forms that carry a
+/// standard paper number, in the order of the forms.
+std::vector<Paper> CorePapers(HANDLE hPrinter);
+
 }  // namespace qdcoredrv

@@ -415,27 +415,8 @@ extern "C" QD_EXPORT LONG QdDrvDocumentProperties(HANDLE hPrinter, const WCHAR* 
     return platform::IDOK;
 }
 
-namespace
+namespace qdcoredrv
 {
-
-/// The bytes of one array element of a capability; 0 for a scalar answer,
-/// kUnknownElement for an index only the plug-in knows.
-constexpr DWORD kUnknownElement = 0xFFFFFFFF;
-/// The scratch an index of unknown element size is answered into.
-constexpr DWORD kUnknownScratch = 65536;
-// The DEVMODE events pass the address of a pointer to the DEVMODE, and the
-// size of that pointer.
-constexpr DWORD kPointerSize = sizeof(void*);
-
-/// One paper of the core driver's list: a form of the print system that it
-/// knows by its paper number.
-struct Paper
-{
-    WORD wNumber;
-    std::u16string sName;
-    LONG lWidth;   ///< tenths of a millimetre
-    LONG lLength;  ///< tenths of a millimetre
-};
 
 /// The papers of the core driver: the print system's forms that carry a
 /// standard paper number, in the order of the forms.
@@ -472,6 +453,20 @@ std::vector<Paper> CorePapers(HANDLE hPrinter)
     }
     return vo;
 }
+
+}  // namespace qdcoredrv
+
+namespace
+{
+
+/// The bytes of one array element of a capability; 0 for a scalar answer,
+/// kUnknownElement for an index only the plug-in knows.
+constexpr DWORD kUnknownElement = 0xFFFFFFFF;
+/// The scratch an index of unknown element size is answered into.
+constexpr DWORD kUnknownScratch = 65536;
+// The DEVMODE events pass the address of a pointer to the DEVMODE, and the
+// size of that pointer.
+constexpr DWORD kPointerSize = sizeof(void*);
 
 /// The core driver's own answer to a paper request (DC_PAPERS, DC_PAPERNAMES
 /// or DC_PAPERSIZE) written into `vbOut` (when not empty, as many papers as

@@ -7,6 +7,8 @@
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/gdi.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdcoredrv/coredriver_internal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -355,6 +357,28 @@ public:
             std::memcpy(pbOut, it->second.data(),
                         std::min(it->second.size(), static_cast<std::size_t>(cbOut)));
         return 1;
+    }
+
+    /// A paper given by number is the print system's form of that number:
+    /// the page of the document, its page device and the placement of what
+    /// is drawn on it all follow the job's paper.
+    bool GetPaperSize(const WCHAR* pszDevice, short sPaper, int& riWidth, int& riLength) override
+    {
+        HANDLE hPrinter = nullptr;
+        if (pszDevice == nullptr || sPaper <= 0 ||
+            platform::OpenPrinter(pszDevice, &hPrinter, nullptr) != ERROR_SUCCESS)
+            return false;
+        const std::vector<qdcoredrv::Paper> voPapers = qdcoredrv::CorePapers(hPrinter);
+        platform::ClosePrinter(hPrinter);
+        for (const qdcoredrv::Paper& o : voPapers)
+        {
+            if (o.wNumber != static_cast<WORD>(sPaper))
+                continue;
+            riWidth = static_cast<int>(o.lWidth);
+            riLength = static_cast<int>(o.lLength);
+            return true;
+        }
+        return false;
     }
 
     void OnDeleteContext(HDC hdc) override

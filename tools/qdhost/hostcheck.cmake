@@ -35,6 +35,18 @@ function(run_settings expected out)
   set(${out} "${sOut}${sErr}" PARENT_SCOPE)
 endfunction()
 
+# watermark_store(OUT): the path of the user's one watermark store under
+# ${ROOT}, which a settings session has seeded; fails the test unless there
+# is exactly one.
+function(watermark_store out)
+  file(GLOB_RECURSE lsStores ${ROOT}/*/VlkWmV5.ini)
+  list(LENGTH lsStores iStores)
+  if(NOT iStores EQUAL 1)
+    message(FATAL_ERROR "expected one watermark store under ${ROOT}, found: ${lsStores}")
+  endif()
+  set(${out} "${lsStores}" PARENT_SCOPE)
+endfunction()
+
 # run_host_json(OUT ARGS...): "qdhost --root ${ROOT} --json ARGS", which must
 # exit with 0; OUT gets what it printed on standard output.
 function(run_host_json out)

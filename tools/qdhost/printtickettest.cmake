@@ -112,6 +112,28 @@ if(NOT sErr MATCHES "gave way")
   message(FATAL_ERROR "the conflict is not reported: '${sErr}'")
 endif()
 
+# A delta that declares a namespace for each of its features: 900 merge, the
+# last feature arriving; past the bound of a ticket's declarations (1,000, its
+# own psf: among them) it is refused unread, with the reason.
+function(namespaced_delta file iCount)
+  set(sDeclarations "")
+  set(sBody "")
+  foreach(i RANGE 1 ${iCount})
+    string(APPEND sDeclarations " xmlns:f${i}=\"http://f${i}.example.org/k\"")
+    string(APPEND sBody "<psf:Feature name=\"f${i}:F\"><psf:Option name=\"f${i}:O\"/></psf:Feature>")
+  endforeach()
+  file(WRITE ${file} "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintTicket version=\"1\" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\"${sDeclarations}>${sBody}</psf:PrintTicket>")
+endfunction()
+namespaced_delta(${ROOT}/namespaces900.xml 900)
+run_printticket(${ROOT}/namespaces900-merged.xml 0 sErr "${sPrinter}" --merge ${ROOT}/namespaces900.xml)
+expect_in(${ROOT}/namespaces900-merged.xml "xmlns:f900=\"http://f900.example.org/k\"")
+expect_in(${ROOT}/namespaces900-merged.xml "name=\"f900:F\"><psf:Option name=\"f900:O\"/>")
+namespaced_delta(${ROOT}/namespaces1000.xml 1000)
+run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --merge ${ROOT}/namespaces1000.xml)
+if(NOT sErr MATCHES "The delta ticket declares more namespaces than a print ticket may")
+  message(FATAL_ERROR "the delta of too many namespaces is not refused for them: '${sErr}'")
+endif()
+
 # The core driver's scale: 100 per cent is psk:None, another per cent
 # psk:CustomSquare with psk:PageScalingScale; a delta's scale reaches the
 # DEVMODE and comes back from it, and one beyond the driver's range gives way.

@@ -5,7 +5,9 @@ rendered by Ghostscript, and the box of the watermark's ink measured on the
 page. A 1-up job lays out no pages, so its centred watermark stands centred on
 the page at its full size, not at the half size and in the quarter of a 2-up
 sheet, and a landscape job's page, which the core driver gives the page
-device as it is, wider than high, has it centred as well.
+device as it is, wider than high, has it centred as well. A job whose DEVMODE
+names its paper by number alone (A4) has the page device of that paper, with
+the watermark at its centre.
 
   watermarkplacetest.py QDHOST QDSEED SEED ROOT GS
 """
@@ -30,11 +32,11 @@ def host(*arguments):
     return done.stdout
 
 
-def pages_of(name):
+def pages_of(name, *options):
     """The grey maps (width, height, rows of bytes) of each page of a job."""
     folder = os.path.join(ROOT, name)
     shutil.rmtree(folder, ignore_errors=True)
-    out = host("print", PRINTER, "--pages", "1", "--out", folder)
+    out = host("print", PRINTER, "--pages", "1", "--out", folder, *options)
     if "printed, 1 pages" not in out and "printed, 1 page" not in out:
         sys.exit(f"{name}: not printed:\n{out}")
     ps = glob.glob(os.path.join(folder, "*.ps"))
@@ -113,6 +115,30 @@ if landscape[0][0] <= landscape[0][1]:
     failures.append(f"the landscape page is rendered {landscape[0][0]}x{landscape[0][1]}, "
                     "not wider than high")
 check_placed("1-up landscape", landscape[0], 0.45)
+host("settings", PRINTER, "set", "vdrv-ms-orientation=ms-portrait", "apply")
+
+# The printer's DEVMODE with its paper named by number alone: A4 (9), no
+# paper width or length fields (DM_PAPERSIZE 0x2 set, DM_PAPERLENGTH 0x4 and
+# DM_PAPERWIDTH 0x8 clear).
+default_devmode = os.path.join(ROOT, "default.dm")
+host("devmode", "default", PRINTER, "--out", default_devmode)
+devmode = bytearray(open(default_devmode, "rb").read())
+fields = int.from_bytes(devmode[72:76], "little")
+devmode[72:76] = ((fields | 0x2) & ~0xC).to_bytes(4, "little")
+devmode[78:80] = (9).to_bytes(2, "little")
+a4_devmode = os.path.join(ROOT, "a4.dm")
+open(a4_devmode, "wb").write(bytes(devmode))
+a4 = pages_of("a4", "--devmode", a4_devmode)
+ps = open(glob.glob(os.path.join(ROOT, "a4", "*.ps"))[0]).read()
+if "*PageSize A4" not in ps or "<< /PageSize [595." not in ps:
+    failures.append("the A4 job's set-up does not give the page device A4:\n" +
+                    ps[:ps.find("%%EndSetup")])
+# 210 x 297 mm at DPI dots an inch.
+a4_width, a4_height = 210 / 25.4 * DPI, 297 / 25.4 * DPI
+if abs(a4[0][0] - a4_width) > 1.5 or abs(a4[0][1] - a4_height) > 1.5:
+    failures.append(f"the A4 page is rendered {a4[0][0]}x{a4[0][1]}, not "
+                    f"{a4_width:.0f}x{a4_height:.0f}")
+check_placed("1-up A4", a4[0], 0.5)
 
 for failure in failures:
     print(failure)

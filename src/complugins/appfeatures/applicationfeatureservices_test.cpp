@@ -426,6 +426,7 @@ protected:
 "Port"="FLOW:"
 [printerdata "Two" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000002
+"vInstallCompleted"="yes"
 )"));
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));

@@ -169,7 +169,10 @@ void MSDeviceCapabilities::IntegrateSourceData(SourceDataIntegratorInterfaces& o
 {
     m_poIntegrator = &oInterfaces;
     m_poFeatureServices = nullptr;
-    ComputeCapsFlags(true, false, true);
+    // Papers that cannot be read (E_NOTIMPL: the caches cannot be opened, as
+    // while the driver's installation is incomplete) leave the page sizes as
+    // they are.
+    const bool fPapersReadable = ComputeCapsFlags(true, false, true) != E_NOTIMPL;
     if (m_poCache)
     {
         // A set-up record that says the forms are done keeps them as they are.
@@ -184,7 +187,8 @@ void MSDeviceCapabilities::IntegrateSourceData(SourceDataIntegratorInterfaces& o
     else
         m_dwSetup |= 0x200;
     // The cached papers serve only when nothing changed and they are there.
-    if (fPublished || m_fPaperGroupStale || m_dwMode != 1 || !MapCachedPapersToPageSizes())
+    if (fPapersReadable &&
+        (fPublished || m_fPaperGroupStale || m_dwMode != 1 || !MapCachedPapersToPageSizes()))
         MapFormsToPageSizes();
     m_fSheetCollateSupported = IsFeatureSupportedPath({kFeatSheetCollate});
     m_fPaperSourceColSupported = IsFeatureSupportedPath({kFeatPaperSourceCol});

@@ -307,6 +307,22 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, UserFormsBecomePageSizesButLandscapeOne
     EXPECT_TRUE(m_oApp.GetPageSizes(CVString(u"Banner")).empty());
 }
 
+// While the driver's installation is incomplete the caches cannot be opened
+// (the papers answer E_NOTIMPL): the population leaves the page sizes without
+// the printer's forms.
+TEST_F(MSDeviceCapabilitiesBuildersTest, AnIncompleteInstallationMergesNoFormsIntoThePageSizes)
+{
+    std::u16string sName = u"Ticket";
+    CForms::FORM_INFO_1W oForm{0, sName.data(), {80000, 150000}, {0, 0, 80000, 150000}};
+    ASSERT_TRUE(CForms(m_hPrinter, true).AddFormW(m_hPrinter, &oForm));
+    PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_NOT_DONE);
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    ASSERT_EQ(oHandler.ComputeCapsFlags(true, false, true), E_NOTIMPL);
+    Populate(oHandler, 3);
+    EXPECT_TRUE(m_oApp.GetPageSizes(CVString(u"Ticket")).empty());
+}
+
 TEST_F(MSDeviceCapabilitiesBuildersTest, FormsAbove118FindTheirPageSizeByOptionNameAndManufacturer)
 {
     // A page size of the dictionary that has no form number yet.

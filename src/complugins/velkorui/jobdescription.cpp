@@ -15,6 +15,7 @@
 #include "environment/printjob.h"
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/saxhandler.h"
+#include "platform/clock/localeformats.h"
 #include "platform/core/eventcounters.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
@@ -190,8 +191,8 @@ CVString FaxJobDescription(const VDevmode& roDevmode)
     return s;
 }
 
-/// The submission time of the job in local time: the date, two blanks and
-/// the short time.
+/// The submission time of the job in local time: the user's short date, two
+/// blanks and the user's short time.
 CVString SubmissionText(const SYSTEMTIME& st)
 {
     std::tm oUtc{};
@@ -204,11 +205,9 @@ CVString SubmissionText(const SYSTEMTIME& st)
     const std::time_t t = timegm(&oUtc);
     std::tm oLocal{};
     localtime_r(&t, &oLocal);
-    char ach[64];
-    const int iHour = oLocal.tm_hour % 12 == 0 ? 12 : oLocal.tm_hour % 12;
-    std::snprintf(ach, sizeof ach, "%d/%d/%04d  %d:%02d %s", oLocal.tm_mon + 1, oLocal.tm_mday,
-                  oLocal.tm_year + 1900, iHour, oLocal.tm_min, oLocal.tm_hour < 12 ? "AM" : "PM");
-    return CVString::FromUtf8(ach);
+    // The user's short date and short time.
+    const platform::UserTimeTexts oTexts = platform::FormatUserTime(oLocal);
+    return CVString::FromUtf8(oTexts.sShortDate + "  " + oTexts.sShortTime);
 }
 
 }  // namespace

@@ -24,10 +24,11 @@ namespace
 
 // The print-ticket provider lives in qdschema, which may be missing: it is
 // reached through the delay loader and its one exported creator, which
-// answers a new provider with one reference.
+// answers a new provider with one reference and tells the function it is
+// given of the provider's construction and destruction.
 platform::DelayImportLibrary g_oSchemaLibrary("qdschema.dll", &g_pfnDelayLoadNotifyHook);
-platform::DelayImport<IUnknown*()> g_fnCreateVelkorPtProvider(g_oSchemaLibrary,
-                                                              "CreateVelkorPtProvider");
+platform::DelayImport<IUnknown*(void (*)(bool))> g_fnCreateVelkorPtProvider(
+    g_oSchemaLibrary, "CreateVelkorPtProvider");
 // Its providers hand the core driver's helper they are given during a bind
 // to the plug-in's publisher, for the settings sessions of this process.
 platform::DelayImport<void(void (*)(HANDLE, IUnknown*))> g_fnSetVelkorPtHelperPublisher(
@@ -53,6 +54,16 @@ void ReportCreateInstance(const std::exception* poException, int iLine) noexcept
         false, false, poException, CVString(u"velkorui"), iLine,
         CVString(u"IOemCF::CreateInstance"),
         &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(), CVString());
+}
+
+/// A print-ticket provider handed out counts among the living objects from
+/// its construction to its destruction, as the library's own objects do.
+void CountProviderLifetime(bool fConstructed)
+{
+    if (fConstructed)
+        LibraryCounts::ObjectConstructed();
+    else
+        LibraryCounts::ObjectDestroyed();
 }
 
 /// Releases the plug-in objects still alive when the process exits.
@@ -122,7 +133,7 @@ HRESULT IOemCF::CreateInstance(IUnknown* poOuter, const GUID& riid, void** ppvOb
                 31514, CVString(u"velkorui"), CVString(u"IOemCF::CreateInstance"), __LINE__, false,
                 CVString()));
             g_fnSetVelkorPtHelperPublisher(&IPrintCoreHelperManager::PublishPrintCoreHelper);
-            IUnknown* poProvider = g_fnCreateVelkorPtProvider();
+            IUnknown* poProvider = g_fnCreateVelkorPtProvider(&CountProviderLifetime);
             if (poProvider == nullptr)
                 return E_OUTOFMEMORY;
             hr = HandOut(poProvider, riid, ppvObject);

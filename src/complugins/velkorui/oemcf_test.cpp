@@ -48,7 +48,7 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
         {"IPrintOemUI", IID_IPrintOemUI, false, S_OK, Kind::Plugin, 1, 1, 0},
         {"IPrintOemUI2", IID_IPrintOemUI2, false, S_OK, Kind::Plugin, 1, 1, 0},
         // The provider comes from qdschema through the delay loader.
-        {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, S_OK, Kind::Provider, 0,
+        {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, S_OK, Kind::Provider, 1,
          1, 1},
         {"settings API", IID_IVelkorDriverSettingsHelper, false, S_OK, Kind::SettingsApi, 1, 0, 0},
         {"IPrintOemCommon", IID_IPrintOemCommon, false, E_NOINTERFACE, Kind::None, 0, 1, 1},
@@ -69,8 +69,10 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
             EXPECT_EQ(poFactory->CreateInstance(poOuter, o.iid, &pv), o.hrExpected);
             EXPECT_EQ(VelkorUI::GetConstructionCount() - iBuiltBefore, o.iPluginsBuilt);
             EXPECT_EQ(LibraryCounts::GetLiveObjectCount(), o.iLiveAfter);
-            // The settings API object counts as living but is no plug-in object.
-            const LONG iPluginsLiving = o.eKind == Kind::SettingsApi ? 0 : o.iLiveAfter;
+            // The settings API object and the provider count as living but
+            // are no plug-in objects.
+            const LONG iPluginsLiving =
+                o.eKind == Kind::SettingsApi || o.eKind == Kind::Provider ? 0 : o.iLiveAfter;
             EXPECT_EQ(LiveObjectRegistry::Instance().GetCount(),
                       static_cast<std::size_t>(iPluginsLiving));
             EXPECT_EQ(o.iPluginsBuilt - iPluginsLiving, o.iPluginsThrown);
@@ -92,6 +94,7 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
             {
                 // The provider of qdschema, answering its own interface.
                 auto* poProvider = static_cast<IPrintOemPrintTicketProvider*>(pv);
+                EXPECT_EQ(OemDllCanUnloadNow(), S_FALSE);
                 void* pvAgain = nullptr;
                 EXPECT_EQ(poProvider->QueryInterface(IID_IPrintOemPrintTicketProvider, &pvAgain),
                           S_OK);

@@ -719,6 +719,33 @@ TEST_F(VpifTranslatorTest, ImportConvertsAndSkipsByTheFormsTable)
     }
 }
 
+// A set's values that repeat one before them (the same syntax and text) are
+// dropped as they are read: the store holds each once, however often the
+// source repeats it; ranges, whose values are their bounds, are kept whole.
+TEST_F(VpifTranslatorTest, ASetsRepeatedValuesAreStoredOnce)
+{
+    std::string sValues;
+    for (int i = 0; i < 1000; ++i)
+        sValues += "<value syntax=\"enum\">4</value><value syntax=\" enum \">7</value>";
+    const std::string sRange =
+        "<value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">1</lower-bound>"
+        "<upper-bound syntax=\"integer\">2</upper-bound></value>";
+    SettingsFixture oStore(false);
+    MakeTranslator(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES)
+        ->ImportFromBuffer(Ticket("<job-template-attributes><finishings syntax=\"1setOf\">" +
+                                  sValues + "</finishings><page-ranges syntax=\"1setOf\">" +
+                                  sRange + sRange + "</page-ranges></job-template-attributes>"),
+                           E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_FINISHINGS)})), 2u);
+    EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_PAGE_RANGES)})), 2u);
+    const std::string sOut = Export(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                                    AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    EXPECT_NE(sOut.find("<finishings syntax=\"1setOf\"><value syntax=\"enum\">4</value><value "
+                        "syntax=\"enum\">7</value></finishings>"),
+              std::string::npos)
+        << sOut;
+}
+
 // A value is the whole text of its element: comments and processing
 // instructions are passed over and the pieces around CDATA sections joined,
 // in the block tree and in libxml2's alike; the same for the bounds of a

@@ -84,7 +84,7 @@ class ProviderHolder
 public:
     ProviderHolder()
         : m_po(static_cast<VelkorPtProvider*>(
-              static_cast<IPrintOemPrintTicketProvider*>(CreateVelkorPtProvider())))
+              static_cast<IPrintOemPrintTicketProvider*>(CreateVelkorPtProvider(nullptr))))
     {
     }
     ~ProviderHolder() { m_po->Release(); }

@@ -474,6 +474,8 @@ VelkorPtProvider::~VelkorPtProvider()
     Withdraw();
     if (m_poHelper != nullptr)
         m_poHelper->Release();
+    if (m_pfnLifetime != nullptr)
+        m_pfnLifetime(false);
 }
 
 void VelkorPtProvider::Withdraw()
@@ -846,8 +848,15 @@ HRESULT VelkorPtProvider::ValidatePrintTicket(const BYTE* pbTicket, DWORD cbTick
     }
 }
 
-extern "C" QD_EXPORT IUnknown* CreateVelkorPtProvider()
+extern "C" QD_EXPORT IUnknown* CreateVelkorPtProvider(PFN_VelkorPtLifetime pfnLifetime)
 {
     auto* poProvider = new (std::nothrow) VelkorPtProvider();
+    if (poProvider == nullptr)
+        return nullptr;
+    if (pfnLifetime != nullptr)
+    {
+        poProvider->m_pfnLifetime = pfnLifetime;
+        pfnLifetime(true);
+    }
     return static_cast<IPrintOemPrintTicketProvider*>(poProvider);
 }

@@ -55,6 +55,17 @@ TicketPublicSettings ReadTicketPublicSettings(PrintTicketXmlDocument& oTicket);
 /// Writes the settings present into the DEVMODE's public fields.
 void ApplyTicketPublicSettings(const TicketPublicSettings& oSettings, DEVMODEW& roDevmode);
 
+/// Told of each provider made (true) and destroyed (false) by the creator
+/// it was given to: the library that hands providers out counts them among
+/// its living objects.
+using PFN_VelkorPtLifetime = void (*)(bool fConstructed);
+
+/// The creator that the plug-in's class factory calls by name: a new provider
+/// with one reference, or null when memory is short. `pfnLifetime` (null:
+/// none) is told of the provider's construction and, when its last reference
+/// goes, of its destruction.
+extern "C" QD_EXPORT IUnknown* CreateVelkorPtProvider(PFN_VelkorPtLifetime pfnLifetime);
+
 /// Default-constructible; one reference at construction.
 class VelkorPtProvider final : public IPrintOemPrintTicketProvider
 {
@@ -91,11 +102,14 @@ public:
     HANDLE GetBoundPrinter() const { return m_hPrinter; }
 
 private:
+    friend IUnknown* ::CreateVelkorPtProvider(PFN_VelkorPtLifetime pfnLifetime);
+
     ~VelkorPtProvider() override;
     /// Withdraws what the publisher was given for the bound printer.
     void Withdraw();
 
     std::atomic<ULONG> m_uRefCount{1};
+    PFN_VelkorPtLifetime m_pfnLifetime = nullptr;  ///< told of the destruction
     HANDLE m_hPrinter = nullptr;
     IUnknown* m_poHelper = nullptr;
     bool m_fPublished = false;  ///< the publisher holds the helper for m_hPrinter
@@ -111,7 +125,3 @@ using PFN_VelkorPtHelperPublisher = void (*)(HANDLE hPrinter, IUnknown* poHelper
 /// loaded first keeps it); null removes it. Providers made before see the
 /// change too.
 extern "C" QD_EXPORT void SetVelkorPtHelperPublisher(PFN_VelkorPtHelperPublisher pfnPublisher);
-
-/// The creator that the plug-in's class factory calls by name: a new provider
-/// with one reference, or null when memory is short.
-extern "C" QD_EXPORT IUnknown* CreateVelkorPtProvider();

@@ -3,6 +3,7 @@
 // keep every node valid while a reference to its document is held.
 #include "filterpipeline/filterutilities/printschemadom.h"
 
+#include "platform/printsystem/ticketnamespaces.h"
 #include "platform/threads/loadedmodulethreadlocal.h"
 #include "utilities/xmlparser/xmlparseguard.h"
 
@@ -298,7 +299,9 @@ std::shared_ptr<PrintSchemaDom> PrintSchemaDom::Adopt(xmlDocPtr pDoc, bool bHasD
 
 std::shared_ptr<PrintSchemaDom> PrintSchemaDom::Load(const BYTE* pbData, std::size_t cbData)
 {
-    if (pbData == nullptr || cbData == 0 || cbData > 0x7FFFFFFF)
+    if (pbData == nullptr || cbData == 0 || cbData > 0x7FFFFFFF ||
+        platform::DeclaresMoreNamespacesThan(pbData, cbData,
+                                             platform::kMostTicketNamespaceDeclarations))
         return nullptr;
     bool bHasDeclaration = false;
     xmlDocPtr pDoc = ParseRestricted(reinterpret_cast<const char*>(pbData),
@@ -309,7 +312,10 @@ std::shared_ptr<PrintSchemaDom> PrintSchemaDom::Load(const BYTE* pbData, std::si
 std::shared_ptr<PrintSchemaDom> PrintSchemaDom::LoadXml(const CVString& sXml)
 {
     const std::string sUtf8 = ToUtf8(sXml);
-    if (sUtf8.empty() || sUtf8.size() > 0x7FFFFFFF)
+    if (sUtf8.empty() || sUtf8.size() > 0x7FFFFFFF ||
+        platform::DeclaresMoreNamespacesThan(reinterpret_cast<const BYTE*>(sUtf8.data()),
+                                             sUtf8.size(),
+                                             platform::kMostTicketNamespaceDeclarations))
         return nullptr;
     bool bHasDeclaration = false;
     xmlDocPtr pDoc =

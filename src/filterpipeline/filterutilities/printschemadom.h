@@ -29,7 +29,9 @@ struct _xmlXPathContext;
 /// content. Loading is bounded as every parse of the system is
 /// (`XmlParseGuard`): the first fatal error ends it, a document whose internal
 /// subset declares parameter entities does not load, and neither does one
-/// past the limits of depth and entity expansion. Text nodes holding only
+/// past the limits of depth and entity expansion, nor one that declares more
+/// namespaces than a ticket may (`platform::kMostTicketNamespaceDeclarations`,
+/// counted before it is parsed). Text nodes holding only
 /// white space are dropped (except under
 /// xml:space="preserve"), as the DOM the document classes expect shows them.
 ///

@@ -1,6 +1,7 @@
 // The part print ticket editor.
 #include "filterpipeline/filterutilities/printticketeditor.h"
 
+#include "filterpipeline/filterutilities/cprintreadstreamtoistream.h"
 #include "filterpipeline/filterutilities/packagepartname_internal.h"
 #include "filterpipeline/filterutilities/printschemahelpers_internal.h"
 #include "filterpipeline/filterutilities/printticketmanager.h"
@@ -226,8 +227,10 @@ HRESULT PrintTicketEditor::TryToGetPointerToPrintTicketXmlDocument(
         if (FAILED(hr))
             return hr;
         std::shared_ptr<PrintSchemaDom> poDom;
-        hr = PrintTicketManager::SetPTFromStream(poStream, &poDom);
+        auto* poAdapter = new CPrintReadStreamToIStream(poStream);
         poStream->Release();
+        hr = PrintTicketManager::SetPTFromStream(poAdapter, &poDom);
+        poAdapter->Release();
         if (FAILED(hr))
             return hr;
 

@@ -3,10 +3,13 @@
 #include "filterpipeline/filterutilities/printticketmanager.h"
 
 #include "environment/impersonationwrappers.h"
+#include "filterpipeline/filterutilities/cprintreadstreamtoistream.h"
 #include "filterpipeline/filterutilities/iprintticketprovider.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -71,10 +74,22 @@ HRESULT PrintTicketManager::Initialise(IPrintReadStream* poUserTicket, const CVS
             return hr;
         m_hProvider = hProvider;
     }
-    return InitialisePrintTickets(poUserTicket);
+    // The per-user ticket stream is read as a seekable stream.
+    CPrintReadStreamToIStream* poAdapter = nullptr;
+    try
+    {
+        poAdapter = new CPrintReadStreamToIStream(poUserTicket);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT hr = InitialisePrintTickets(poAdapter);
+    poAdapter->Release();
+    return hr;
 }
 
-HRESULT PrintTicketManager::InitialisePrintTickets(IPrintReadStream* poStream)
+HRESULT PrintTicketManager::InitialisePrintTickets(IStream* poStream)
 {
     m_poDefaultTicket.reset();
     FreePrintTickets(kPTJobScope);
@@ -83,29 +98,37 @@ HRESULT PrintTicketManager::InitialisePrintTickets(IPrintReadStream* poStream)
     return SetPTFromStream(poStream, &m_poDefaultTicket);
 }
 
-HRESULT PrintTicketManager::SetPTFromStream(IPrintReadStream* poStream,
+HRESULT PrintTicketManager::SetPTFromStream(IStream* poStream,
                                             std::shared_ptr<PrintSchemaDom>* ppoDom)
 {
     if (poStream == nullptr || ppoDom == nullptr)
         return E_POINTER;
     ppoDom->reset();
-    HRESULT hr = poStream->Seek(0, kSeekFromStart, nullptr);
+    const HRESULT hr = poStream->Seek(0, kSeekFromStart, nullptr);
     if (FAILED(hr))
         return hr;
+    return LoadTicket(poStream, ppoDom);
+}
+
+HRESULT PrintTicketManager::LoadTicket(ISequentialStream* poStream,
+                                       std::shared_ptr<PrintSchemaDom>* ppoDom)
+{
+    if (poStream == nullptr || ppoDom == nullptr)
+        return E_POINTER;
+    ppoDom->reset();
     std::vector<BYTE> vbText;
     BYTE abChunk[16384];
     for (;;)
     {
         ULONG cbRead = 0;
-        BOOL bEnd = FALSE;
-        hr = poStream->ReadBytes(abChunk, sizeof abChunk, &cbRead, &bEnd);
+        const HRESULT hr = poStream->Read(abChunk, sizeof abChunk, &cbRead);
         if (FAILED(hr))
             return hr;
+        if (cbRead == 0)
+            break;
         vbText.insert(vbText.end(), abChunk, abChunk + std::min<ULONG>(cbRead, sizeof abChunk));
         if (vbText.size() > kMaxTicketBytes)
             return E_FAIL;
-        if (bEnd || cbRead == 0)
-            break;
     }
     std::shared_ptr<PrintSchemaDom> poDom = PrintSchemaDom::Load(vbText.data(), vbText.size());
     if (!poDom)
@@ -228,9 +251,21 @@ HRESULT PrintTicketManager::MergeTicket(EPrintTicketScope eScope, IPartPrintTick
         return hr;
     if (poStream == nullptr)
         return E_POINTER;
-    std::shared_ptr<PrintSchemaDom> poDom;
-    hr = SetPTFromStream(poStream, &poDom);
+    // The part's ticket is read as a sequential stream.
+    pfp::PrintReadStreamToSeqStream* poAdapter = nullptr;
+    try
+    {
+        poAdapter = new pfp::PrintReadStreamToSeqStream(poStream);
+    }
+    catch (const std::bad_alloc&)
+    {
+        poStream->Release();
+        return E_OUTOFMEMORY;
+    }
     poStream->Release();
+    std::shared_ptr<PrintSchemaDom> poDom;
+    hr = LoadTicket(poAdapter, &poDom);
+    poAdapter->Release();
     if (FAILED(hr))
         return hr;
     return MergeTicket(eScope, poDom);

@@ -64,8 +64,8 @@ public:
 
     /// Parses a ticket from the whole stream (read from its start) into a new
     /// document: S_OK; E_FAIL for text that does not parse; E_POINTER for null.
-    static HRESULT SetPTFromStream(IPrintReadStream* poStream,
-                                   std::shared_ptr<PrintSchemaDom>* ppoDom);
+    /// A pipeline's read stream is read through `CPrintReadStreamToIStream`.
+    static HRESULT SetPTFromStream(IStream* poStream, std::shared_ptr<PrintSchemaDom>* ppoDom);
     /// The driver's DEVMODE from the DEVMODE snapshot of a ticket text: S_OK;
     /// S_FALSE without a snapshot, for text that does not parse and for a
     /// document without a PrintTicket root; E_FAIL when the snapshot carries
@@ -95,7 +95,9 @@ private:
         XpsFilterPrintTicket oFilterTicket;
     };
 
-    HRESULT InitialisePrintTickets(IPrintReadStream* poStream);
+    HRESULT InitialisePrintTickets(IStream* poStream);
+    /// Parses a ticket from the stream as it reads on, to its end.
+    static HRESULT LoadTicket(ISequentialStream* poStream, std::shared_ptr<PrintSchemaDom>* ppoDom);
     static HRESULT SetPTFromDOMDoc(const std::shared_ptr<PrintSchemaDom>& poSource,
                                    std::shared_ptr<PrintSchemaDom>* ppoCopy);
     HRESULT InitializeWithPart(EPrintTicketScope eScope, IXpsPartWithPrintTicket* poPart);

@@ -89,7 +89,9 @@ TEST(PrintTicketManagerTest, FailuresBeforeAndDuringInitialisation)
     EXPECT_EQ(oManager.Initialise(&oNotXml, CVString(), nullptr), E_INVALIDARG);
     EXPECT_EQ(oManager.Initialise(&oNotXml, u"Printer", nullptr), E_FAIL);
     std::shared_ptr<PrintSchemaDom> poDom = Load("<a/>");
-    EXPECT_EQ(PrintTicketManager::SetPTFromStream(&oNotXml, &poDom), E_FAIL);
+    auto* poNotXml = new CPrintReadStreamToIStream(&oNotXml);
+    EXPECT_EQ(PrintTicketManager::SetPTFromStream(poNotXml, &poDom), E_FAIL);
+    poNotXml->Release();
     EXPECT_EQ(poDom, nullptr);
     EXPECT_EQ(oManager.InitializeWithPrintTicket(static_cast<IFixedPage*>(nullptr)), E_POINTER);
 

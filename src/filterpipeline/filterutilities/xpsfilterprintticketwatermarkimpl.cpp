@@ -7,6 +7,7 @@
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/ixpsfiltertextmeasurer.h"
 #include "filterpipeline/filterutilities/saxhandler.h"
+#include "platform/clock/localeformats.h"
 #include "platform/core/lasterror.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -458,14 +459,11 @@ CVString XpsFilterPrintTicketWatermarkImpl::GetDateTime(int iFormat)
     const std::time_t tNow = std::time(nullptr);
     std::tm oLocal{};
     localtime_r(&tNow, &oLocal);
-    const CVString sDate =
-        CVString::Format(u"%d/%d/%d", oLocal.tm_mon + 1, oLocal.tm_mday, oLocal.tm_year + 1900);
-    const int iHour12 = oLocal.tm_hour % 12 == 0 ? 12 : oLocal.tm_hour % 12;
-    const CVString sTime = CVString::Format(u"%d:%02d:%02d %s", iHour12, oLocal.tm_min,
-                                            oLocal.tm_sec, oLocal.tm_hour < 12 ? u"AM" : u"PM");
-    static const char16_t* const s_apszDays[] = {u"Sun", u"Mon", u"Tue", u"Wed",
-                                                 u"Thu", u"Fri", u"Sat"};
-    const CVString sDay(s_apszDays[oLocal.tm_wday % 7]);
+    // The user's short date, time format and abbreviated weekday.
+    const platform::UserTimeTexts oTexts = platform::FormatUserTime(oLocal);
+    const CVString sDate = CVString::FromUtf8(oTexts.sShortDate);
+    const CVString sTime = CVString::FromUtf8(oTexts.sTime);
+    const CVString sDay = CVString::FromUtf8(oTexts.sAbbreviatedDay);
     const CVString sZone(oLocal.tm_zone != nullptr ? oLocal.tm_zone : "");
 
     std::vector<CVString> vParts;

@@ -92,7 +92,8 @@ public:
     static CVString ParseStringValue(const CVString& sText, const CVString& sTag);
     /// The current local time in format `iFormat` (1 date, 2 time, 3 day
     /// date time, 4 day date, 5 date time zone, 6 time zone, 7 day date time
-    /// zone, any other date time).
+    /// zone, any other date time), its parts in the user's short date, time
+    /// and abbreviated weekday formats (`platform::FormatUserTime`).
     static CVString GetDateTime(int iFormat);
 
 protected:

@@ -12,6 +12,7 @@
 #include "platform/identity/identity.h"
 #include "platform/printsystem/printsystem.h"
 #include "support/printsystemseed_testsupport.h"
+#include "support/scopeduserlocale.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/number.h"
@@ -254,6 +255,8 @@ TEST_F(WatermarkImplTest, OutsideValuesAreHeldToTheirFields)
 
 TEST_F(WatermarkImplTest, ATimeStampOfAnUnknownFormatIsDateAndTime)
 {
+    // A user without a locale of their own: the user default's formats.
+    testlocale::ScopedUserLocale oLocale("C");
     const auto& oRecord = Parse(u"<Type>1</Type><VlkWmText>9</VlkWmText>");
     const CVString sText = oRecord.oText.sText;
     // Date and time: one blank between, the date first.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <utility>
 
 namespace platform
 {
@@ -45,7 +46,30 @@ std::string Format(const char* pszFormat, const std::tm& oTime, locale_t h)
     return std::string(ach, cch);
 }
 
-/// The user default locale's formats: "M/d/yyyy", "h:mm:ss tt" and "ddd".
+/// The locale's time format without its seconds: "%T" and "%r" written
+/// out, then "%S" taken away with the separator before it (":" or "."), or
+/// with the text that follows it up to the next field where none stands
+/// before it.
+std::string WithoutSeconds(std::string sFormat)
+{
+    for (const auto& [pszShort, pszLong] :
+         {std::pair{"%T", "%H:%M:%S"}, std::pair{"%r", "%I:%M:%S %p"}})
+        for (std::size_t i = sFormat.find(pszShort); i != std::string::npos;
+             i = sFormat.find(pszShort, i))
+            sFormat.replace(i, 2, pszLong);
+    const std::size_t iSeconds = sFormat.find("%S");
+    if (iSeconds == std::string::npos)
+        return sFormat;
+    if (iSeconds > 0 && (sFormat[iSeconds - 1] == ':' || sFormat[iSeconds - 1] == '.'))
+        return sFormat.erase(iSeconds - 1, 3);
+    std::size_t iEnd = iSeconds + 2;
+    while (iEnd < sFormat.size() && sFormat[iEnd] != '%' && sFormat[iEnd] != ' ')
+        ++iEnd;
+    return sFormat.erase(iSeconds, iEnd - iSeconds);
+}
+
+/// The user default locale's formats: "M/d/yyyy", "h:mm:ss tt", "h:mm tt"
+/// and "ddd".
 UserTimeTexts DefaultTexts(const std::tm& oTime)
 {
     static const char* const s_apszDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -58,6 +82,9 @@ UserTimeTexts DefaultTexts(const std::tm& oTime)
     std::snprintf(ach, sizeof ach, "%d:%02d:%02d %s", iHour12, oTime.tm_min, oTime.tm_sec,
                   oTime.tm_hour < 12 ? "AM" : "PM");
     o.sTime = ach;
+    std::snprintf(ach, sizeof ach, "%d:%02d %s", iHour12, oTime.tm_min,
+                  oTime.tm_hour < 12 ? "AM" : "PM");
+    o.sShortTime = ach;
     if (oTime.tm_wday >= 0 && oTime.tm_wday < 7)
         o.sAbbreviatedDay = s_apszDays[oTime.tm_wday];
     return o;
@@ -82,9 +109,10 @@ UserTimeTexts FormatUserTime(const std::tm& oTime)
     o.sShortDate = Format(::nl_langinfo_l(D_FMT, h), oTime, h);
     // A locale without a 24-hour time format writes its 12-hour one.
     const char* pszTime = ::nl_langinfo_l(T_FMT, h);
-    o.sTime =
-        Format(pszTime != nullptr && *pszTime != '\0' ? pszTime : ::nl_langinfo_l(T_FMT_AMPM, h),
-               oTime, h);
+    if (pszTime == nullptr || *pszTime == '\0')
+        pszTime = ::nl_langinfo_l(T_FMT_AMPM, h);
+    o.sTime = Format(pszTime, oTime, h);
+    o.sShortTime = Format(WithoutSeconds(pszTime != nullptr ? pszTime : "").c_str(), oTime, h);
     o.sAbbreviatedDay = Format("%a", oTime, h);
     ::freelocale(h);
     if (o.sShortDate.empty() && o.sTime.empty())

@@ -17,11 +17,12 @@ namespace platform
 /// read through its own `locale_t`: the process's locale is never set or
 /// read. A user without a locale ("C", "POSIX" or none), or whose locale is
 /// not installed or not UTF-8, has the user default locale's formats: US
-/// English ("1/2/2027", "3:04:05 PM", "Sat"). Texts are UTF-8.
+/// English ("1/2/2027", "3:04:05 PM", "3:04 PM", "Sat"). Texts are UTF-8.
 struct QDPLATFORM_API UserTimeTexts
 {
     std::string sShortDate;       ///< the short date
     std::string sTime;            ///< the time, with seconds
+    std::string sShortTime;       ///< the short time: the time without its seconds
     std::string sAbbreviatedDay;  ///< the abbreviated weekday
 };
 

@@ -316,7 +316,10 @@ DWORD ReadableSize(const DEVMODEW* pDevMode, DWORD cbReceived)
 
 /// The facts of a printer's context for the DEVMODE; those of no DEVMODE when
 /// its readable bytes (see ReadableSize) end before the fields they come from.
-DeviceFacts FactsOf(const DEVMODEW* pDevMode, DWORD cbReceived = 0)
+/// A paper given by number alone has the size the context's driver (its
+/// responder, when it has one) gives that number.
+DeviceFacts FactsOf(const DEVMODEW* pDevMode, DWORD cbReceived, IEscapeResponder* poResponder,
+                    const std::u16string& sDevice)
 {
     DeviceFacts oFacts;
     if (ReadableSize(pDevMode, cbReceived) >= s_cbFactFields)
@@ -331,6 +334,18 @@ DeviceFacts FactsOf(const DEVMODEW* pDevMode, DWORD cbReceived = 0)
         {
             iWidth = pDevMode->dmPaperWidth;
             iLength = pDevMode->dmPaperLength;
+        }
+        else if ((pDevMode->dmFields & 0x2) != 0 && poResponder != nullptr)
+        {
+            int iPaperWidth = 0;
+            int iPaperLength = 0;
+            if (poResponder->GetPaperSize(sDevice.c_str(), pDevMode->dmPaperSize, iPaperWidth,
+                                          iPaperLength) &&
+                iPaperWidth > 0 && iPaperLength > 0)
+            {
+                iWidth = iPaperWidth;
+                iLength = iPaperLength;
+            }
         }
         if (pDevMode->dmOrientation == 2)
             std::swap(iWidth, iLength);
@@ -424,7 +439,7 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
     const DEVMODEW* pUsed = pDriverDevmode != nullptr ? pDriverDevmode : pDevMode;
     const DWORD cbUsed = pDriverDevmode != nullptr ? 0 : cbDevMode;
     IEscapeResponder* poResponder = ResponderOfDriver(pszDriver, pszDevice);
-    HDC hdc = NewContext(FactsOf(pUsed, cbUsed), pszDevice, poResponder);
+    HDC hdc = NewContext(FactsOf(pUsed, cbUsed, poResponder, pszDevice), pszDevice, poResponder);
     Context& ro = *static_cast<Context*>(hdc);
     ro.hEventPrinter = oEvents.hEventPrinter;
     ro.fnEvent = oEvents.fnEvent;
@@ -490,7 +505,7 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode)
     const DEVMODEW* pUsed = pDriverDevmode != nullptr ? pDriverDevmode : pDevMode;
     if (pUsed != nullptr)
     {
-        po->oFacts = FactsOf(pUsed);
+        po->oFacts = FactsOf(pUsed, 0, po->poResponder, po->sDevice);
         po->vbDevmode = DevmodeBytes(pUsed);
     }
     SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPOST, s_cbPointer, &pDriverDevmode, 0, nullptr);

@@ -114,6 +114,16 @@ public:
                          void* pvOut) = 0;
     /// The context is being deleted.
     virtual void OnDeleteContext(HDC hdc) = 0;
+    /// The size in tenths of a millimetre (portrait) of the paper `sPaper`
+    /// (a DEVMODE's dmPaperSize) of the printer `pszDevice`, as the driver
+    /// lays its page out; false for a paper the driver does not know by its
+    /// number. A context whose DEVMODE gives its paper by number alone has
+    /// this page. The default knows none.
+    virtual bool GetPaperSize(const WCHAR* /*pszDevice*/, short /*sPaper*/, int& /*riWidth*/,
+                              int& /*riLength*/)
+    {
+        return false;
+    }
 };
 
 /// Installs the responder of the driver named `sDriverName` (compared without
@@ -124,8 +134,9 @@ QDPLATFORM_API void SetEscapeResponder(std::u16string_view sDriverName,
 
 /// Makes a printer context for `pDevMode` (resolution from dmPrintQuality or
 /// dmYResolution, paper from dmPaperWidth and dmPaperLength in tenths of a
-/// millimetre, Letter when they are not set, orientation 2 exchanging width
-/// and height, colour from dmColor). Null for an empty device name. The
+/// millimetre, else the driver's size of the paper dmPaperSize names (its
+/// responder's `GetPaperSize`), Letter when neither gives one, orientation 2
+/// exchanging width and height, colour from dmColor). Null for an empty device name. The
 /// context's driver is `pszDriver`, or, when that is null or empty, the
 /// driver of the printer `pszDevice` in the print system; the responder
 /// installed for that driver serves the context.

@@ -2,6 +2,7 @@
 #include "platform/printsystem/printticketmerge.h"
 
 #include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/ticketnamespaces.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -77,7 +78,8 @@ bool IsFrameworkElement(const xmlNode* p, std::string_view sName)
 /// The ticket of the bytes, or null when they are refused.
 DocPtr ParseTicket(std::span<const BYTE> vb)
 {
-    if (vb.empty() || vb.size() > PrintTicketMerge::kMostTicketBytes)
+    if (vb.empty() || vb.size() > PrintTicketMerge::kMostTicketBytes ||
+        DeclaresMoreNamespacesThan(vb.data(), vb.size(), kMostTicketNamespaceDeclarations))
         return nullptr;
     xmlParserCtxtPtr pContext = xmlNewParserCtxt();
     if (pContext == nullptr)
@@ -96,6 +98,32 @@ DocPtr ParseTicket(std::span<const BYTE> vb)
     if (!IsFrameworkElement(xmlDocGetRootElement(poDoc.get()), "PrintTicket"))
         return nullptr;
     return poDoc;
+}
+
+/// Whether the tree below `pRoot` declares more namespaces than a ticket may
+/// carry: a merge whose result would is refused, as its reader would refuse
+/// it.
+bool DeclaresTooManyNamespaces(const xmlNode* pRoot)
+{
+    std::size_t c = 0;
+    for (const xmlNode* p = pRoot; p != nullptr;)
+    {
+        if (p->type == XML_ELEMENT_NODE)
+            for (const xmlNs* pNs = p->nsDef; pNs != nullptr; pNs = pNs->next)
+                if (++c > kMostTicketNamespaceDeclarations)
+                    return true;
+        if (p->type == XML_ELEMENT_NODE && p->children != nullptr)
+        {
+            p = p->children;
+            continue;
+        }
+        while (p != nullptr && p != pRoot && p->next == nullptr)
+            p = p->parent;
+        if (p == nullptr || p == pRoot)
+            break;
+        p = p->next;
+    }
+    return false;
 }
 
 std::string AttributeText(const xmlAttr* pAttribute)
@@ -609,14 +637,28 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
 {
     m_poState.reset();
     m_fDeltaRefused = false;
+    m_fTooManyNamespaces = false;
     if (dwScope > 2)
         return E_INVALIDARG;
     try
     {
         auto poState = std::make_unique<State>();
+        // The delta's declarations are counted first: a delta of tens of
+        // thousands is refused before the base is read.
+        if (DeclaresMoreNamespacesThan(vbDelta.data(), vbDelta.size(),
+                                       kMostTicketNamespaceDeclarations))
+        {
+            m_fDeltaRefused = true;
+            m_fTooManyNamespaces = true;
+            return E_PRINTTICKET_FORMAT;
+        }
         poState->poMerged = ParseTicket(vbBase);
         if (poState->poMerged == nullptr)
+        {
+            m_fTooManyNamespaces = DeclaresMoreNamespacesThan(vbBase.data(), vbBase.size(),
+                                                              kMostTicketNamespaceDeclarations);
             return E_PRINTTICKET_FORMAT;
+        }
         DocPtr poDelta;
         if (!vbDelta.empty())
         {
@@ -675,6 +717,11 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
                 poState->voTaken[it->second].second =
                     poState->voTaken[it->second].second || fInBase;
         }
+        if (DeclaresTooManyNamespaces(pRoot))
+        {
+            m_fTooManyNamespaces = true;
+            return E_PRINTTICKET_FORMAT;
+        }
         m_poState = std::move(poState);
         return S_OK;
     }
@@ -730,7 +777,7 @@ bool PrintTicketMerge::PutBackGivenWay(std::span<const BYTE> vbValidated,
                 fPutBack = true;
             }
         }
-        if (!fPutBack)
+        if (!fPutBack || DeclaresTooManyNamespaces(pRoot))
             return false;
         rsResult = Serialise(poValidated.get());
         return true;

@@ -21,7 +21,10 @@
 //
 // Tickets are parsed without the network, DTDs or entities; bytes that are
 // no well-formed XML, a document with a DTD, a root other than the
-// framework's PrintTicket or more than `kMostTicketBytes` bytes are refused.
+// framework's PrintTicket, more than `kMostTicketBytes` bytes or more than
+// `kMostTicketNamespaceDeclarations` namespace declarations
+// (ticketnamespaces.h) are refused, and so is a merge whose result would
+// declare more than that.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -53,6 +56,9 @@ public:
 
     /// Whether the refused ticket of the last `Merge` was the delta.
     bool IsDeltaRefused() const { return m_fDeltaRefused; }
+    /// Whether the refused ticket of the last `Merge` (or the ticket it would
+    /// have made) declares more namespaces than a ticket may.
+    bool IsTooManyNamespaces() const { return m_fTooManyNamespaces; }
 
     /// The merged ticket as UTF-8 XML; empty before a successful `Merge`.
     std::string GetMergedXml() const;
@@ -69,6 +75,7 @@ private:
     struct State;
     std::unique_ptr<State> m_poState;
     bool m_fDeltaRefused = false;
+    bool m_fTooManyNamespaces = false;
 };
 
 }  // namespace platform

@@ -255,9 +255,15 @@ HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase,
     HRESULT hr = oMerge.Merge(std::span<const BYTE>(pbBase, cbBase), vbDelta, dwScope);
     if (FAILED(hr))
     {
+        const bool fDelta = oMerge.IsDeltaRefused();
         SetMessage(pbstrErrorMessage, hr,
-                   oMerge.IsDeltaRefused() ? u"The delta ticket is not a print ticket."
-                                           : u"The base ticket is not a print ticket.");
+                   oMerge.IsTooManyNamespaces()
+                       ? (fDelta ? u"The delta ticket declares more namespaces than a print "
+                                   u"ticket may."
+                                 : u"The base ticket, or the delta merged over it, declares more "
+                                   u"namespaces than a print ticket may.")
+                   : fDelta ? u"The delta ticket is not a print ticket."
+                            : u"The base ticket is not a print ticket.");
         return hr;
     }
     const std::string sMerged = oMerge.GetMergedXml();
