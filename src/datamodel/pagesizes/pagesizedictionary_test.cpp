@@ -1,7 +1,7 @@
 #include "datamodel/pagesizes/pagesizedictionary.h"
 
 #include "datamodel/attributes/featureid.h"
-#include "environment/operatingsystem.h"
+#include "datamodel/pagesizes/metriclocale_testsupport.h"
 #include "environment/user.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -73,16 +73,7 @@ protected:
 
 using PageSizeDictionaryTest = UserPageSizeDataTest;
 
-/// Makes the user a metric one (a German user's country, which stands for
-/// the whole locale) for a scope, whatever the environment says.
-class MetricLocale
-{
-public:
-    MetricLocale() { OperatingSystem::OverrideUserCountryCode(49); }
-    MetricLocale(const MetricLocale&) = delete;
-    MetricLocale& operator=(const MetricLocale&) = delete;
-    ~MetricLocale() { OperatingSystem::OverrideUserCountryCode(-1); }
-};
+using pagesizetest::MetricLocale;
 
 TEST(PageSizeCatalogueTest, TheBuiltInValuesAreTheVocabularysPageSizes)
 {

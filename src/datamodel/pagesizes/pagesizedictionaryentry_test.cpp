@@ -1,8 +1,8 @@
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"
 
+#include "datamodel/pagesizes/metriclocale_testsupport.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
-#include "environment/operatingsystem.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +39,7 @@ PageSizeDictionaryEntry Entry(const Dimension& oWidth, const Dimension& oLength,
                                    sAdobe, CVString(u"ISOA4"), true, false);
 }
 
-/// Makes the user a metric one (a German user's country, which stands for
-/// the whole locale) for a scope, whatever the environment says.
-class MetricLocale
-{
-public:
-    MetricLocale() { OperatingSystem::OverrideUserCountryCode(49); }
-    MetricLocale(const MetricLocale&) = delete;
-    MetricLocale& operator=(const MetricLocale&) = delete;
-    ~MetricLocale() { OperatingSystem::OverrideUserCountryCode(-1); }
-};
+using pagesizetest::MetricLocale;
 
 TEST(PageSizeDictionaryEntryTest, SizeTextsReadShorterSideFirst)
 {
