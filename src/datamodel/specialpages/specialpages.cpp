@@ -68,6 +68,31 @@ bool OptionIs(const Settings& oSettings, const FeatureIdWithContext& oPath, tagV
            oValue.GetValueEnum() == eValue;
 }
 
+/// Walks the selected summaries of one kind from the start: `fnCopyFirst`
+/// writes the first one onto the temporary collection, every further one's
+/// collection is intersected into it, so that it keeps only what all of them
+/// share. `fnItem` gives a summary's collection.
+template <class TSummary, class FnItem, class FnCopyFirst>
+void CopyAndIntersectSelected(SelectedSpecialPageItems& oSelected, Settings& oSettings,
+                              const FeatureIdWithContext& oTemporary, FnItem fnItem,
+                              FnCopyFirst fnCopyFirst)
+{
+    oSelected.ResetIndex();
+    bool fFirst = true;
+    while (const SpecialPageSummaryItem* po = oSelected.GetNextSelectedItem())
+    {
+        const auto* poLine = dynamic_cast<const TSummary*>(po);
+        if (poLine == nullptr)
+            continue;
+        const FeatureIdWithContext& oItem = fnItem(*poLine);
+        if (fFirst)
+            fnCopyFirst(*poLine, oItem);
+        else
+            oSettings.IntersectCollectionValue(oItem, oTemporary);
+        fFirst = false;
+    }
+}
+
 }  // namespace
 
 // --- SpecialPagesSummaryItemList ---
@@ -232,23 +257,12 @@ void SpecialPagesServices::InitializeTempExceptionCollectionForAddOrEdit(
     {
         const ObserversOff oOff(*this);
         if (oSelected.AreAnySelected())
-        {
-            oSelected.ResetIndex();
-            bool fFirst = true;
-            while (const SpecialPageSummaryItem* po = oSelected.GetNextSelectedItem())
-            {
-                const auto* poLine = dynamic_cast<const ExceptionSummaryItem*>(po);
-                if (poLine == nullptr)
-                    continue;
-                const FeatureIdWithContext& oItem =
-                    poLine->GetExceptionItem().GetFeatureIdWithContext();
-                if (fFirst)
-                    m_poSettings->CopyValue(oItem, oTemporary);
-                else
-                    m_poSettings->IntersectCollectionValue(oItem, oTemporary);
-                fFirst = false;
-            }
-        }
+            CopyAndIntersectSelected<ExceptionSummaryItem>(
+                oSelected, *m_poSettings, oTemporary,
+                [](const ExceptionSummaryItem& o) -> const FeatureIdWithContext&
+                { return o.GetExceptionItem().GetFeatureIdWithContext(); },
+                [&](const ExceptionSummaryItem&, const FeatureIdWithContext& oItem)
+                { m_poSettings->CopyValue(oItem, oTemporary); });
         else
             ListOfFeaturesRef(m_oComponents, oTemporary).RestoreToDefaultValue();
         m_poSettings->SetIsSpecified(oTemporary, true);
@@ -263,17 +277,22 @@ void SpecialPagesServices::InitializeTempInsertCollectionForAddOrEdit(
     const FeatureIdWithContext oTemporary = InsertList::GetTemporaryCollectionId();
     {
         const ObserversOff oOff(*this);
-        oSelected.ResetIndex();
-        const auto* poLine =
-            dynamic_cast<const InsertSummaryItem*>(oSelected.GetNextSelectedItem());
-        if (poLine != nullptr)
-        {
-            m_poSettings->CopyCollectionValue(poLine->GetInsertItem().GetFeatureIdWithContext(),
-                                              oTemporary, {FeatureId(FEAT_INSERT_PAGES_COL)});
-            FeatureIdWithContext oCount = oTemporary;
-            oCount.PushSetting(FeatureId(FEAT_INSERT_COUNT));
-            m_poSettings->SetIntegerValue(oCount, poLine->GetQuantity());
-        }
+        // The first insert is copied without its pages and with its
+        // quantity as the count; every further one is intersected in, as for
+        // exceptions.
+        if (oSelected.AreAnySelected())
+            CopyAndIntersectSelected<InsertSummaryItem>(
+                oSelected, *m_poSettings, oTemporary,
+                [](const InsertSummaryItem& o) -> const FeatureIdWithContext&
+                { return o.GetInsertItem().GetFeatureIdWithContext(); },
+                [&](const InsertSummaryItem& oLine, const FeatureIdWithContext& oItem)
+                {
+                    m_poSettings->CopyCollectionValue(oItem, oTemporary,
+                                                      {FeatureId(FEAT_INSERT_PAGES_COL)});
+                    FeatureIdWithContext oCount = oTemporary;
+                    oCount.PushSetting(FeatureId(FEAT_INSERT_COUNT));
+                    m_poSettings->SetIntegerValue(oCount, oLine.GetQuantity());
+                });
         else
             ListOfFeaturesRef(m_oComponents, oTemporary).RestoreToDefaultValue();
         m_poSettings->SetIsSpecified(oTemporary, true);
