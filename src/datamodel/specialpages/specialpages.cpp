@@ -22,6 +22,7 @@
 #include "utilities/utilitiesdll/driverversion.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -68,27 +69,29 @@ bool OptionIs(const Settings& oSettings, const FeatureIdWithContext& oPath, tagV
            oValue.GetValueEnum() == eValue;
 }
 
-/// Walks the selected summaries of one kind from the start: `fnCopyFirst`
-/// writes the first one onto the temporary collection, every further one's
-/// collection is intersected into it, so that it keeps only what all of them
-/// share. `fnItem` gives a summary's collection.
-template <class TSummary, class FnItem, class FnCopyFirst>
-void CopyAndIntersectSelected(SelectedSpecialPageItems& oSelected, Settings& oSettings,
-                              const FeatureIdWithContext& oTemporary, FnItem fnItem,
-                              FnCopyFirst fnCopyFirst)
+/// Walks the selected summaries from the start: `fnItem` gives the collection
+/// of a summary of the kind walked and null for any other; `fnCopyFirst`
+/// writes the first one of the kind onto the temporary collection, every
+/// further one's collection is intersected into it, so that it keeps only
+/// what all of them share.
+void CopyAndIntersectSelected(
+    SelectedSpecialPageItems& oSelected, Settings& oSettings,
+    const FeatureIdWithContext& oTemporary,
+    const std::function<const FeatureIdWithContext*(const SpecialPageSummaryItem&)>& fnItem,
+    const std::function<void(const SpecialPageSummaryItem&, const FeatureIdWithContext&)>&
+        fnCopyFirst)
 {
     oSelected.ResetIndex();
     bool fFirst = true;
     while (const SpecialPageSummaryItem* po = oSelected.GetNextSelectedItem())
     {
-        const auto* poLine = dynamic_cast<const TSummary*>(po);
-        if (poLine == nullptr)
+        const FeatureIdWithContext* poItem = fnItem(*po);
+        if (poItem == nullptr)
             continue;
-        const FeatureIdWithContext& oItem = fnItem(*poLine);
         if (fFirst)
-            fnCopyFirst(*poLine, oItem);
+            fnCopyFirst(*po, *poItem);
         else
-            oSettings.IntersectCollectionValue(oItem, oTemporary);
+            oSettings.IntersectCollectionValue(*poItem, oTemporary);
         fFirst = false;
     }
 }
@@ -257,11 +260,15 @@ void SpecialPagesServices::InitializeTempExceptionCollectionForAddOrEdit(
     {
         const ObserversOff oOff(*this);
         if (oSelected.AreAnySelected())
-            CopyAndIntersectSelected<ExceptionSummaryItem>(
+            CopyAndIntersectSelected(
                 oSelected, *m_poSettings, oTemporary,
-                [](const ExceptionSummaryItem& o) -> const FeatureIdWithContext&
-                { return o.GetExceptionItem().GetFeatureIdWithContext(); },
-                [&](const ExceptionSummaryItem&, const FeatureIdWithContext& oItem)
+                [](const SpecialPageSummaryItem& o) -> const FeatureIdWithContext*
+                {
+                    const auto* po = dynamic_cast<const ExceptionSummaryItem*>(&o);
+                    return po != nullptr ? &po->GetExceptionItem().GetFeatureIdWithContext()
+                                         : nullptr;
+                },
+                [&](const SpecialPageSummaryItem&, const FeatureIdWithContext& oItem)
                 { m_poSettings->CopyValue(oItem, oTemporary); });
         else
             ListOfFeaturesRef(m_oComponents, oTemporary).RestoreToDefaultValue();
@@ -281,12 +288,16 @@ void SpecialPagesServices::InitializeTempInsertCollectionForAddOrEdit(
         // quantity as the count; every further one is intersected in, as for
         // exceptions.
         if (oSelected.AreAnySelected())
-            CopyAndIntersectSelected<InsertSummaryItem>(
+            CopyAndIntersectSelected(
                 oSelected, *m_poSettings, oTemporary,
-                [](const InsertSummaryItem& o) -> const FeatureIdWithContext&
-                { return o.GetInsertItem().GetFeatureIdWithContext(); },
-                [&](const InsertSummaryItem& oLine, const FeatureIdWithContext& oItem)
+                [](const SpecialPageSummaryItem& o) -> const FeatureIdWithContext*
                 {
+                    const auto* po = dynamic_cast<const InsertSummaryItem*>(&o);
+                    return po != nullptr ? &po->GetInsertItem().GetFeatureIdWithContext() : nullptr;
+                },
+                [&](const SpecialPageSummaryItem& oSummary, const FeatureIdWithContext& oItem)
+                {
+                    const auto& oLine = static_cast<const InsertSummaryItem&>(oSummary);
                     m_poSettings->CopyCollectionValue(oItem, oTemporary,
                                                       {FeatureId(FEAT_INSERT_PAGES_COL)});
                     FeatureIdWithContext oCount = oTemporary;
