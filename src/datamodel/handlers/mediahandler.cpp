@@ -161,6 +161,11 @@ MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/, DataModelFeatureSe
       m_poFeatureChangeObserverManager(&oChanges),
       m_poApplicationFeatureServices(poApp)
 {
+    // The application services know the data model from the start; the
+    // current settings and the capabilities follow with the population.
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->SetDataModelInterfaces(nullptr, nullptr, nullptr,
+                                                               m_poDataModelFeatureServices);
 }
 
 void MediaHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces)

@@ -67,6 +67,18 @@ TEST_F(MediaHandlerTest, TheApplicationServicesAreResetOnceBeforeTheHandlerIsBui
     EXPECT_EQ(m_oApp.m_nResets, 1);
 }
 
+// The application services know the data model as soon as its media handler
+// exists, before the population hands them the current settings; the reset
+// before the handler is built does not leave them detached.
+TEST_F(MediaHandlerTest, TheApplicationServicesKnowTheModelOnceTheHandlerIsBuilt)
+{
+    std::unique_ptr<DataModelManager> poModel = NewModel(&m_oApp);
+    poModel->GetMediaHandler();
+    EXPECT_EQ(m_oApp.m_poModel, static_cast<DataModelFeatureServices*>(poModel.get()));
+    EXPECT_EQ(m_oApp.m_poServices, nullptr);
+    EXPECT_EQ(m_oApp.m_poIntegrator, nullptr);
+}
+
 TEST_F(MediaHandlerTest, ThePageSizesOfAnOptionComeThroughTheMediaHandler)
 {
     ScriptedCapabilitiesSource oSource(

@@ -2,9 +2,10 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
-#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/featurekeyword.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/featureref.h"
@@ -70,6 +71,14 @@ void MediaNameCapabilitiesHandler::UpdateCurrentSettings(FeatureServices& oServi
     m_poFeatureServices = &oServices;
 }
 
+FeatureIdWithContext MediaNameCapabilitiesHandler::GetMediaColContextFromNotification(
+    const FeatureChangeNotification* poNotification) const
+{
+    const FeatureIdWithContext* poPath =
+        FeatureIdWithContext::FromPath(poNotification->GetSettingIdWithContext());
+    return poPath != nullptr ? GetMediaColContext(*poPath) : FeatureIdWithContext();
+}
+
 FeatureIdWithContext MediaNameCapabilitiesHandler::GetMediaColContext(
     const FeatureIdWithContext& oPath) const
 {
@@ -82,13 +91,41 @@ bool MediaNameCapabilitiesHandler::IsFeaturePartOfEffectiveApplicationOrFitToCol
     return LeafIs(oPath, u"vdrv-effective-col") || LeafIs(oPath, u"vdrv-application-col");
 }
 
-bool MediaNameCapabilitiesHandler::Supports(const FeatureIdWithContext& oContext,
-                                            FeatureKeyword oFeature) const
+bool MediaNameCapabilitiesHandler::IsFeatureIdAContextParent(
+    const FeatureIdWithContext& oPath) const
 {
-    const auto* poManager = dynamic_cast<const CapabilitiesManager*>(m_poCapabilitiesIntegrator);
-    return poManager != nullptr &&
-           poManager->GetSupportedFeaturesReference(oContext, nullptr, false, true, false)
-               .IsFeatureIdInList(F(oFeature));
+    const FeatureId* poLeaf = LeafFeature(oPath);
+    return poLeaf != nullptr && poLeaf->IsContextParentFeature();
+}
+
+bool MediaNameCapabilitiesHandler::IsMediaNameSupported(
+    const SharedFeatureIdIndexedSets& oSets) const
+{
+    return oSets.IsFeatureIdInAnySet(F(u"media"));
+}
+
+bool MediaNameCapabilitiesHandler::IsMediaOrMediaKeyNameSupported(
+    const SharedFeatureIdIndexedSets& oSets) const
+{
+    return oSets.IsFeatureIdInAnySet(F(u"vdrv-media-or-media-key-name"));
+}
+
+bool MediaNameCapabilitiesHandler::IsMediaOrMediaKeyNameOriginSupported(
+    const SharedFeatureIdIndexedSets& oSets) const
+{
+    return oSets.IsFeatureIdInAnySet(F(u"vdrv-named-paper-list-origin"));
+}
+
+bool MediaNameCapabilitiesHandler::IsUseMediaByNameSupported(
+    const SharedFeatureIdIndexedSets& oSets) const
+{
+    return oSets.IsFeatureIdInAnySet(F(u"vdrv-use-media-by-name"));
+}
+
+void MediaNameCapabilitiesHandler::RemoveSupportForFeatureCapabilty(
+    const FeatureIdWithContext& oPath)
+{
+    m_poCapabilitiesIntegrator->RemoveFeatureCapability(oPath);
 }
 
 void MediaNameCapabilitiesHandler::ProcessNotification(const INotification& oNotification,
@@ -99,49 +136,55 @@ void MediaNameCapabilitiesHandler::ProcessNotification(const INotification& oNot
         return;
     for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poPath =
-            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
-        if (poPath == nullptr)
+        if (FeatureIdWithContext::FromPath(poChange->GetSettingIdWithContext()) == nullptr)
             continue;
-        const FeatureIdWithContext oContext = GetMediaColContext(*poPath);
+        const FeatureIdWithContext oContext = GetMediaColContextFromNotification(poChange);
         if (IsFeaturePartOfEffectiveApplicationOrFitToCollection(oContext))
             continue;
-        if (Supports(oContext, u"media"))
+        // One read of the collection's supported sets serves every test of
+        // this notification: the handler adds to them only at the end.
+        const SharedPtr<SharedFeatureIdIndexedSets> poSets =
+            m_poCapabilitiesIntegrator->GetSupportedFeatureSets(oContext, false);
+        const SharedFeatureIdIndexedSets& oSets = *poSets;
+        if (IsMediaNameSupported(oSets))
         {
-            AddSupportForMediaNameRelatedFeatures(oContext);
+            AddSupportForMediaNameRelatedFeatures(oSets, oContext);
             AddSupportedValuesForMediaOrMediaKeyNameOrigin(oContext);
             AddDefaultValuesForMediaNameRelatedFeatures(oContext);
         }
-        else if (const FeatureId* poLeaf = LeafFeature(oContext);
-                 poLeaf != nullptr && poLeaf->IsContextParentFeature())
+        else if (IsFeatureIdAContextParent(oContext))
         {
-            for (const FeatureKeyword oKeyword :
-                 handlerpaths::Keywords{u"vdrv-media-or-media-key-name",
-                                        u"vdrv-named-paper-list-origin", u"vdrv-use-media-by-name"})
-                if (Supports(oContext, oKeyword))
-                    m_poCapabilitiesIntegrator->RemoveFeatureCapability(Below(oContext, oKeyword));
+            if (IsMediaOrMediaKeyNameSupported(oSets))
+                RemoveSupportForFeatureCapabilty(Below(oContext, u"vdrv-media-or-media-key-name"));
+            if (IsMediaOrMediaKeyNameOriginSupported(oSets))
+                RemoveSupportForFeatureCapabilty(Below(oContext, u"vdrv-named-paper-list-origin"));
+            if (IsUseMediaByNameSupported(oSets))
+                RemoveSupportForFeatureCapabilty(Below(oContext, u"vdrv-use-media-by-name"));
         }
     }
 }
 
 void MediaNameCapabilitiesHandler::AddSupportForMediaNameRelatedFeatures(
-    const FeatureIdWithContext& oContext)
+    const SharedFeatureIdIndexedSets& oSets, const FeatureIdWithContext& oContext)
 {
     FeatureIdList oList;
     bool fAny = false;
-    if (!Supports(oContext, u"vdrv-use-media-by-name") &&
+    if (!IsUseMediaByNameSupported(oSets) &&
         m_poCapabilitiesIntegrator->IsFeatureSupported(Below(oContext, u"media"), true, true))
     {
         oList.AddFeature(F(u"vdrv-use-media-by-name"));
         fAny = true;
     }
-    for (const FeatureKeyword oKeyword :
-         handlerpaths::Keywords{u"vdrv-media-or-media-key-name", u"vdrv-named-paper-list-origin"})
-        if (!Supports(oContext, oKeyword))
-        {
-            oList.AddFeature(F(oKeyword));
-            fAny = true;
-        }
+    if (!IsMediaOrMediaKeyNameSupported(oSets))
+    {
+        oList.AddFeature(F(u"vdrv-media-or-media-key-name"));
+        fAny = true;
+    }
+    if (!IsMediaOrMediaKeyNameOriginSupported(oSets))
+    {
+        oList.AddFeature(F(u"vdrv-named-paper-list-origin"));
+        fAny = true;
+    }
     if (fAny)
         m_poCapabilitiesIntegrator->AddListOfFeaturesSupportedCapability(oContext, oList, true);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/attributes/featurekeyword.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -12,6 +11,7 @@
 
 class FeatureChangeNotification;
 class ICapabilitiesIntegrator;
+class SharedFeatureIdIndexedSets;
 
 /// When a collection comes to support `media`, it gets
 /// vdrv-use-media-by-name, vdrv-media-or-media-key-name and
@@ -29,17 +29,33 @@ public:
     void UpdateCurrentSettings(FeatureServices& oServices) override;
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
+    /// The collection that holds the media of the notification's setting.
+    FeatureIdWithContext GetMediaColContextFromNotification(
+        const FeatureChangeNotification* poNotification) const;
     /// The collection that holds the media of the path.
     FeatureIdWithContext GetMediaColContext(const FeatureIdWithContext& oPath) const;
     bool IsFeaturePartOfEffectiveApplicationOrFitToCollection(
         const FeatureIdWithContext& oPath) const;
-    void AddSupportForMediaNameRelatedFeatures(const FeatureIdWithContext& oContext);
+    /// Whether the last feature of the path is a context-parent feature.
+    bool IsFeatureIdAContextParent(const FeatureIdWithContext& oPath) const;
+    /// Whether a collection's supported sets hold `media`,
+    /// vdrv-media-or-media-key-name, vdrv-named-paper-list-origin or
+    /// vdrv-use-media-by-name.
+    bool IsMediaNameSupported(const SharedFeatureIdIndexedSets& oSets) const;
+    bool IsMediaOrMediaKeyNameSupported(const SharedFeatureIdIndexedSets& oSets) const;
+    bool IsMediaOrMediaKeyNameOriginSupported(const SharedFeatureIdIndexedSets& oSets) const;
+    bool IsUseMediaByNameSupported(const SharedFeatureIdIndexedSets& oSets) const;
+    /// Adds to the collection's supported features those of the three that
+    /// its supported sets `oSets` lack (use-by-name only where its `media`
+    /// is supported).
+    void AddSupportForMediaNameRelatedFeatures(const SharedFeatureIdIndexedSets& oSets,
+                                               const FeatureIdWithContext& oContext);
     void AddSupportedValuesForMediaOrMediaKeyNameOrigin(const FeatureIdWithContext& oContext);
     void AddDefaultValuesForMediaNameRelatedFeatures(const FeatureIdWithContext& oContext);
+    /// Removes the feature's capability (the name is spelled so).
+    void RemoveSupportForFeatureCapabilty(const FeatureIdWithContext& oPath);
 
 private:
-    bool Supports(const FeatureIdWithContext& oContext, FeatureKeyword oFeature) const;
-
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;

@@ -4,6 +4,8 @@
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
 
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,59 @@ TEST_F(MediaNameCapabilitiesHandlerTest, TheEffectiveCollectionIsLeftAlone)
 {
     for (const char16_t* psz : kapszNameFeatures)
         EXPECT_FALSE(Supports(P({u"vdrv-effective-col"}), psz)) << CVString(psz).ToUtf8();
+}
+
+// A collection that loses media loses the three name features only when it
+// is a context parent (cover-front); the job, which is none, keeps them. The
+// tests of the supported sets answer as the capabilities stand.
+TEST_F(MediaNameCapabilitiesHandlerTest, ACollectionThatLosesMediaLosesTheNamesOnlyAsAContext)
+{
+    ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(),
+          Capability::SupportedFeatures,
+          {Id(u"media"), Id(u"cover-front")}},
+         {P({u"cover-front"}), Capability::SupportedFeatures, {Id(u"media"), Id(u"media-col")}}});
+    m_poModel = PopulatedModel(oSource, true);
+    ICapabilitiesIntegrator& oCaps = m_poModel->GetCapabilitiesIntegrator();
+    // The tests of a collection's sets depend on no state of the handler.
+    const MediaNameCapabilitiesHandler oTests;
+    const MediaNameCapabilitiesHandler* poHandler = &oTests;
+    static const struct
+    {
+        const char* pszCollection;
+        FeatureIdWithContext oCollection;
+        const char16_t* pszKept;  ///< the member left once media goes
+        bool fContextParent;
+    } s_aCases[] = {{"cover-front", P({u"cover-front"}), u"media-col", true},
+                    {"the job", FeatureIdWithContext(), u"cover-front", false}};
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszCollection);
+        const FeatureIdWithContext& oCollection = o.oCollection;
+        EXPECT_EQ(poHandler->IsFeatureIdAContextParent(oCollection), o.fContextParent);
+        const SharedFeatureIdIndexedSets oBefore =
+            *oCaps.GetSupportedFeatureSets(oCollection, false);
+        EXPECT_TRUE(poHandler->IsMediaNameSupported(oBefore));
+        EXPECT_TRUE(poHandler->IsMediaOrMediaKeyNameSupported(oBefore));
+        EXPECT_TRUE(poHandler->IsMediaOrMediaKeyNameOriginSupported(oBefore));
+        EXPECT_TRUE(poHandler->IsUseMediaByNameSupported(oBefore));
+
+        FeatureIdList oKept;
+        oKept.AddFeature(FeatureId(CVString(o.pszKept)));
+        for (const char16_t* psz : kapszNameFeatures)
+            if (Supports(oCollection, psz))
+                oKept.AddFeature(FeatureId(CVString(psz)));
+        oCaps.AddListOfFeaturesSupportedCapability(oCollection, oKept, false);
+        m_poModel->NotifyObservers();
+
+        EXPECT_FALSE(Supports(oCollection, u"media"));
+        for (const char16_t* psz : kapszNameFeatures)
+            EXPECT_EQ(Supports(oCollection, psz), !o.fContextParent) << CVString(psz).ToUtf8();
+        const SharedFeatureIdIndexedSets oAfter =
+            *oCaps.GetSupportedFeatureSets(oCollection, false);
+        EXPECT_FALSE(poHandler->IsMediaNameSupported(oAfter));
+        EXPECT_EQ(poHandler->IsUseMediaByNameSupported(oAfter), !o.fContextParent);
+    }
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ void RequiredFeatureHandler::ProcessNotification(const INotification& oNotificat
     for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
         const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
-        if (dynamic_cast<const FeatureIdWithContext*>(&oPath) == nullptr || oPath.IsFeatJob())
+        // The job root counts as a collection: a validation that reports the
+        // whole job newly specified has its required top-level members marked.
+        if (dynamic_cast<const FeatureIdWithContext*>(&oPath) == nullptr)
             continue;
         SharedListOfValuesItemIdPtr poItem;
         const SettingId& oLeaf = oPath.GetSetting(poItem);

@@ -189,6 +189,36 @@ TEST_F(RequiredFeatureHandlerTest, WhatAnImportHoldsSpecifiedIsLeftToTheImport)
     }
 }
 
+// A validation of the current settings that leaves the marking to the
+// handler (enforcement 3) reports the job itself newly specified: the job's
+// required members are marked then, a plain one like copies too. With
+// enforcement 1 nothing is enforced.
+TEST_F(RequiredFeatureHandlerTest, AValidationLeftToTheHandlerMarksTheJobsRequiredMembers)
+{
+    static const struct
+    {
+        std::int32_t iEnforcement;
+        bool fExpectCopies;
+    } s_aCases[] = {{3, true}, {1, false}};
+    const FeatureIdWithContext oCopies = Path({FEAT_COPIES});
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.iEnforcement);
+        ScriptedCapabilitiesSource oSource(
+            {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_COPIES}},
+             {FeatureIdWithContext(), Capability::RequiredFeatures, {FEAT_COPIES}},
+             {oCopies, Capability::IntegerRange, {1, 999}}});
+        std::unique_ptr<DataModelManager> poModel = PopulatedModel(oSource, false);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetIsSpecified(oCopies, false);
+        poModel->NotifyObservers();
+        ASSERT_FALSE(oCurrent.IsSettingSpecified(oCopies));
+        poModel->ExecuteCapabilitiesValidationOnCurrentSettings(o.iEnforcement);
+        poModel->NotifyObservers();
+        EXPECT_EQ(oCurrent.IsSettingSpecified(oCopies), o.fExpectCopies);
+    }
+}
+
 TEST_F(RequiredFeatureHandlerTest, TheValidatorEnforcesNoCollectionThroughItsContextFeature)
 {
     // cover-back requires media-col; the store holds only cover-back-context,

@@ -99,7 +99,9 @@ void TrayMediaTypeHandler::ProcessNotification(const INotification& oNotificatio
             m_poFeatureServices->UnregisterObserver(
                 *this, SETTINGS_CAPABILITIES, m_oEffectiveMediaType,
                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_DELAYED);
-            return;
+            // The rest of the bundle is still handled: a change of the
+            // effective media type after the tray's in the same bundle
+            // brings the trays' capabilities up to date as well.
         }
     }
 }

@@ -93,6 +93,25 @@ TEST_F(TrayMediaTypeHandlerTest, TheFirstTrayChangeSetsTheEffectiveMediaTypeThen
     EXPECT_EQ(Effective(), VAL_LABELS);
 }
 
+// The tray change ends the watch, but the rest of its bundle is still
+// handled: a change of the effective media type's capabilities staged after
+// it brings the trays' capabilities in line.
+TEST_F(TrayMediaTypeHandlerTest, TheRestOfTheBundleOfTheFirstTrayChangeIsHandled)
+{
+    const int nUpdatesBefore = m_oApp.m_nTrayCapabilityUpdates;
+    m_poModel->BeginMassSet();
+    m_poModel->GetOptionFeature(kInputTray)->SetValue(ValueId(VAL_TRAY_1), true, false);
+    m_poModel->GetCapabilitiesIntegrator().AddOptionsCapability(
+        kEffective,
+        {ValueId(VAL_LABELS), ValueId(VAL_TRANSPARENCY),
+         ValueId(DataModelIds::VAL_MEDIA_TYPE_STATIONERY)},
+        false);
+    m_poModel->EndMassSet();
+    m_poModel->NotifyObservers();
+    EXPECT_EQ(Effective(), VAL_LABELS);
+    EXPECT_EQ(m_oApp.m_nTrayCapabilityUpdates, nUpdatesBefore + 1);
+}
+
 TEST_F(TrayMediaTypeHandlerTest, ATrayThatIsNoMediaTypeChangesNothingButEndsTheWatch)
 {
     SetTray(VAL_TRAY_3);

@@ -369,17 +369,18 @@ void UpgradeImportedDataHandler::ProcessPersonalSavedAndPrintUpgradeInParticular
     ConvertOption(oSettings, oOld, oContext, {{u"personal-saved-job", u"private"}});
     ConvertOption(oSettings, oOld, oDisposition, {{u"saved-and-print", u"print-save"}});
     ValueId v;
-    oSettings.GetOptionFeature(oOld).GetValue(v, kAccept);
+    const bool fSpecified = oSettings.GetOptionFeature(oOld).GetValue(v, kAccept);
     if (v != V(u"vdrv-personal-saved-and-print", u"saved-job") ||
         m_poSourceDataIntegratorInterfaces == nullptr)
         return;
     ICapabilitiesIntegrator& oCaps =
         m_poSourceDataIntegratorInterfaces->GetCapabilitiesIntegrator();
     if (oCaps.IsFeatureSupported(oContext, true, true))
-        oSettings.GetOptionFeature(oContext).SetValue(V(u"save-context", u"public"), true, false);
+        oSettings.GetOptionFeature(oContext).SetValue(V(u"save-context", u"public"), fSpecified,
+                                                      false);
     if (oCaps.IsFeatureSupported(oDisposition, true, true))
         oSettings.GetOptionFeature(oDisposition)
-            .SetValue(V(u"save-disposition", u"save-only"), true, false);
+            .SetValue(V(u"save-disposition", u"save-only"), fSpecified, false);
 }
 
 void UpgradeImportedDataHandler::ProcessBlackEnhancementUpgradeInParticularSettings(

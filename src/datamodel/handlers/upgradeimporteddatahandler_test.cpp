@@ -177,6 +177,43 @@ TEST_F(UpgradeImportedDataHandlerTest, OneOptionConversionsKeepTheSpecifiedFlag)
     }
 }
 
+// A saved job becomes a public saved-only job where the printer supports
+// the two features, specified only when the old setting was.
+TEST_F(UpgradeImportedDataHandlerTest, ASavedJobKeepsTheSpecifiedFlag)
+{
+    const FeatureIdWithContext oOld = KwPath({u"vdrv-personal-saved-and-print"});
+    const FeatureIdWithContext oContext =
+        KwPath({u"job-save-disposition", u"save-info", u"save-context"});
+    const FeatureIdWithContext oDisposition =
+        KwPath({u"job-save-disposition", u"save-disposition"});
+    ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(),
+          Capability::SupportedFeatures,
+          {Kw(u"job-save-disposition").GetFeatureEnum()}},
+         {KwPath({u"job-save-disposition"}),
+          Capability::SupportedFeatures,
+          {Kw(u"save-info").GetFeatureEnum(), Kw(u"save-disposition").GetFeatureEnum()}},
+         {KwPath({u"job-save-disposition", u"save-info"}),
+          Capability::SupportedFeatures,
+          {Kw(u"save-context").GetFeatureEnum()}}});
+    static const struct
+    {
+        bool fSpecified;
+        const char* pszContext;
+        const char* pszDisposition;
+    } s_aCases[] = {{true, "public", "save-only"}, {false, "(public)", "(save-only)"}};
+    for (const auto& c : s_aCases)
+    {
+        SCOPED_TRACE(c.fSpecified);
+        m_poModel = PopulatedModel(oSource, true);
+        Write(oOld, V(u"vdrv-personal-saved-and-print", u"saved-job"), c.fSpecified);
+        Import({oOld});
+        EXPECT_EQ(Read(oContext), c.pszContext);
+        EXPECT_EQ(Read(oDisposition), c.pszDisposition);
+        m_poModel.reset();
+    }
+}
+
 // The watched paths are made once for each thread: models made one after the
 // other and a model on another thread convert alike.
 TEST_F(UpgradeImportedDataHandlerTest, EveryModelOfEveryThreadConverts)

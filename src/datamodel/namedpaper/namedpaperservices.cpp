@@ -760,9 +760,11 @@ void NamedPaperServices::CopyNamedPaperSettings(const FeatureIdWithContext& oSou
             Below(oDestination, {FEAT_LIST_ORIGIN}),
             ValueId(PathContains(oSource, FEAT_USER_PAPER_COL) ? VAL_USER_LIST : VAL_PRINTER_LIST));
 
-    // The job's effective media is recomputed by its observers.
+    // The job's effective media is recomputed by its observers, whether or
+    // not it was specified before; like every write here, only where the
+    // printer supports it.
     const FeatureIdWithContext oJobEffective = Path({FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
-    if (oSettings.IsSettingSpecified(oJobEffective))
+    if (w.Supported(oJobEffective))
     {
         oSettings.SetIsSpecified(oJobEffective, false);
         oSettings.SetIsSpecified(oJobEffective, true);

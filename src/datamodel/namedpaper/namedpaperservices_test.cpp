@@ -27,6 +27,16 @@ std::string ReadAll(const std::filesystem::path& oPath)
     return std::string(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
 }
 
+/// The user's first paper, named labels, chosen by its name or not.
+FeatureIdWithContext WriteLabelsPaper(Settings& oCurrent, bool fNameOnly)
+{
+    const FeatureIdWithContext oPaper = Paper(true, 0);
+    oCurrent.SetOptionValue(Below(oPaper, {FEAT_MEDIA_COL, FEAT_MEDIA_KEY}),
+                            ValueId(VAL_NAME_LABELS));
+    oCurrent.SetBooleanValue(Below(oPaper, {FEAT_USE_MEDIA_BY_NAME}), fNameOnly);
+    return oPaper;
+}
+
 /// Counts the events it hears; on the device's stock-library request it
 /// writes `m_sDocument` to the requested path.
 class RecordingObserver final : public IObserver
@@ -230,10 +240,7 @@ TEST_F(NamedPaperServicesTest, APaperIsCopiedIntoTheJob)
         vcaptest::Model oModel(m_oSource);
         Settings& oCurrent = oModel.Current();
         NamedPaperServices& oPapers = oModel.m_oModel.GetNamedPaperServices();
-        const FeatureIdWithContext oPaper = Paper(true, 0);
-        oCurrent.SetOptionValue(Below(oPaper, {FEAT_MEDIA_COL, FEAT_MEDIA_KEY}),
-                                ValueId(VAL_NAME_LABELS));
-        oCurrent.SetBooleanValue(Below(oPaper, {FEAT_USE_MEDIA_BY_NAME}), o.fNameOnly);
+        const FeatureIdWithContext oPaper = WriteLabelsPaper(oCurrent, o.fNameOnly);
         oCurrent.SetOptionValue(Below(oPaper, {FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
                                 ValueId(VAL_TYPE_LABELS));
         if (o.eRecycled != VAL_UNSPECIFIED)
@@ -454,6 +461,31 @@ TEST_F(NamedPaperServicesTest, UserPapersAreCheckedAgainstThePrinter)
         ASSERT_NE(poPaper, nullptr);
         EXPECT_EQ(poPaper->ContainsUnsupportedValues(), o.fUnsupportedValue);
         EXPECT_EQ(poPaper->ContainsUnsupportedFeatures(), o.fUnsupportedFeature);
+    }
+}
+
+// Using a paper in the job specifies the job's effective media collection
+// anew, so that its observers recompute the effective media, also when it
+// was not specified before (a paper chosen by name writes nothing into it).
+TEST_F(NamedPaperServicesTest, UsingAPaperSpecifiesTheJobsEffectiveMediaAnew)
+{
+    const FeatureIdWithContext oJobEffective = Path({FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
+    for (const bool fSpecifiedBefore : {false, true})
+    {
+        SCOPED_TRACE(fSpecifiedBefore);
+        vcaptest::Model oModel(m_oSource);
+        Settings& oCurrent = oModel.Current();
+        NamedPaperServices& oPapers = oModel.m_oModel.GetNamedPaperServices();
+        WriteLabelsPaper(oCurrent, true);
+        oCurrent.SetOptionValue(Below(oJobEffective, {FEAT_MEDIA_TYPE}), ValueId(VAL_TYPE_LABELS));
+        oCurrent.SetIsSpecified(oJobEffective, fSpecifiedBefore);
+        oModel.m_oModel.NotifyObservers();
+        ASSERT_EQ(oCurrent.IsSettingSpecified(oJobEffective), fSpecifiedBefore);
+
+        NamedPaperItem* poItem = oPapers.FindUserDefinedPaper(ValueId(VAL_NAME_LABELS));
+        ASSERT_NE(poItem, nullptr);
+        oPapers.UseInJob(*poItem, FeatureIdWithContext());
+        EXPECT_TRUE(oCurrent.IsSettingSpecified(oJobEffective));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "utilities/utilitiesdll/driverversion.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -66,6 +67,33 @@ bool OptionIs(const Settings& oSettings, const FeatureIdWithContext& oPath, tagV
     ValueId oValue;
     return oSettings.GetOptionValue(oPath, oValue) == SETTING_SPECIFIED &&
            oValue.GetValueEnum() == eValue;
+}
+
+/// Walks the selected summaries from the start: `fnItem` gives the collection
+/// of a summary of the kind walked and null for any other; `fnCopyFirst`
+/// writes the first one of the kind onto the temporary collection, every
+/// further one's collection is intersected into it, so that it keeps only
+/// what all of them share.
+void CopyAndIntersectSelected(
+    SelectedSpecialPageItems& oSelected, Settings& oSettings,
+    const FeatureIdWithContext& oTemporary,
+    const std::function<const FeatureIdWithContext*(const SpecialPageSummaryItem&)>& fnItem,
+    const std::function<void(const SpecialPageSummaryItem&, const FeatureIdWithContext&)>&
+        fnCopyFirst)
+{
+    oSelected.ResetIndex();
+    bool fFirst = true;
+    while (const SpecialPageSummaryItem* po = oSelected.GetNextSelectedItem())
+    {
+        const FeatureIdWithContext* poItem = fnItem(*po);
+        if (poItem == nullptr)
+            continue;
+        if (fFirst)
+            fnCopyFirst(*po, *poItem);
+        else
+            oSettings.IntersectCollectionValue(*poItem, oTemporary);
+        fFirst = false;
+    }
 }
 
 }  // namespace
@@ -232,23 +260,16 @@ void SpecialPagesServices::InitializeTempExceptionCollectionForAddOrEdit(
     {
         const ObserversOff oOff(*this);
         if (oSelected.AreAnySelected())
-        {
-            oSelected.ResetIndex();
-            bool fFirst = true;
-            while (const SpecialPageSummaryItem* po = oSelected.GetNextSelectedItem())
-            {
-                const auto* poLine = dynamic_cast<const ExceptionSummaryItem*>(po);
-                if (poLine == nullptr)
-                    continue;
-                const FeatureIdWithContext& oItem =
-                    poLine->GetExceptionItem().GetFeatureIdWithContext();
-                if (fFirst)
-                    m_poSettings->CopyValue(oItem, oTemporary);
-                else
-                    m_poSettings->IntersectCollectionValue(oItem, oTemporary);
-                fFirst = false;
-            }
-        }
+            CopyAndIntersectSelected(
+                oSelected, *m_poSettings, oTemporary,
+                [](const SpecialPageSummaryItem& o) -> const FeatureIdWithContext*
+                {
+                    const auto* po = dynamic_cast<const ExceptionSummaryItem*>(&o);
+                    return po != nullptr ? &po->GetExceptionItem().GetFeatureIdWithContext()
+                                         : nullptr;
+                },
+                [&](const SpecialPageSummaryItem&, const FeatureIdWithContext& oItem)
+                { m_poSettings->CopyValue(oItem, oTemporary); });
         else
             ListOfFeaturesRef(m_oComponents, oTemporary).RestoreToDefaultValue();
         m_poSettings->SetIsSpecified(oTemporary, true);
@@ -263,17 +284,26 @@ void SpecialPagesServices::InitializeTempInsertCollectionForAddOrEdit(
     const FeatureIdWithContext oTemporary = InsertList::GetTemporaryCollectionId();
     {
         const ObserversOff oOff(*this);
-        oSelected.ResetIndex();
-        const auto* poLine =
-            dynamic_cast<const InsertSummaryItem*>(oSelected.GetNextSelectedItem());
-        if (poLine != nullptr)
-        {
-            m_poSettings->CopyCollectionValue(poLine->GetInsertItem().GetFeatureIdWithContext(),
-                                              oTemporary, {FeatureId(FEAT_INSERT_PAGES_COL)});
-            FeatureIdWithContext oCount = oTemporary;
-            oCount.PushSetting(FeatureId(FEAT_INSERT_COUNT));
-            m_poSettings->SetIntegerValue(oCount, poLine->GetQuantity());
-        }
+        // The first insert is copied without its pages and with its
+        // quantity as the count; every further one is intersected in, as for
+        // exceptions.
+        if (oSelected.AreAnySelected())
+            CopyAndIntersectSelected(
+                oSelected, *m_poSettings, oTemporary,
+                [](const SpecialPageSummaryItem& o) -> const FeatureIdWithContext*
+                {
+                    const auto* po = dynamic_cast<const InsertSummaryItem*>(&o);
+                    return po != nullptr ? &po->GetInsertItem().GetFeatureIdWithContext() : nullptr;
+                },
+                [&](const SpecialPageSummaryItem& oSummary, const FeatureIdWithContext& oItem)
+                {
+                    const auto& oLine = static_cast<const InsertSummaryItem&>(oSummary);
+                    m_poSettings->CopyCollectionValue(oItem, oTemporary,
+                                                      {FeatureId(FEAT_INSERT_PAGES_COL)});
+                    FeatureIdWithContext oCount = oTemporary;
+                    oCount.PushSetting(FeatureId(FEAT_INSERT_COUNT));
+                    m_poSettings->SetIntegerValue(oCount, oLine.GetQuantity());
+                });
         else
             ListOfFeaturesRef(m_oComponents, oTemporary).RestoreToDefaultValue();
         m_poSettings->SetIsSpecified(oTemporary, true);

@@ -440,4 +440,57 @@ TEST_F(SpecialPagesServicesTest, TemporaryCollectionsStartFromTheSelection)
     EXPECT_FALSE(Current().IsSettingSpecified(oInsertTemp));
 }
 
+// With several inserts selected the temporary collection keeps only what
+// they all share, as it does for exceptions: their sides differ, their
+// size does not.
+TEST_F(SpecialPagesServicesTest, TemporaryCollectionsKeepWhatTheSelectedItemsShare)
+{
+    WriteInsert(0, {2});
+    WriteInsert(1, {7});
+    Current().SetOptionValue(Child(Element(FEAT_INSERT_SHEET, 1), FEAT_SIDES), ValueId(TWO));
+    for (std::uint32_t u : {0u, 1u})
+        Current().SetOptionValue(
+            Child(Child(Element(FEAT_INSERT_SHEET, u), FEAT_MEDIA_COL), FEAT_MEDIA_SIZE_OPTION),
+            ValueId(LETTER));
+    WriteException(0, {PageRange(3, 4)});
+    WriteException(1, {PageRange(8, 9)});
+    Current().SetOptionValue(Child(Element(FEAT_PAGE_OVERRIDES, 1), FEAT_SIDES), ValueId(ONE));
+    Deliver();
+
+    static const struct
+    {
+        const char* pszKind;
+        bool fInserts;
+    } s_aCases[] = {{"inserts", true}, {"exceptions", false}};
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszKind);
+        // The summary: insert after 2, exception 3-4, insert after 7,
+        // exception 8-9.
+        SelectedSpecialPageItems oSelected = o.fInserts ? Select({0, 2}) : Select({1, 3});
+        FeatureIdWithContext oTemp;
+        if (o.fInserts)
+        {
+            Facade().InitializeTempInsertCollectionForAddOrEdit(oSelected);
+            oTemp = InsertList::GetTemporaryCollectionId();
+        }
+        else
+        {
+            Facade().InitializeTempExceptionCollectionForAddOrEdit(oSelected);
+            oTemp = ExceptionList::GetTemporaryCollectionId();
+        }
+        EXPECT_TRUE(Current().IsSettingSpecified(oTemp));
+        EXPECT_FALSE(Current().IsSettingSpecified(Child(oTemp, FEAT_SIDES)));
+    }
+    SelectedSpecialPageItems oInserts = Select({0, 2});
+    Facade().InitializeTempInsertCollectionForAddOrEdit(oInserts);
+    ValueId oSize;
+    EXPECT_EQ(Current().GetOptionValue(
+                  Child(Child(InsertList::GetTemporaryCollectionId(), FEAT_MEDIA_COL),
+                        FEAT_MEDIA_SIZE_OPTION),
+                  oSize),
+              SETTING_SPECIFIED);
+    EXPECT_EQ(oSize.GetValueEnum(), LETTER);
+}
+
 }  // namespace

@@ -363,10 +363,9 @@ TEST_F(SettingsValidatorTest, EnforcementDecidesWhoMarksTheRequiredMembersOfSpec
     // The root requires "sides" and "media-col" requires "media-size-name";
     // both are held unspecified. Enforcement 2 marks them specified while
     // resolving; enforcement 3 reports the specified collections newly
-    // specified instead, and the required-feature handler then marks the
-    // members of "media-col" (it leaves the root to the data sources);
-    // enforcement 1 does neither. An unspecified "media-col" is never marked
-    // nor reported.
+    // specified instead, the root among them, and the required-feature
+    // handler then marks the members of both; enforcement 1 does neither. An
+    // unspecified "media-col" is never marked nor reported.
     const FeatureIdWithContext oSides = Path({Feat(FEAT_SIDES)});
     const FeatureIdWithContext oCollection = Path({Feat(FEAT_MEDIA_COL)});
     const FeatureIdWithContext oMember = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE_NAME)});
@@ -378,12 +377,12 @@ TEST_F(SettingsValidatorTest, EnforcementDecidesWhoMarksTheRequiredMembersOfSpec
         std::size_t nCollectionReports, nRootReports;
     };
     const Case aCases[] = {
-        {1, 1, true, false, false, 0, 0},  {2, 1, true, false, false, 0, 0},
-        {3, 1, true, false, false, 0, 0},  {1, 2, true, true, true, 0, 0},
-        {2, 2, true, true, true, 0, 0},    {3, 2, true, false, false, 0, 0},
-        {1, 3, true, false, true, 1, 1},   {2, 3, true, false, true, 1, 1},
-        {3, 3, true, false, true, 1, 1},   {1, 2, false, true, false, 0, 0},
-        {1, 3, false, false, false, 0, 1},
+        {1, 1, true, false, false, 0, 0}, {2, 1, true, false, false, 0, 0},
+        {3, 1, true, false, false, 0, 0}, {1, 2, true, true, true, 0, 0},
+        {2, 2, true, true, true, 0, 0},   {3, 2, true, false, false, 0, 0},
+        {1, 3, true, true, true, 1, 1},   {2, 3, true, true, true, 1, 1},
+        {3, 3, true, true, true, 1, 1},   {1, 2, false, true, false, 0, 0},
+        {1, 3, false, true, false, 0, 1},
     };
     for (const Case& o : aCases)
     {
