@@ -91,19 +91,17 @@ HRESULT ProcessOemDevmodeConvertOrMerge(DWORD dwRequest, OEMDMPARAM* poParam)
                           Block::ReadU32(poInput->abBlock + Block::kSignatureOffset) ==
                               Block::ReadU32(poOutput->abBlock + Block::kSignatureOffset);
         CopyOemDevmodeBlock(poInput, cbInput, poOutput, poParam->cbBufSize);
-        // A block that is not the driver's, or whose entries do not match
-        // its check sum, is left out: the caller's DEVMODE merges without
-        // it, and the print system's caller is told why.
+        // A block that is not the driver's is left out here; one whose
+        // entries do not match its check sum is carried, and its entries are
+        // never read. Either way the caller's DEVMODE merges without its
+        // settings, and the print system's caller is told why.
         const BYTE* pbCopied = poOutput->abBlock;
         const bool fEmpty = Block::ReadU32(pbCopied + Block::kCrcOffset) == 0 &&
                             Block::ReadU16(pbCopied + Block::kEntryCountOffset) == 0;
         if (!fOwn)
             platform::CountEvent(platform::kDevmodeInputBlockNotOwn);
         else if (!fEmpty && !Block::HasVerifiedEntries(pbCopied))
-        {
-            Block::WriteEmptyBlock(poOutput->abBlock);
             platform::CountEvent(platform::kDevmodeInputBlockDamaged);
-        }
     }
     if (dwRequest == OEMDM_MERGE && poOutput != nullptr)
         Block::WriteHeader(poOutput->abBlock);

@@ -35,9 +35,10 @@ QDUI_API bool CopyOemDevmodeBlock(const tagOEMDEV* poSource, DWORD cbSource, tag
 /// ERROR_INSUFFICIENT_BUFFER and nothing written. The input block's bytes are
 /// bounded by the input DEVMODE (dmSize + dmDriverExtra) when the block lies
 /// inside it, else by its own size field. An input block whose signature is
-/// not the output's, or whose entries do not match its check sum, leaves an
-/// empty block and counts the refusal (`kDevmodeInputBlockNotOwn`,
-/// `kDevmodeInputBlockDamaged` of the print system's DocumentProperties).
+/// not the output's (which leaves the output empty), or whose entries do not
+/// match its check sum (which no reader decodes), counts its refusal
+/// (`kDevmodeInputBlockNotOwn`, `kDevmodeInputBlockDamaged` of the print
+/// system's DocumentProperties).
 QDUI_API HRESULT ProcessOemDevmodeConvertOrMerge(DWORD dwRequest, OEMDMPARAM* poParam);
 
 /// Whether the user's country uses Letter paper: country calling codes 0 to
