@@ -16,9 +16,15 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -631,6 +637,93 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
     }
     fnRepository(CVString());
     std::filesystem::remove_all(oFolder);
+}
+
+TEST_F(PrinterEventTest, TheInstallationPublishesAPublishedPrinterAgainOnceItsCapabilitiesAreCached)
+{
+    // A printer published in the directory; its installation caches its
+    // capabilities.
+    Seed("No");
+    const auto fnAction = []
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        EXPECT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        DWORD cb = 0;
+        platform::GetPrinter(h, 7, nullptr, 0, &cb);
+        std::vector<BYTE> vb(cb);
+        const bool fRead = platform::GetPrinter(h, 7, vb.data(), cb, &cb) == 0;
+        platform::ClosePrinter(h);
+        return fRead ? reinterpret_cast<platform::PRINTER_INFO_7W*>(vb.data())->dwAction : 0u;
+    };
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_7W oPublish{nullptr, platform::DSPRINT_PUBLISH};
+        ASSERT_EQ(platform::SetPrinter(h, 7, reinterpret_cast<BYTE*>(&oPublish), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    ASSERT_EQ(fnAction(), platform::DSPRINT_PUBLISH);
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    EXPECT_EQ(fnAction(), platform::DSPRINT_UPDATE);
+}
+
+TEST_F(PrinterEventTest, AnInstallationFromTheDriversDefaultDropsTheSettingsItsBlockHeld)
+{
+    // The user's default DEVMODE holds two-sided printing in its block and
+    // the printer has none of its own: the installation starts from the
+    // driver's default, which the print system builds from the user's, and
+    // takes the printer's own settings, not the user's.
+    Seed("No");
+    dynamic_cast<VelkorUI&>(*m_poPlugin)
+        .GetReusableWorkflowObject()
+        .SetFeatureManagerMaker(
+            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+            {
+                return std::unique_ptr<IWorkflowFeatureManager>(
+                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+            });
+    // A first installation gives the printer's DEVMODE; its block is made to
+    // hold two-sided printing.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    ASSERT_EQ(InstalledDuplex(), 1);
+    ByteBuffer oUser;
+    {
+        HANDLE hRead = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &hRead, nullptr), 0u);
+        oUser = Printer::GetRawSystemDefaultDevmode(hRead);
+        platform::ClosePrinter(hRead);
+        ASSERT_GE(oUser.size(), sizeof(DEVMODEW));
+        AttributeBytesIndexedList oList;
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_SIDES),
+                                AttributeBytesOptionValue(AttributeBytesValueId(
+                                    DataModelIds::VAL_TWO_SIDED_LONG_EDGE)));
+        AttributeBytesRawList oRaw;
+        oRaw.ImportFromIndexedList(oList);
+        AttributeBytesNameSpaces oNameSpaces;
+        oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oRaw);
+        VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oUser.data()),
+                          static_cast<DWORD>(oUser.size()), true);
+        ASSERT_TRUE(oDevmode.SetAttributeBytes(
+            PrivateDevmodeBlock::kPersistedAttributes,
+            PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+        ASSERT_TRUE(oDevmode.EncodePropertyBag());
+        ASSERT_EQ(workflowmergetest::DocumentProperty(oUser, DataModelIds::FEAT_SIDES),
+                  DataModelIds::VAL_TWO_SIDED_LONG_EDGE);
+    }
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+    platform::PRINTER_INFO_8W oUserInfo{reinterpret_cast<DEVMODEW*>(oUser.data())};
+    ASSERT_EQ(platform::SetPrinter(h, 9, reinterpret_cast<BYTE*>(&oUserInfo), 0), 0u);
+    platform::PRINTER_INFO_8W oNone{nullptr};
+    ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oNone), 0), 0u);
+    platform::ClosePrinter(h);
+
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    EXPECT_EQ(InstalledDuplex(), 1);
 }
 
 TEST_F(PrinterEventTest, TheInstallationTellsTheLanFaxFeatureOfTheEvent)
