@@ -12,17 +12,6 @@ file(WRITE ${ROOT}-seed/repository.seed "[machinekey \"Software\\Velkor\\Printer
 ")
 seed_sample_printer(${ROOT} ${SEED} ${ROOT}-seed/repository.seed)
 
-# Runs qdhost with the arguments, which must exit with 0; OUT gets what it
-# printed.
-function(run_host out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
-
 # Behaviour (none: no configuration), dmDuplex, the print ticket's option and
 # the setting.
 foreach(sCase "none;1;psk:OneSided;one-sided"
@@ -41,12 +30,12 @@ foreach(sCase "none;1;psk:OneSided;one-sided"
          "</Feature></Configuration>")
   endif()
   set(sPrinter "CC ${sBehavior}")
-  run_host(sAdd printer add ${sPrinter} --driver "Velkor Universal Printer Driver"
+  run_host_text(sAdd printer add ${sPrinter} --driver "Velkor Universal Printer Driver"
            --port IP_127.0.0.1)
   if(NOT sAdd MATCHES "\n  dmDuplex +${iDuplex}\n")
     message(FATAL_ERROR "${sBehavior}: the installed DEVMODE's dmDuplex is not ${iDuplex}:\n${sAdd}")
   endif()
-  run_host(sTicketOut printticket ${sPrinter})
+  run_host_text(sTicketOut printticket ${sPrinter})
   expect_in("${sTicketOut}"
             "<psf:Feature name=\"psk:JobDuplexAllDocumentsContiguously\"><psf:Option name=\"${sTicket}\"/>")
   run_settings(0 sGet get sides)
@@ -54,7 +43,7 @@ foreach(sCase "none;1;psk:OneSided;one-sided"
   # Apply of another setting keeps the sides in the public half.
   run_settings(0 sApply set copies=2 apply)
   expect_in("${sApply}" "apply: ok")
-  run_host(sAfter devmode default ${sPrinter})
+  run_host_text(sAfter devmode default ${sPrinter})
   if(NOT sAfter MATCHES "\n  dmDuplex +${iDuplex}\n" OR NOT sAfter MATCHES "\n  dmCopies +2\n")
     message(FATAL_ERROR "${sBehavior}: Apply of copies=2 left:\n${sAfter}")
   endif()

@@ -46,6 +46,17 @@ function(run_host_json out)
   set(${out} "${sOut}" PARENT_SCOPE)
 endfunction()
 
+# run_host_text(OUT ARGS...): "qdhost --root ${ROOT} ARGS", which must exit
+# with 0; OUT gets what it printed on standard output.
+function(run_host_text out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0)
+    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
 # seed_sample_printer(ROOT [SEEDS...]): the printers of SEEDS (of ${SEED} when
 # none is named) on the machine root ROOT; fails the test when seeding fails.
 function(seed_sample_printer root)

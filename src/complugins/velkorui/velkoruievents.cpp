@@ -102,13 +102,12 @@ CVString FormatCode(const char* pszFormat, int iEvent, const CVString& sPrinter)
 /// time.
 CVString UniversalDriverModel(DataModelFeatureServices& rModel)
 {
-    constexpr auto kFirstRunTimeValue = static_cast<DataModelIds::tagValueEnum>(11166);
     const FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_VDRV_UNIVERSAL_DRIVER_MODELS));
     if (!rModel.IsFeatureSupported(oPath, true))
         return CVString();
     const ValueId oValue = rModel.GetOptionFeature(oPath)->GetValue();
     if (oValue.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED ||
-        oValue.GetValueEnum() == kFirstRunTimeValue)
+        oValue.GetValueEnum() == DataModelIds::VAL_FIRST_DYNAMIC)
         return CVString();
     return oValue.GetDisplayString();
 }
@@ -904,8 +903,8 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
         PublishDevmode(sPrinterName, poCopy, iEvent);
         // Capabilities found in the caches are published again, as the
         // spooler itself.
-        if (rCapabilities.OpenCapabilityCaches(false, true) &&
-            rCapabilities.LoadCapsFlags() != 0 && !Printer(hPrinter).IsRemotePrinterConnection(hPrinter))
+        if (rCapabilities.OpenCapabilityCaches(false, true) && rCapabilities.LoadCapsFlags() != 0 &&
+            !Printer(hPrinter).IsRemotePrinterConnection(hPrinter))
         {
             RevertToPrinterSelfWrapper oSpooler;
             oSpooler.RemoveImpersonationToken();

@@ -20,8 +20,8 @@
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
-#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
@@ -192,6 +192,19 @@ protected:
                 vs.push_back(s);
             }
         return vs;
+    }
+    /// The plug-in's data models offer "sides" (one-sided, two-sided-long-
+    /// edge) and "output-bin", and write the sides as the DEVMODE's duplex.
+    void UseSidesFeatureManager()
+    {
+        dynamic_cast<VelkorUI&>(*m_poPlugin)
+            .GetReusableWorkflowObject()
+            .SetFeatureManagerMaker(
+                [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+                {
+                    return std::unique_ptr<IWorkflowFeatureManager>(
+                        std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+                });
     }
     /// Whether any value was written since the seed.
     bool AnythingWritten() const
@@ -533,14 +546,7 @@ TEST_F(PrinterEventTest, AnEnforcedCommonConfigurationReachesAConnectionsDefault
     // A printer whose data model offers "sides" (one-sided, two-sided-long-
     // edge) and writes it as the DEVMODE's duplex.
     Seed("No");
-    dynamic_cast<VelkorUI&>(*m_poPlugin)
-        .GetReusableWorkflowObject()
-        .SetFeatureManagerMaker(
-            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-            {
-                return std::unique_ptr<IWorkflowFeatureManager>(
-                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-            });
+    UseSidesFeatureManager();
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
     const auto fnConnectionDuplex = []
     {
@@ -613,14 +619,7 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
             m_poPlugin->Release();
         m_poPlugin = nullptr;
         Seed("No");
-        dynamic_cast<VelkorUI&>(*m_poPlugin)
-            .GetReusableWorkflowObject()
-            .SetFeatureManagerMaker(
-                [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-                {
-                    return std::unique_ptr<IWorkflowFeatureManager>(
-                        std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-                });
+        UseSidesFeatureManager();
         std::filesystem::remove_all(oFolder);
         fnRepository(CVString());
         if (o.pszBehavior != nullptr)
@@ -676,14 +675,7 @@ TEST_F(PrinterEventTest, AnInstallationFromTheDriversDefaultDropsTheSettingsItsB
     // driver's default, which the print system builds from the user's, and
     // takes the printer's own settings, not the user's.
     Seed("No");
-    dynamic_cast<VelkorUI&>(*m_poPlugin)
-        .GetReusableWorkflowObject()
-        .SetFeatureManagerMaker(
-            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-            {
-                return std::unique_ptr<IWorkflowFeatureManager>(
-                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-            });
+    UseSidesFeatureManager();
     // A first installation gives the printer's DEVMODE; its block is made to
     // hold two-sided printing.
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
@@ -697,8 +689,8 @@ TEST_F(PrinterEventTest, AnInstallationFromTheDriversDefaultDropsTheSettingsItsB
         ASSERT_GE(oUser.size(), sizeof(DEVMODEW));
         AttributeBytesIndexedList oList;
         oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_SIDES),
-                                AttributeBytesOptionValue(AttributeBytesValueId(
-                                    DataModelIds::VAL_TWO_SIDED_LONG_EDGE)));
+                                AttributeBytesOptionValue(
+                                    AttributeBytesValueId(DataModelIds::VAL_TWO_SIDED_LONG_EDGE)));
         AttributeBytesRawList oRaw;
         oRaw.ImportFromIndexedList(oList);
         AttributeBytesNameSpaces oNameSpaces;

@@ -384,10 +384,9 @@ DWORD Apply(const Section& o, const std::vector<std::string>& vsFolders, std::st
     {
         const char* pszKind;
         std::size_t cArgs;
-    } s_aKinds[] = {{"driver", 1},      {"port", 2}, {"printer", 1},
-                    {"printerdata", 2}, {"form", 1}, {"wsddevice", 1},
-                    {"pnpdevice", 1},   {"file", 1}, {"printprocessor", 1},
-                    {"machinekey", 1}};
+    } s_aKinds[] = {{"driver", 1},         {"port", 2},      {"printer", 1},   {"printerdata", 2},
+                    {"form", 1},           {"wsddevice", 1}, {"pnpdevice", 1}, {"file", 1},
+                    {"printprocessor", 1}, {"machinekey", 1}};
     bool fKnown = false;
     for (const auto& oKind : s_aKinds)
         if (o.sKind == oKind.pszKind)
