@@ -35,17 +35,6 @@ function(run_settings expected out)
   set(${out} "${sOut}${sErr}" PARENT_SCOPE)
 endfunction()
 
-# run_host_json(OUT ARGS...): "qdhost --root ${ROOT} --json ARGS", which must
-# exit with 0; OUT gets what it printed on standard output.
-function(run_host_json out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
-
 # run_host_text(OUT ARGS...): "qdhost --root ${ROOT} ARGS", which must exit
 # with 0; OUT gets what it printed on standard output.
 function(run_host_text out)
@@ -54,6 +43,12 @@ function(run_host_text out)
   if(NOT iExit EQUAL 0)
     message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
   endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+# run_host_json(OUT ARGS...): "qdhost --root ${ROOT} --json ARGS", the same.
+function(run_host_json out)
+  run_host_text(sOut --json ${ARGN})
   set(${out} "${sOut}" PARENT_SCOPE)
 endfunction()
 
