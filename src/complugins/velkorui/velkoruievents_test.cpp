@@ -11,6 +11,7 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
@@ -716,6 +717,50 @@ TEST_F(PrinterEventTest, AnInstallationFromTheDriversDefaultDropsTheSettingsItsB
 
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
     EXPECT_EQ(InstalledDuplex(), 1);
+}
+
+TEST_F(PrinterEventTest, AnIppPrintersInstallationRunsAsTheLoggedInUser)
+{
+    // A printer reached over IPP, of the same driver; the console session's
+    // user is another than the process's.
+    Seed("No");
+    constexpr const char16_t* kIpp = u"\\\\http://print.example\\Events";
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([printer "\\http://print.example\Events"]
+"Driver"="Events"
+"Port"="EVENTS:"
+[printerdata "\\http://print.example\Events" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="No"
+)",
+                                        sError),
+              0u)
+        << sError;
+    const std::u16string sUser = platform::MakeTokenForUid(4242).sUserSid;
+    ASSERT_NE(sUser, platform::GetProcessTokenInfo().sUserSid);
+    platform::SessionInfo oSession;
+    oSession.dwSessionId = 1;
+    oSession.dwState = platform::WTS_ACTIVE;
+    oSession.poUser = std::make_shared<platform::TokenInfo>(platform::MakeTokenForUid(4242));
+    platform::SetSessions({oSession});
+    // Who writes each installation state.
+    std::vector<std::u16string> vsWriters;
+    platform::SetPrintSystemFaultHookForTesting(
+        [&](const platform::PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall == platform::PrintSystemCallEnum::SetPrinterDataEx &&
+                o.sName == u"vInstallCompleted")
+                vsWriters.push_back(platform::GetEffectiveTokenInfo().sUserSid);
+            return 0;
+        });
+    const HRESULT hr = m_poPlugin->PrinterEvent(kIpp, 3, 0, 0);
+    platform::SetPrintSystemFaultHookForTesting(nullptr);
+    platform::ResetSessions();
+    ASSERT_EQ(hr, S_OK);
+    // Phase 1 (2, 4) as the caller; the install branch (8, 16, 32) as the
+    // user.
+    const std::u16string sCaller = platform::GetProcessTokenInfo().sUserSid;
+    EXPECT_EQ(vsWriters, (std::vector<std::u16string>{sCaller, sCaller, sUser, sUser, sUser}));
 }
 
 TEST_F(PrinterEventTest, TheInstallationTellsTheLanFaxFeatureOfTheEvent)
