@@ -2,6 +2,7 @@
 // which events run which installation states, the cache refresh of a
 // printer with and without its data, the driver INI's [Defs] and model
 // identifier, the administrator defaults and the per-user clean-up.
+#include "complugins/msdevmode/coredriverstandin_testsupport.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
@@ -14,6 +15,7 @@
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
@@ -761,6 +763,90 @@ TEST_F(PrinterEventTest, AnIppPrintersInstallationRunsAsTheLoggedInUser)
     // user.
     const std::u16string sCaller = platform::GetProcessTokenInfo().sUserSid;
     EXPECT_EQ(vsWriters, (std::vector<std::u16string>{sCaller, sCaller, sUser, sUser, sUser}));
+}
+
+TEST_F(PrinterEventTest, AnInstallationThroughThePrintSystemDropsADevmodeItsCoreDriverRefuses)
+{
+    // The printer's driver is of the PostScript core driver's layout; its
+    // stored DEVMODE is of the Unidrv layout, with the plug-in's block where
+    // that layout puts it. The print system raises the installation, and the
+    // core driver hands the plug-in its helper.
+    Seed("No");
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Events"]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="ps5ui.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
+)",
+                                        sError),
+              0u)
+        << sError;
+    WriteIni(u"Events");
+    const coredriverstandin::CoreDriver oUnidrv(u"unidrvui.dll");
+    const coredriverstandin::CoreDriver oPostScript(u"ps5ui.dll");
+    ASSERT_TRUE(oUnidrv.IsLoaded() && oPostScript.IsLoaded());
+    std::vector<BYTE> vbForeign = oUnidrv.DefaultDevmode(0x40 | 0x800);
+    const auto cbOwnExtra =
+        static_cast<WORD>(oPostScript.DefaultDevmode(0x200 | 0x800).size() - sizeof(DEVMODEW));
+    ASSERT_NE(reinterpret_cast<DEVMODEW*>(vbForeign.data())->dmDriverExtra, cbOwnExtra);
+    ASSERT_NE(VDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(vbForeign.data()),
+                                                 static_cast<DWORD>(vbForeign.size())),
+              nullptr);
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbForeign.data())};
+        ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+    const ByteBuffer oInstalled = Printer::GetRawSystemDefaultDevmode(h);
+    platform::ClosePrinter(h);
+    ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oInstalled.data())->dmDriverExtra, cbOwnExtra);
+}
+
+TEST_F(PrinterEventTest, AnInstallationGivesADevmodeWithoutSettingsTheDefaultColourMatching)
+{
+    // A colour PostScript printer of the PostScript core driver's layout
+    // whose stored DEVMODE is its own, without settings in its block, and
+    // turns colour matching off.
+    Seed("No", "\"vPDL\"=\"PostScript\"\n\"vColor\"=\"Color\"\n");
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Events"]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="ps5ui.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
+)",
+                                        sError),
+              0u)
+        << sError;
+    WriteIni(u"Events");
+    const coredriverstandin::CoreDriver oPostScript(u"ps5ui.dll");
+    ASSERT_TRUE(oPostScript.IsLoaded());
+    std::vector<BYTE> vbStored = oPostScript.DefaultDevmode(0x200 | 0x800);
+    reinterpret_cast<DEVMODEW*>(vbStored.data())->dmICMMethod = 1;
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbStored.data())};
+        ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+    const ByteBuffer oInstalled = Printer::GetRawSystemDefaultDevmode(h);
+    platform::ClosePrinter(h);
+    ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    // The core driver's default method: by the device.
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oInstalled.data())->dmICMMethod, 4u);
 }
 
 TEST_F(PrinterEventTest, TheInstallationTellsTheLanFaxFeatureOfTheEvent)
