@@ -196,6 +196,27 @@ protected:
             }
         return vs;
     }
+    /// "Events" becomes a printer of a driver of its own name on the
+    /// PostScript core driver's layout, not yet installed, with more printer
+    /// data; its driver INI names that driver's model.
+    void SeedPostScriptDriver(const std::string& sDriver, const char* pszExtra)
+    {
+        const std::string sFixture = "[driver \"" + sDriver + R"("]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="ps5ui.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
+[printer "Events"]
+"Driver"=")" + sDriver + R"("
+"Port"="EVENTS:"
+[printerdata "Events" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="No"
+)" + pszExtra;
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sFixture.c_str(), sError), 0u) << sError;
+        WriteIni(CVString::FromUtf8(sDriver).GetString());
+    }
     /// The plug-in's data models offer "sides" (one-sided, two-sided-long-
     /// edge) and "output-bin", and write the sides as the DEVMODE's duplex.
     void UseSidesFeatureManager()
@@ -772,17 +793,7 @@ TEST_F(PrinterEventTest, AnInstallationThroughThePrintSystemDropsADevmodeItsCore
     // that layout puts it. The print system raises the installation, and the
     // core driver hands the plug-in its helper.
     Seed("No");
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Events"]
-"Driver"="qdrender.dll"
-"Data File"="x.gpd"
-"Configuration File"="ps5ui.dll"
-"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
-)",
-                                        sError),
-              0u)
-        << sError;
-    WriteIni(u"Events");
+    SeedPostScriptDriver("Events PS Refused", "");
     const coredriverstandin::CoreDriver oUnidrv(u"unidrvui.dll");
     const coredriverstandin::CoreDriver oPostScript(u"ps5ui.dll");
     ASSERT_TRUE(oUnidrv.IsLoaded() && oPostScript.IsLoaded());
@@ -815,18 +826,8 @@ TEST_F(PrinterEventTest, AnInstallationGivesADevmodeWithoutSettingsTheDefaultCol
     // A colour PostScript printer of the PostScript core driver's layout
     // whose stored DEVMODE is its own, without settings in its block, and
     // turns colour matching off.
-    Seed("No", "\"vPDL\"=\"PostScript\"\n\"vColor\"=\"Color\"\n");
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Events"]
-"Driver"="qdrender.dll"
-"Data File"="x.gpd"
-"Configuration File"="ps5ui.dll"
-"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
-)",
-                                        sError),
-              0u)
-        << sError;
-    WriteIni(u"Events");
+    Seed("No");
+    SeedPostScriptDriver("Events PS Colour", "\"vPDL\"=\"PostScript\"\n\"vColor\"=\"Color\"\n");
     const coredriverstandin::CoreDriver oPostScript(u"ps5ui.dll");
     ASSERT_TRUE(oPostScript.IsLoaded());
     std::vector<BYTE> vbStored = oPostScript.DefaultDevmode(0x200 | 0x800);
