@@ -161,3 +161,16 @@ ImpersonateMainSessionUserWrapper::~ImpersonateMainSessionUserWrapper()
     if (m_hUserToken != nullptr)
         platform::CloseTokenHandle(m_hUserToken);
 }
+
+HANDLE VProcess::GetTokenForLoggedInUser()
+{
+    std::vector<platform::SessionInfo> voSessions;
+    if (!platform::EnumerateSessions(voSessions))
+        return nullptr;
+    HANDLE hToken = nullptr;
+    for (const platform::SessionInfo& o : voSessions)
+        if (o.dwState == platform::WTS_ACTIVE && o.poUser &&
+            platform::QuerySessionUserToken(o.dwSessionId, &hToken))
+            return hToken;
+    return nullptr;
+}

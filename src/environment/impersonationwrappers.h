@@ -134,3 +134,16 @@ private:
     bool m_fImpersonating = false;
     long m_lSessionId = -1;
 };
+
+/// The identity of the user logged on to the machine, for work that a
+/// printer answers only that user (an IPP printer).
+class QDSUPPORT_API VProcess
+{
+public:
+    /// A new handle to the token of the user of the first active session that
+    /// has one (closed with platform::CloseTokenHandle); null when no active
+    /// session has a user. Never throws.
+    static HANDLE GetTokenForLoggedInUser();
+
+    VProcess() = delete;
+};

@@ -270,14 +270,7 @@ bool Printer::RetryAsLoggedInUser(HANDLE hPrinter, bool& fReentry, Fn fn)
 {
     if (fReentry || ThreadTokenManager::IsThisThreadImpersonating() || !IsIppPrinter(hPrinter))
         return false;
-    // The logged-in user is the user of the first active session.
-    std::vector<SessionInfo> voSessions;
-    HANDLE hToken = nullptr;
-    if (EnumerateSessions(voSessions))
-        for (const auto& o : voSessions)
-            if (o.dwState == WTS_ACTIVE && o.poUser &&
-                QuerySessionUserToken(o.dwSessionId, &hToken))
-                break;
+    HANDLE hToken = VProcess::GetTokenForLoggedInUser();
     if (!hToken)
         return false;
     fReentry = true;

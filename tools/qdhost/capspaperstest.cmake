@@ -15,7 +15,7 @@ function(seed sState)
                  "${sSeed}")
   get_filename_component(sSeedFolder ${SEED} DIRECTORY)
   file(WRITE ${ROOT}/sample.seed "${sSeed}")
-  file(COPY ${sSeedFolder}/sampledriver.ini DESTINATION ${ROOT})
+  file(COPY ${sSeedFolder}/sampledriver.ini ${sSeedFolder}/sampledriverxps.ini DESTINATION ${ROOT})
   seed_sample_printer(${ROOT} ${ROOT}/sample.seed)
 endfunction()
 

@@ -54,7 +54,7 @@ sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-suppor
 cp "$DIR/sampleprinter-constraints.xml" "$PRODUCT/"
 (cd "$ROOT/product" && gcab -c -z "$ROOT/qddsupp.cab" V5.0/VKSP/models.map \
     V5.0/VKSP/sampleprinter.vcap V5.0/VKSP/sampleprinter-constraints.xml V5.0/VKSP/morvane.auto)
-cp "$DIR/sampledriver.ini" "$ROOT/"
+cp "$DIR/sampledriver.ini" "$DIR/sampledriverxps.ini" "$ROOT/"
 QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device > "$ROOT/device.out"
 cat "$ROOT/device.out"

@@ -458,6 +458,12 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
         std::fprintf(stderr, "qdhost: cannot read %s\n", oArguments.sIn.c_str());
         return oOutput.Finish(kExitPrintSystem);
     }
+    if (!oArguments.sIn.empty() && vbIn.empty())
+    {
+        // An empty file is no DEVMODE, not the request for the default.
+        std::fprintf(stderr, "qdhost: %s holds no DEVMODE\n", oArguments.sIn.c_str());
+        return oOutput.Finish(kExitPrintSystem);
+    }
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
     HANDLE hPrinter = nullptr;
     if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)

@@ -23,7 +23,7 @@ cp "$PROFILES/morvane.auto" "$DIR/sampleprinter.vcap" "$DIR/sampleprinter-constr
     "$PRODUCT/"
 (cd "$ROOT/product" && gcab -c -z "$ROOT/qddsupp.cab" V5.0/VKSP/models.map \
     V5.0/VKSP/sampleprinter.vcap V5.0/VKSP/sampleprinter-constraints.xml V5.0/VKSP/morvane.auto)
-cp "$DIR/sampledriver.ini" "$ROOT/"
+cp "$DIR/sampledriver.ini" "$DIR/sampledriverxps.ini" "$ROOT/"
 QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
 
 # Each command within its time limit; what it prints is checked below.

@@ -47,14 +47,20 @@ function(watermark_store out)
   set(${out} "${lsStores}" PARENT_SCOPE)
 endfunction()
 
-# run_host_json(OUT ARGS...): "qdhost --root ${ROOT} --json ARGS", which must
-# exit with 0; OUT gets what it printed on standard output.
-function(run_host_json out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
+# run_host_text(OUT ARGS...): "qdhost --root ${ROOT} ARGS", which must exit
+# with 0; OUT gets what it printed on standard output.
+function(run_host_text out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} ${ARGN}
                   RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
   if(NOT iExit EQUAL 0)
     message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
   endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+# run_host_json(OUT ARGS...): "qdhost --root ${ROOT} --json ARGS", the same.
+function(run_host_json out)
+  run_host_text(sOut --json ${ARGN})
   set(${out} "${sOut}" PARENT_SCOPE)
 endfunction()
 

@@ -37,6 +37,13 @@ def write(name, data):
     open(root + '/' + name, 'wb').write(bytes(data))
 extra = bytearray(merged); extra[70:72] = b'\\xff\\xff'; write('extra.dm', extra)
 size = bytearray(merged); size[68:70] = b'\\xff\\xff'; write('size.dm', size)
+# One bit flipped in the plug-in's block: in its signature (the block's
+# bytes 4-7), and in its check sum (bytes 56-59).
+at = merged.find(bytes.fromhex('314e4c56')) - 4
+assert at >= 0
+sig = bytearray(merged); sig[at + 4] ^= 0x01; write('signature.dm', sig)
+crc = bytearray(merged); crc[at + 56] ^= 0x80; write('checksum.dm', crc)
+write('empty.dm', b'')
 for n in range(72, 76):
     short = bytearray(merged[:n]); short[68:70] = n.to_bytes(2, 'little'); short[70:72] = b'\\0\\0'
     write('short%d.dm' % n, short)
@@ -66,3 +73,21 @@ foreach(n RANGE 72 75)
   run_host(sOut 0 job-attributes ${sPrinter} --level 1 --devmode ${sFile})
   run_host(sOut 0 caps ${sPrinter} 6 --devmode ${sFile})
 endforeach()
+
+# A private block that is not the driver's, or whose check sum does not match,
+# is left out, and the answer says so as it says the other refusals.
+foreach(sCase "signature.dm;does not bear this driver's signature"
+              "checksum.dm;check sum does not match its entries")
+  list(GET sCase 0 sFile)
+  list(GET sCase 1 sWhy)
+  run_host(sOut 0 devmode merge ${sPrinter} --in ${ROOT}/${sFile})
+  if(NOT sOut MATCHES "refused by the driver: DEVMODE input's private part refused: [^\n]*${sWhy}")
+    message(FATAL_ERROR "devmode merge of ${sFile} did not say its block was refused:\n${sOut}")
+  endif()
+endforeach()
+# An empty file is no DEVMODE: it is refused, not taken for none.
+execute_process(COMMAND ${QDHOST} --root ${ROOT} devmode merge ${sPrinter} --in ${ROOT}/empty.dm
+                RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+if(NOT iExit EQUAL 3 OR NOT sErr MATCHES "empty.dm holds no DEVMODE" OR sOut MATCHES "DocumentProperties")
+  message(FATAL_ERROR "an empty --in file was not refused (${iExit}):\n${sOut}\n${sErr}")
+endif()

@@ -20,7 +20,7 @@ mkdir -p "$PRODUCT"
 cp "$DIR/sampleprinter.vcap" "$DIR/sampleprinter-constraints.xml" "$PRODUCT/"
 (cd "$ROOT/product" && gcab -c -z "$ROOT/qddsupp.cab" V5.0/VKSP/models.map \
     V5.0/VKSP/sampleprinter.vcap V5.0/VKSP/sampleprinter-constraints.xml)
-cp "$DIR/sampledriver.ini" "$ROOT/"
+cp "$DIR/sampledriver.ini" "$DIR/sampledriverxps.ini" "$ROOT/"
 QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
 
 started=$(date +%s)

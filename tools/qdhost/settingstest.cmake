@@ -69,6 +69,47 @@ run_settings(0 sPrefsAfter get sides)
 string(REGEX MATCH "sides = [a-z-]+" sBefore "${sPrefsBefore}")
 expect_in("${sPrefsAfter}" "${sBefore}")
 
+# Apply stores the defaults a session edits: a printing-defaults session the
+# printer's ("AdminDocDefaults", which a preferences session's restoring of
+# the defaults then gives), a preferences session the user's ("UserDefaults").
+function(count_stored_values sName out)
+  execute_process(
+    COMMAND ${PYTHON} -c "
+import glob, sqlite3, sys
+n = 0
+for f in glob.glob(sys.argv[1] + '/registry/**/*.db', recursive=True):
+    n += sqlite3.connect(f).execute('SELECT count(*) FROM vals WHERE name = ?', (sys.argv[2],)).fetchone()[0]
+print(n)
+" ${ROOT} ${sName}
+    RESULT_VARIABLE iPython OUTPUT_VARIABLE sCount ERROR_VARIABLE sPython)
+  if(NOT iPython EQUAL 0)
+    message(FATAL_ERROR "the registry could not be read: ${sPython}")
+  endif()
+  string(STRIP "${sCount}" sCount)
+  set(${out} ${sCount} PARENT_SCOPE)
+endfunction()
+foreach(sValue AdminDocDefaults UserDefaults)
+  count_stored_values(${sValue} cStored)
+  if(NOT cStored EQUAL 0)
+    message(FATAL_ERROR "${sValue} stored before any session applied")
+  endif()
+endforeach()
+run_settings(0 sAdminApply --session defaults set copies=3 apply)
+expect_in("${sAdminApply}" "apply: ok")
+count_stored_values(AdminDocDefaults cStored)
+if(NOT cStored EQUAL 1)
+  message(FATAL_ERROR "a printing-defaults session's Apply stored ${cStored} AdminDocDefaults")
+endif()
+run_settings(0 sRestored set copies=7 restore-defaults get copies)
+expect_in("${sRestored}" "copies = 3")
+run_settings(0 sUserApply set copies=2 apply)
+expect_in("${sUserApply}" "apply: ok")
+count_stored_values(UserDefaults cStored)
+if(NOT cStored EQUAL 1)
+  message(FATAL_ERROR "a preferences session's Apply stored ${cStored} UserDefaults")
+endif()
+run_settings(0 sUserBack set copies=1 apply)
+
 # Read-only sessions answer writes with their own code.
 run_settings(4 sReadOnly --read-only apply)
 expect_in("${sReadOnly}" "apply: 0x80580006")

@@ -54,6 +54,8 @@ multi-strings, "Name"=hex(b):... for 64-bit numbers):
   [printerdata "PRINTER" "KEY"]   values of any type under the printer-data
                              key ("PrinterDriverData", nested with "\")
   [form "NAME"]              "Size"="CX,CY" in thousandths of a millimetre
+  [machinekey "PATH"]        values of any type under the key PATH of the
+                             machine's registry (HKEY_LOCAL_MACHINE)
   [printprocessor "NAME"]    "Driver"="FILE": a print processor registered
                              with the print system (its name and file; the
                              print system runs no print processor)

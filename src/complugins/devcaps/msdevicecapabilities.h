@@ -159,6 +159,8 @@ public:
     HRESULT ComputeCapsFlags(bool fCheckForms, bool fUseMachineHive, bool fWithMediaReady);
     /// "VCapsFlags" when it is exactly 4 bytes, else 0.
     DWORD ReadCapsFlags();
+    /// ReadCapsFlags, kept as the flags last read.
+    DWORD LoadCapsFlags() { return m_dwStoredCapsFlags = ReadCapsFlags(); }
     bool WriteChangedCaches();
     void StoreCapsFlags();
     void DeleteAllCaches();

@@ -166,6 +166,10 @@ public:
 
     // State.
     std::int32_t GetExplorerContext() const { return m_iExplorerContext; }
+    /// The context a caller that knows which stored defaults it edits gives:
+    /// the settings API's printing-defaults session the administrator
+    /// defaults (0), its other sessions the user defaults (1).
+    void SetExplorerContext(std::int32_t iContext) { m_iExplorerContext = iContext; }
     std::int32_t GetStoredDefaultsIndicator() const { return m_iStoredDefaults; }
     const ByteBuffer& GetAdminDefaults() const { return m_oAdminDefaults; }
     const ByteBuffer& GetUserDefaults() const { return m_oUserDefaults; }

@@ -3,7 +3,9 @@
 #include "complugins/vdevmode/oemdevmode.h"
 
 #include "environment/operatingsystem.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
+#include "platform/printsystem/documentproperties.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -83,7 +85,24 @@ HRESULT ProcessOemDevmodeConvertOrMerge(DWORD dwRequest, OEMDMPARAM* poParam)
         return E_FAIL;
     }
     if (poInput != nullptr && poOutput != nullptr)
-        CopyOemDevmodeBlock(poInput, InputBlockBytes(*poParam), poOutput, poParam->cbBufSize);
+    {
+        const DWORD cbInput = InputBlockBytes(*poParam);
+        const bool fOwn = cbInput >= Block::kSignatureOffset + 4 &&
+                          Block::ReadU32(poInput->abBlock + Block::kSignatureOffset) ==
+                              Block::ReadU32(poOutput->abBlock + Block::kSignatureOffset);
+        CopyOemDevmodeBlock(poInput, cbInput, poOutput, poParam->cbBufSize);
+        // A block that is not the driver's is left out here; one whose
+        // entries do not match its check sum is carried, and its entries are
+        // never read. Either way the caller's DEVMODE merges without its
+        // settings, and the print system's caller is told why.
+        const BYTE* pbCopied = poOutput->abBlock;
+        const bool fEmpty = Block::ReadU32(pbCopied + Block::kCrcOffset) == 0 &&
+                            Block::ReadU16(pbCopied + Block::kEntryCountOffset) == 0;
+        if (!fOwn)
+            platform::CountEvent(platform::kDevmodeInputBlockNotOwn);
+        else if (!fEmpty && !Block::HasVerifiedEntries(pbCopied))
+            platform::CountEvent(platform::kDevmodeInputBlockDamaged);
+    }
     if (dwRequest == OEMDM_MERGE && poOutput != nullptr)
         Block::WriteHeader(poOutput->abBlock);
     return S_OK;

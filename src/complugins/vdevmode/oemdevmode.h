@@ -34,7 +34,11 @@ QDUI_API bool CopyOemDevmodeBlock(const tagOEMDEV* poSource, DWORD cbSource, tag
 /// copied); an output buffer (cbBufSize) smaller than the block is E_FAIL with
 /// ERROR_INSUFFICIENT_BUFFER and nothing written. The input block's bytes are
 /// bounded by the input DEVMODE (dmSize + dmDriverExtra) when the block lies
-/// inside it, else by its own size field.
+/// inside it, else by its own size field. An input block whose signature is
+/// not the output's (which leaves the output empty), or whose entries do not
+/// match its check sum (which no reader decodes), counts its refusal
+/// (`kDevmodeInputBlockNotOwn`, `kDevmodeInputBlockDamaged` of the print
+/// system's DocumentProperties).
 QDUI_API HRESULT ProcessOemDevmodeConvertOrMerge(DWORD dwRequest, OEMDMPARAM* poParam);
 
 /// Whether the user prints on Letter paper: the paper of the user's locale,

@@ -3,6 +3,7 @@
 #include "complugins/velkorui/velkorprintdriverapihandler.h"
 
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/vdevmode/oemdevmode.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
@@ -440,6 +441,11 @@ FeatureServices* VelkorPrintDriverApiHandler::LoadDataModel()
         {
             SavedSettingsMgr* poManager = rWorkflow.CreateSavedSettingsMgr(
                 sApplication, m_hPrinter, rWorkflow.GetWorkFlowType(), false);
+            // Apply saves the defaults the session edits: the printer's
+            // (administrator) defaults, or the user's.
+            poManager->SetExplorerContext(m_dwKind == SETTINGS_SESSION_DEFAULTS
+                                              ? Application::AdminDefaultsContext
+                                              : Application::UserDefaultsContext);
             rWorkflow.SetSavedSettingsMgr(poManager);
         }
         catch (const ExceptionUserFailure&)

@@ -337,7 +337,10 @@ private:
     void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
-    void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
+    /// The install branch of phase 2, as the logged-in user of an IPP
+    /// printer when `hToken` is that user's token (null: as the caller).
+    void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent,
+                               HANDLE hToken);
     /// The printer event for the watermark and LAN fax features this object
     /// holds (the user's driver-data folder, the fax data and phonebook
     /// types); false when it holds no LAN fax feature.

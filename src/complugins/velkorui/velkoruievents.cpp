@@ -4,9 +4,15 @@
 // the capability caches) and the clean-up after a printer is deleted.
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "complugins/msdevmode/msdevmodeusingiprintcorehelper.h"
+#include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "environment/driverloadedcontext.h"
@@ -16,6 +22,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "platform/identity/identity.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
@@ -26,6 +33,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/configfilemanager.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -87,6 +95,42 @@ CVString FormatCode(const char* pszFormat, int iEvent, const CVString& sPrinter)
     std::snprintf(ach, sizeof ach, pszFormat, static_cast<unsigned>(iEvent),
                   GetPrinterEventName(iEvent), sPrinter.ToUtf8().c_str());
     return CVString::FromUtf8(ach);
+}
+
+/// The model a universal driver's data model chose ("vdrv-universal-driver-
+/// models"); empty when it chose none, or only the first model made at run
+/// time.
+CVString UniversalDriverModel(DataModelFeatureServices& rModel)
+{
+    const FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_VDRV_UNIVERSAL_DRIVER_MODELS));
+    if (!rModel.IsFeatureSupported(oPath, true))
+        return CVString();
+    const ValueId oValue = rModel.GetOptionFeature(oPath)->GetValue();
+    if (oValue.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED ||
+        oValue.GetValueEnum() == DataModelIds::VAL_FIRST_DYNAMIC)
+        return CVString();
+    return oValue.GetDisplayString();
+}
+
+/// The core driver's default colour matching method into the DEVMODE under
+/// work, when its bridge has one.
+void SetDefaultIcmMethod(WorkflowObjectWithReusableDataModel& rWorkflow)
+{
+    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(rWorkflow.GetMsFeatureManager());
+    if (poMapper == nullptr)
+        return;
+    try
+    {
+        bool fFound = false;
+        const DWORD dwMethod =
+            poMapper->GetMsOptionFeatureDefaultValue(MsFeatureKey::kIcmMethod, false, fFound);
+        if (fFound)
+            poMapper->GetStrategy().SetMsFeatureValue(MsFeatureKey::kIcmMethod, dwMethod, false);
+    }
+    catch (const VelkorException&)
+    {
+        // A bridge without the method's table keeps the DEVMODE's.
+    }
 }
 
 bool IsOneOf(int iEvent, std::initializer_list<int> oCodes)
@@ -486,20 +530,34 @@ void VelkorUI::PrinterEvent_Phase2Initialization(const CVString& sPrinterName, P
 {
     const ExecutionContextLifetime oContext =
         Context(31602, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    // An IPP printer answers only the user logged on to the machine: the
+    // factory defaults and the install branch run as that user.
+    struct LoggedInUserToken
+    {
+        HANDLE h = nullptr;
+        ~LoggedInUserToken()
+        {
+            if (h != nullptr)
+                platform::CloseTokenHandle(h);
+        }
+    } oToken;
     try
     {
         const HANDLE hPrinter = roPrinter.GetPrinterHandle(false);
+        if (roPrinter.IsIppPrinter(hPrinter))
+            oToken.h = VProcess::GetTokenForLoggedInUser();
         WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
         rWorkflow.BindToPrinter(hPrinter);
         if (iEvent == 3 || iEvent == kUpgradeEvent)
         {
+            const SetThreadTokenWrapper oUser(oToken.h);
             rWorkflow.SetPrinterEventFlag(1);
             WriteAdministratorDefaults(hPrinter);
         }
         if (IsOneOf(iEvent, {1, 9, kTerminalServerInstallEvent}))
             ApplyConnectionDefaults(sPrinterName, hPrinter, iEvent);
         if ((iEvent == 3 || iEvent == kUpgradeEvent) && rWorkflow.IsBound())
-            InstallDefaultDevmode(sPrinterName, hPrinter, iEvent);
+            InstallDefaultDevmode(sPrinterName, hPrinter, iEvent, oToken.h);
     }
     catch (const std::exception& e)
     {
@@ -626,10 +684,12 @@ void VelkorUI::ApplyConnectionDefaults(const CVString& sPrinterName, HANDLE hPri
     {
         try
         {
-            // Workflow type 1 names its model in the printer data; the others
-            // leave the product to the model name.
-            const CVString sModel =
-                iType == 1 ? Printer(hPrinter).GetPrinterModelIdFromIniFile() : CVString();
+            // Workflow type 1 names its model in the driver INI; a universal
+            // driver's model is the one its data model chose, else the
+            // product is left to the model name.
+            const CVString sModel = iType == 1 ? Printer(hPrinter).GetPrinterModelIdFromIniFile()
+                                    : poModel != nullptr ? UniversalDriverModel(*poModel)
+                                                         : CVString();
             ByteBuffer oDefaults;
             if (ReadFullFeatureSetDefaults(hPrinter, sModel,
                                            sModel.IsEmpty() || iType == 1
@@ -739,18 +799,24 @@ bool VelkorUI::TellFeaturesOfPrinterEvent(HANDLE hPrinter, int iEvent)
     return true;
 }
 
-void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent)
+void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent,
+                                     HANDLE hToken)
 {
     const ExecutionContextLifetime oContext =
         Context(31606, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    const SetThreadTokenWrapper oUser(hToken);
     WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
     bool fUseDefault = true;
     std::vector<BYTE> vbDevmode;
-    // The printer's DEVMODE, read within the printer record's bytes.
+    // The printer's DEVMODE, read within the printer record's bytes; one that
+    // the core driver's helper refuses is not used.
     ByteBuffer oHeld = Printer::GetSystemDefaultDevmodeIfHeld(hPrinter);
     if (auto* poHeld = reinterpret_cast<DEVMODEW*>(oHeld.data());
         !oHeld.empty() && poHeld->dmSize >= 220 &&
-        VDevmode::GetOemDevmodeFromDevmode(poHeld, static_cast<DWORD>(oHeld.size())) != nullptr)
+        VDevmode::GetOemDevmodeFromDevmode(poHeld, static_cast<DWORD>(oHeld.size())) != nullptr &&
+        (m_poCoreHelper == nullptr ||
+         SUCCEEDED(TestIPrintCoreHelperWithDevmode(m_poCoreHelper, poHeld,
+                                                   static_cast<DWORD>(oHeld.size())))))
     {
         vbDevmode.assign(oHeld.begin(), oHeld.end());
         fUseDefault = false;
@@ -776,6 +842,13 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
     VDevmode& rDevmode = rWorkflow.GetVDevmode();
     rDevmode.AttachToDevmode(poCopy, cbCopy, true);
     rDevmode.ApplyIcmMethodAttribute();
+    // The driver's default starts without settings of its own: whatever its
+    // block held is not the printer's.
+    if (fUseDefault)
+    {
+        rDevmode.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes, ByteBuffer());
+        rDevmode.EncodePropertyBag();
+    }
 
     MSDeviceCapabilities& rCapabilities = *rWorkflow.GetMSDeviceCapabilities();
     const auto dwType = static_cast<DWORD>(rWorkflow.GetWorkFlowType());
@@ -805,6 +878,10 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
         }
     }
     rWorkflow.PrepareForMode(2, hPrinter, poCopy, cbCopy, m_poCoreHelper);
+    // A DEVMODE without settings takes the core driver's default colour
+    // matching method.
+    if (fUseDefault || !rDevmode.HasAttributes())
+        SetDefaultIcmMethod(rWorkflow);
 
     PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_PHASE2A_DONE);
     {
@@ -824,8 +901,15 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
         VDevmode oMarked(poCopy, cbCopy, true);
         oMarked.SetAttributeDword(kInstalledDevmodeEntry, 1);
         PublishDevmode(sPrinterName, poCopy, iEvent);
-        if (rCapabilities.OpenCapabilityCaches(false, true))
-            rCapabilities.ReadCapsFlags();
+        // Capabilities found in the caches are published again, as the
+        // spooler itself.
+        if (rCapabilities.OpenCapabilityCaches(false, true) && rCapabilities.LoadCapsFlags() != 0 &&
+            !Printer(hPrinter).IsRemotePrinterConnection(hPrinter))
+        {
+            RevertToPrinterSelfWrapper oSpooler;
+            oSpooler.RemoveImpersonationToken();
+            Printer(hPrinter).RepublishInformation(hPrinter);
+        }
     }
     PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_COMPLETED);
 }

@@ -2,6 +2,7 @@
 // which events run which installation states, the cache refresh of a
 // printer with and without its data, the driver INI's [Defs] and model
 // identifier, the administrator defaults and the per-user clean-up.
+#include "complugins/msdevmode/coredriverstandin_testsupport.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
@@ -11,14 +12,22 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -186,6 +195,40 @@ protected:
                 vs.push_back(s);
             }
         return vs;
+    }
+    /// "Events" becomes a printer of a driver of its own name on the
+    /// PostScript core driver's layout, not yet installed, with more printer
+    /// data; its driver INI names that driver's model.
+    void SeedPostScriptDriver(const std::string& sDriver, const char* pszExtra)
+    {
+        const std::string sFixture = "[driver \"" + sDriver + R"("]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="ps5ui.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
+[printer "Events"]
+"Driver"=")" + sDriver + R"("
+"Port"="EVENTS:"
+[printerdata "Events" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="No"
+)" + pszExtra;
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sFixture.c_str(), sError), 0u) << sError;
+        WriteIni(CVString::FromUtf8(sDriver).GetString());
+    }
+    /// The plug-in's data models offer "sides" (one-sided, two-sided-long-
+    /// edge) and "output-bin", and write the sides as the DEVMODE's duplex.
+    void UseSidesFeatureManager()
+    {
+        dynamic_cast<VelkorUI&>(*m_poPlugin)
+            .GetReusableWorkflowObject()
+            .SetFeatureManagerMaker(
+                [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+                {
+                    return std::unique_ptr<IWorkflowFeatureManager>(
+                        std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+                });
     }
     /// Whether any value was written since the seed.
     bool AnythingWritten() const
@@ -527,14 +570,7 @@ TEST_F(PrinterEventTest, AnEnforcedCommonConfigurationReachesAConnectionsDefault
     // A printer whose data model offers "sides" (one-sided, two-sided-long-
     // edge) and writes it as the DEVMODE's duplex.
     Seed("No");
-    dynamic_cast<VelkorUI&>(*m_poPlugin)
-        .GetReusableWorkflowObject()
-        .SetFeatureManagerMaker(
-            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-            {
-                return std::unique_ptr<IWorkflowFeatureManager>(
-                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-            });
+    UseSidesFeatureManager();
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
     const auto fnConnectionDuplex = []
     {
@@ -607,14 +643,7 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
             m_poPlugin->Release();
         m_poPlugin = nullptr;
         Seed("No");
-        dynamic_cast<VelkorUI&>(*m_poPlugin)
-            .GetReusableWorkflowObject()
-            .SetFeatureManagerMaker(
-                [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-                {
-                    return std::unique_ptr<IWorkflowFeatureManager>(
-                        std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-                });
+        UseSidesFeatureManager();
         std::filesystem::remove_all(oFolder);
         fnRepository(CVString());
         if (o.pszBehavior != nullptr)
@@ -631,6 +660,194 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
     }
     fnRepository(CVString());
     std::filesystem::remove_all(oFolder);
+}
+
+TEST_F(PrinterEventTest, TheInstallationPublishesAPublishedPrinterAgainOnceItsCapabilitiesAreCached)
+{
+    // A printer published in the directory; its installation caches its
+    // capabilities.
+    Seed("No");
+    const auto fnAction = []
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        EXPECT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        DWORD cb = 0;
+        platform::GetPrinter(h, 7, nullptr, 0, &cb);
+        std::vector<BYTE> vb(cb);
+        const bool fRead = platform::GetPrinter(h, 7, vb.data(), cb, &cb) == 0;
+        platform::ClosePrinter(h);
+        return fRead ? reinterpret_cast<platform::PRINTER_INFO_7W*>(vb.data())->dwAction : 0u;
+    };
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_7W oPublish{nullptr, platform::DSPRINT_PUBLISH};
+        ASSERT_EQ(platform::SetPrinter(h, 7, reinterpret_cast<BYTE*>(&oPublish), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    ASSERT_EQ(fnAction(), platform::DSPRINT_PUBLISH);
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    EXPECT_EQ(fnAction(), platform::DSPRINT_UPDATE);
+}
+
+TEST_F(PrinterEventTest, AnInstallationFromTheDriversDefaultDropsTheSettingsItsBlockHeld)
+{
+    // The user's default DEVMODE holds two-sided printing in its block and
+    // the printer has none of its own: the installation starts from the
+    // driver's default, which the print system builds from the user's, and
+    // takes the printer's own settings, not the user's.
+    Seed("No");
+    UseSidesFeatureManager();
+    // A first installation gives the printer's DEVMODE; its block is made to
+    // hold two-sided printing.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    ASSERT_EQ(InstalledDuplex(), 1);
+    ByteBuffer oUser;
+    {
+        HANDLE hRead = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &hRead, nullptr), 0u);
+        oUser = Printer::GetRawSystemDefaultDevmode(hRead);
+        platform::ClosePrinter(hRead);
+        ASSERT_GE(oUser.size(), sizeof(DEVMODEW));
+        AttributeBytesIndexedList oList;
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_SIDES),
+                                AttributeBytesOptionValue(
+                                    AttributeBytesValueId(DataModelIds::VAL_TWO_SIDED_LONG_EDGE)));
+        AttributeBytesRawList oRaw;
+        oRaw.ImportFromIndexedList(oList);
+        AttributeBytesNameSpaces oNameSpaces;
+        oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oRaw);
+        VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oUser.data()),
+                          static_cast<DWORD>(oUser.size()), true);
+        ASSERT_TRUE(oDevmode.SetAttributeBytes(
+            PrivateDevmodeBlock::kPersistedAttributes,
+            PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+        ASSERT_TRUE(oDevmode.EncodePropertyBag());
+        ASSERT_EQ(workflowmergetest::DocumentProperty(oUser, DataModelIds::FEAT_SIDES),
+                  DataModelIds::VAL_TWO_SIDED_LONG_EDGE);
+    }
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+    platform::PRINTER_INFO_8W oUserInfo{reinterpret_cast<DEVMODEW*>(oUser.data())};
+    ASSERT_EQ(platform::SetPrinter(h, 9, reinterpret_cast<BYTE*>(&oUserInfo), 0), 0u);
+    platform::PRINTER_INFO_8W oNone{nullptr};
+    ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oNone), 0), 0u);
+    platform::ClosePrinter(h);
+
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    EXPECT_EQ(InstalledDuplex(), 1);
+}
+
+TEST_F(PrinterEventTest, AnIppPrintersInstallationRunsAsTheLoggedInUser)
+{
+    // A printer reached over IPP, of the same driver; the console session's
+    // user is another than the process's.
+    Seed("No");
+    constexpr const char16_t* kIpp = u"\\\\http://print.example\\Events";
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([printer "\\http://print.example\Events"]
+"Driver"="Events"
+"Port"="EVENTS:"
+[printerdata "\\http://print.example\Events" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="No"
+)",
+                                        sError),
+              0u)
+        << sError;
+    const std::u16string sUser = platform::MakeTokenForUid(4242).sUserSid;
+    ASSERT_NE(sUser, platform::GetProcessTokenInfo().sUserSid);
+    platform::SessionInfo oSession;
+    oSession.dwSessionId = 1;
+    oSession.dwState = platform::WTS_ACTIVE;
+    oSession.poUser = std::make_shared<platform::TokenInfo>(platform::MakeTokenForUid(4242));
+    platform::SetSessions({oSession});
+    // Who writes each installation state.
+    std::vector<std::u16string> vsWriters;
+    platform::SetPrintSystemFaultHookForTesting(
+        [&](const platform::PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall == platform::PrintSystemCallEnum::SetPrinterDataEx &&
+                o.sName == u"vInstallCompleted")
+                vsWriters.push_back(platform::GetEffectiveTokenInfo().sUserSid);
+            return 0;
+        });
+    const HRESULT hr = m_poPlugin->PrinterEvent(kIpp, 3, 0, 0);
+    platform::SetPrintSystemFaultHookForTesting(nullptr);
+    platform::ResetSessions();
+    ASSERT_EQ(hr, S_OK);
+    // Phase 1 (2, 4) as the caller; the install branch (8, 16, 32) as the
+    // user.
+    const std::u16string sCaller = platform::GetProcessTokenInfo().sUserSid;
+    EXPECT_EQ(vsWriters, (std::vector<std::u16string>{sCaller, sCaller, sUser, sUser, sUser}));
+}
+
+TEST_F(PrinterEventTest, AnInstallationThroughThePrintSystemDropsADevmodeItsCoreDriverRefuses)
+{
+    // The printer's driver is of the PostScript core driver's layout; its
+    // stored DEVMODE is of the Unidrv layout, with the plug-in's block where
+    // that layout puts it. The print system raises the installation, and the
+    // core driver hands the plug-in its helper.
+    Seed("No");
+    SeedPostScriptDriver("Events PS Refused", "");
+    const coredriverstandin::CoreDriver oUnidrv(u"unidrvui.dll");
+    const coredriverstandin::CoreDriver oPostScript(u"ps5ui.dll");
+    ASSERT_TRUE(oUnidrv.IsLoaded() && oPostScript.IsLoaded());
+    std::vector<BYTE> vbForeign = oUnidrv.DefaultDevmode(0x40 | 0x800);
+    const auto cbOwnExtra =
+        static_cast<WORD>(oPostScript.DefaultDevmode(0x200 | 0x800).size() - sizeof(DEVMODEW));
+    ASSERT_NE(reinterpret_cast<DEVMODEW*>(vbForeign.data())->dmDriverExtra, cbOwnExtra);
+    ASSERT_NE(VDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(vbForeign.data()),
+                                                 static_cast<DWORD>(vbForeign.size())),
+              nullptr);
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbForeign.data())};
+        ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+    const ByteBuffer oInstalled = Printer::GetRawSystemDefaultDevmode(h);
+    platform::ClosePrinter(h);
+    ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oInstalled.data())->dmDriverExtra, cbOwnExtra);
+}
+
+TEST_F(PrinterEventTest, AnInstallationGivesADevmodeWithoutSettingsTheDefaultColourMatching)
+{
+    // A colour PostScript printer of the PostScript core driver's layout
+    // whose stored DEVMODE is its own, without settings in its block, and
+    // turns colour matching off.
+    Seed("No");
+    SeedPostScriptDriver("Events PS Colour", "\"vPDL\"=\"PostScript\"\n\"vColor\"=\"Color\"\n");
+    const coredriverstandin::CoreDriver oPostScript(u"ps5ui.dll");
+    ASSERT_TRUE(oPostScript.IsLoaded());
+    std::vector<BYTE> vbStored = oPostScript.DefaultDevmode(0x200 | 0x800);
+    reinterpret_cast<DEVMODEW*>(vbStored.data())->dmICMMethod = 1;
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbStored.data())};
+        ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+    const ByteBuffer oInstalled = Printer::GetRawSystemDefaultDevmode(h);
+    platform::ClosePrinter(h);
+    ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    // The core driver's default method: by the device.
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oInstalled.data())->dmICMMethod, 4u);
 }
 
 TEST_F(PrinterEventTest, TheInstallationTellsTheLanFaxFeatureOfTheEvent)

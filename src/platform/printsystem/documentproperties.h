@@ -48,8 +48,15 @@ inline constexpr const char* kDevmodeInputWithoutFields =
 inline constexpr const char* kDevmodeInputBlockNotFound =
     "DEVMODE input's private part refused: its dmDriverExtra does not hold the driver's own "
     "area and the plug-in's block where this driver puts them";
-inline constexpr const char* kaszDevmodeInputRefusals[] = {kDevmodeInputWithoutFields,
-                                                           kDevmodeInputBlockNotFound};
+inline constexpr const char* kDevmodeInputBlockNotOwn =
+    "DEVMODE input's private part refused: the plug-in's block there does not bear this "
+    "driver's signature";
+inline constexpr const char* kDevmodeInputBlockDamaged =
+    "DEVMODE input's private part refused: the plug-in's block's check sum does not match its "
+    "entries";
+inline constexpr const char* kaszDevmodeInputRefusals[] = {
+    kDevmodeInputWithoutFields, kDevmodeInputBlockNotFound, kDevmodeInputBlockNotOwn,
+    kDevmodeInputBlockDamaged};
 
 /// The DEVMODE stored for the printer at level 9 (the user's default) or 8
 /// (the printer's), when the record holds one that lies within it and holds

@@ -384,9 +384,9 @@ DWORD Apply(const Section& o, const std::vector<std::string>& vsFolders, std::st
     {
         const char* pszKind;
         std::size_t cArgs;
-    } s_aKinds[] = {{"driver", 1},      {"port", 2}, {"printer", 1},
-                    {"printerdata", 2}, {"form", 1}, {"wsddevice", 1},
-                    {"pnpdevice", 1},   {"file", 1}, {"printprocessor", 1}};
+    } s_aKinds[] = {{"driver", 1},         {"port", 2},      {"printer", 1},   {"printerdata", 2},
+                    {"form", 1},           {"wsddevice", 1}, {"pnpdevice", 1}, {"file", 1},
+                    {"printprocessor", 1}, {"machinekey", 1}};
     bool fKnown = false;
     for (const auto& oKind : s_aKinds)
         if (o.sKind == oKind.pszKind)
@@ -437,6 +437,14 @@ DWORD Apply(const Section& o, const std::vector<std::string>& vsFolders, std::st
         for (const auto& oValue : vo)
             voDevice.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
         dw = AddWsdDevice(o.vsArgs[0].c_str(), voDevice);
+    }
+    else if (o.sKind == "machinekey")
+    {
+        // The values under the key of the machine's registry, created when
+        // missing.
+        const std::string sText = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" +
+                                  Utf16ToUtf8(o.vsArgs[0]) + "]\n" + o.sValueLines;
+        dw = static_cast<DWORD>(RegistryText::Load(IRegistryStore::Default(), sText));
     }
     else if (o.sKind == "printer")
         dw = SeedPrinter(o, vo);

@@ -55,6 +55,9 @@ namespace platform
 ///     [form "My Card"]
 ///     "Size"="85600,53980"                thousandths of a millimetre
 ///
+///     [machinekey "SOFTWARE\Velkor\PrinterDriver\Configuration"]   a key of HKLM
+///     "RepositoryUNCPath"="C:\\Repository"   any values, any type
+///
 ///     [file "C:\Windows\System32\spool\DRIVERS\x64\3\qd.ini"]   where a file goes
 ///     "Source"="driver/qd.ini"            copied from below `sSourceFolder`
 ///
