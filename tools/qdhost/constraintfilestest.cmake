@@ -26,7 +26,9 @@ endfunction()
 run_host(0 sSecondRoot model --constraints ${CORPUS}/two-then-second-root.xml
          sides=two-sided-long-edge output-bin=stacker2)
 expect_in("${sSecondRoot}" "two-then-second-root.xml, line 12: reading stops: the document does not load; the 2 definitions before it are kept")
-if(NOT sSecondRoot MATCHES "set output-bin=stacker2\n  output-bin +stacker1 -> stacker2\n  sides +two-sided-long-edge -> [a-z-]+ \\(by constraints\\)")
+# The change's lines come in whatever order the model reports them.
+if(NOT sSecondRoot MATCHES "set output-bin=stacker2\n([^s][^\n]*\n)*  output-bin +stacker1 -> stacker2\n" OR
+   NOT sSecondRoot MATCHES "set output-bin=stacker2\n([^s][^\n]*\n)*  sides +two-sided-long-edge -> [a-z-]+ \\(by constraints\\)")
   message(FATAL_ERROR "the second relationship does not constrain the model:\n${sSecondRoot}")
 endif()
 # The sample printer's five relationships followed by another element.

@@ -41,7 +41,9 @@ endfunction()
 
 # The repro as it is: stacker1 is disabled while copies is 7.
 run_model(sRule ${RULE} copies=7 output-bin=stacker1)
-if(NOT sRule MATCHES "set copies=7\n  copies +1 -> 7\n  disabled output-bin +stacker1[^\n]*\nset output-bin=stacker1\n  copies +7 -> 1 \\(by constraints\\)\n  output-bin +stacker -> stacker1\n")
+if(NOT sRule MATCHES "set copies=7\n  copies +1 -> 7\n  disabled output-bin +stacker1[^\n]*\nset output-bin=stacker1\n" OR
+   NOT sRule MATCHES "set output-bin=stacker1\n([^s][^\n]*\n)*  copies +7 -> 1 \\(by constraints\\)\n" OR
+   NOT sRule MATCHES "set output-bin=stacker1\n([^s][^\n]*\n)*  output-bin +stacker -> stacker1\n")
   message(FATAL_ERROR "copies 7 does not keep output-bin off stacker1:\n${sRule}")
 endif()
 
@@ -71,9 +73,21 @@ foreach(sCase IN LISTS lsCases)
     message(FATAL_ERROR "${sName}: the second change is not listed:\n${sOut}")
   endif()
   string(SUBSTRING "${sOut}" ${iSecond} -1 sAfter)
-  if(NOT sAfter MATCHES "^set ${sSecond}\n${sExpected}")
-    message(FATAL_ERROR "${sName}: the restriction did not act on ${sSecond}:\n${sAfter}")
+  # The change's own lines, up to the next change; each expected line among
+  # them, in whatever order the model reports its changes.
+  string(LENGTH "set ${sSecond}\n" iHead)
+  string(SUBSTRING "${sAfter}" ${iHead} -1 sSection)
+  string(FIND "${sSection}" "\nset " iNext)
+  if(NOT iNext LESS 0)
+    string(SUBSTRING "${sSection}" 0 ${iNext} sSection)
   endif()
+  string(REPLACE "\n" ";" lsExpectedLines "${sExpected}")
+  foreach(sLine IN LISTS lsExpectedLines)
+    string(REGEX REPLACE "^\\.\\*" "" sLine "${sLine}")
+    if(NOT sLine STREQUAL "" AND NOT "${sSection}\n" MATCHES "(^|\n)${sLine}\n")
+      message(FATAL_ERROR "${sName}: the restriction did not act on ${sSecond}:\n${sAfter}")
+    endif()
+  endforeach()
 endforeach()
 
 # The rule in the sample printer's own constraint file, through the settings
