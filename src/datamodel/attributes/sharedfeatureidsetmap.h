@@ -61,9 +61,8 @@ public:
     std::size_t GetNumberOfEntries() const { return m_oEntries.size(); }
     /// Calls `fnVisit` with each path and its set, in path order; a visit
     /// counts as no use.
-    void ForEachFeatureIdSet(
-        const std::function<void(const SettingIdWithContext&, const SharedFeatureIdSet&)>& fnVisit)
-        const;
+    void ForEachFeatureIdSet(const std::function<void(const SettingIdWithContext&,
+                                                      const SharedFeatureIdSet&)>& fnVisit) const;
 
     /// The features that `oList` holds (its option values holding features).
     static SharedFeatureIdSet BuildSetFromList(const ListOfValues& oList);

@@ -88,8 +88,6 @@ TEST(SupportedFeatureFunctionsTest, StatusFeaturesAreGroupedByTheirParentAndOthe
         oPaths, [&](const SettingIdWithContext& oParent, const FeatureId& oFeature)
         { voSeen.emplace_back(oParent.GetNumberOfElements(), oFeature.GetFeatureEnum()); });
     const std::vector<std::pair<std::size_t, std::int32_t>> voExpected = {
-        {0, std::min(eLocation, eCounter)},
-        {0, std::max(eLocation, eCounter)},
-        {1, eLocation}};
+        {0, std::min(eLocation, eCounter)}, {0, std::max(eLocation, eCounter)}, {1, eLocation}};
     EXPECT_EQ(voSeen, voExpected);
 }

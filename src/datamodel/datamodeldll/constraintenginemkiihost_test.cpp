@@ -643,8 +643,7 @@ TEST_F(ConstraintEngineTest, AStateInAListOfCollectionsHearsItsOwnItemAndEveryIt
         SharedPtr<FeatureInfo> poState;
         m_poHost->GetFeatureInfo(poState, oCase.oPath, true);
         ASSERT_NE(poState.Get(), nullptr);
-        EXPECT_EQ(m_oModel.m_oFeatureChanges.GetWildcardSubjectCount() - uBefore,
-                  oCase.uWildcards);
+        EXPECT_EQ(m_oModel.m_oFeatureChanges.GetWildcardSubjectCount() - uBefore, oCase.uWildcards);
     }
 }
 

@@ -602,9 +602,9 @@ TEST_F(DataModelManagerTest, AStatusFeatureThatTakesAValueIsReportedSupportedInI
     std::vector<DataSource*> vpoSources{&oSource};
     oModel.PopulateFromSourceData(vpoSources, false);
     settingstest::RecordingObserver oSupport;
-    oModel.RegisterObserver(oSupport, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
-                            FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
-                            OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.RegisterObserver(
+        oSupport, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
     // "administrator-location" is a status feature, "copies" is not.
     Settings& oCurrent = oModel.GetCurrentSettingsRef();
     oCurrent.SetStringValue(Path({FEAT_ADMINISTRATOR_LOCATION}), CVString(u"Hall 2"));
@@ -613,10 +613,9 @@ TEST_F(DataModelManagerTest, AStatusFeatureThatTakesAValueIsReportedSupportedInI
     EXPECT_EQ(oSupport.Count(Path({FEAT_ADMINISTRATOR_LOCATION}), FEAT_CHANGE_SUPPORTED_CHANGED),
               1u);
     EXPECT_EQ(oSupport.Count(Path({FEAT_COPIES}), FEAT_CHANGE_SUPPORTED_CHANGED), 0u);
-    oModel.UnregisterObserver(oSupport, SETTINGS_CAPABILITIES,
-                              FeatureIdWithContext(FeatureId(FEAT_ANY)),
-                              FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
-                              OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.UnregisterObserver(
+        oSupport, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
 }
 
 TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)

@@ -89,9 +89,9 @@ public:
     /// seen by nobody either), no deferred change of the kind waits (a send
     /// takes its paths out of the deferred records). Such a path, sent, is
     /// staged for nobody and recorded nowhere (a status feature's value change
-    /// is heard by the status-feature hook, when set: `CouldPathBeHeard`). The caller takes `GetAudienceMark` with the answer
-    /// and, before the send, builds the paths left out after all unless
-    /// `IsAudienceUnchanged` holds.
+    /// is heard by the status-feature hook, when set: `CouldPathBeHeard`). The caller takes
+    /// `GetAudienceMark` with the answer and, before the send, builds the paths left out after all
+    /// unless `IsAudienceUnchanged` holds.
     bool MayLeaveOutUnheardPaths(const FeatureChangeId& oChange) const;
     /// Whether a feature path of this store whose first and last elements
     /// have the checksum values `uiFirstElement` and `uiLastElement` could

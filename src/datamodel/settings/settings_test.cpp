@@ -718,8 +718,9 @@ TEST(SettingsTest, StagedChangesFollowTheItemsThatMoveUp)
 
 TEST(SettingsTest, DeferredChangesUnderMovedItemsAreSentUnderTheirNewIndexAtOnce)
 {
-    const auto fnCopies = [](int i)
-    { return Path({Feat(FEAT_INSERT_SHEET), Item(i), Feat(FEAT_COPIES)}); };
+    const auto fnCopies = [](int i) {
+        return Path({Feat(FEAT_INSERT_SHEET), Item(i), Feat(FEAT_COPIES)});
+    };
     const struct
     {
         const char* pszName;
@@ -727,7 +728,10 @@ TEST(SettingsTest, DeferredChangesUnderMovedItemsAreSentUnderTheirNewIndexAtOnce
         int iNewIndex;  ///< of the change made under item 2
     } aCases[] = {
         {"item 0 deleted",
-         [](Settings& o) { o.DeleteListItem(Path({Feat(FEAT_INSERT_SHEET), Item(0)})); }, 1},
+         [](Settings& o) {
+             o.DeleteListItem(Path({Feat(FEAT_INSERT_SHEET), Item(0)}));
+         },
+         1},
         {"item 2 moved to the front",
          [](Settings& o) { o.MoveListItem(Path({Feat(FEAT_INSERT_SHEET)}), 2, 0); }, 0},
     };

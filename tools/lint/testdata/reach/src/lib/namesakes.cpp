@@ -2,7 +2,10 @@
 
 void Printer::Reset() {}
 // Its own Reset, not the Scanner's.
-void Printer::Start() { Reset(); }
+void Printer::Start()
+{
+    Reset();
+}
 void Scanner::Reset() {}
 void Scanner::Start() {}
 
