@@ -214,8 +214,11 @@ class FileParser:
     def refs(self, tokens, holder, skip=()):
         for index, token in enumerate(tokens):
             if token.kind == "id" and index not in skip and token.text not in KEYWORDS:
-                self.sink.reference(token.text, self.path, holder,
-                                    how_written(tokens, index) if holder is not None else ANY)
+                self.sink.reference(token.text, self.path, holder)
+                if hasattr(self.sink, "written"):
+                    self.sink.reference_written(
+                        token.text, holder,
+                        how_written(tokens, index) if holder is not None else ANY)
 
     # -- scopes ----------------------------------------------------------
     def parse(self):
@@ -571,9 +574,11 @@ class Tree:
         self.written = {}  # holder -> {(name, how written)}
         self.namespaces = set()  # names of the namespaces the shipped files open
 
-    def reference(self, name, path, holder, how=ANY):
+    def reference(self, name, path, holder):
         holders = self.product.setdefault(name, {})
         holders[holder] = holders.get(holder, 0) + 1
+
+    def reference_written(self, name, holder, how):
         self.written.setdefault(holder, set()).add((name, how))
 
     def declaration(self, owner, name, flags):
@@ -631,6 +636,7 @@ def scan(root):
             for token in tokens + macros:
                 if token.kind == "id" and token.text not in KEYWORDS:
                     tree.reference(token.text, relative, None)
+                    tree.reference_written(token.text, None, ANY)
     return tree
 
 
