@@ -460,6 +460,26 @@ void BM_OptionsCheck_Engine(benchmark::State& oState)
 }
 BENCHMARK(BM_OptionsCheck_Engine)->Arg(400);
 
+/// The same check after a model of `range(1)` features was built and
+/// destroyed in the same thread, as the printing process builds the models
+/// of many printers: what the larger model leaves behind must not slow the
+/// check.
+void BM_OptionsCheck_EngineAfterLargerModel(benchmark::State& oState)
+{
+    {
+        const GeneratedPrinter oLarger(static_cast<int>(oState.range(1)));
+        const GeneratedEngine oGone(oLarger);
+    }
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    const GeneratedEngine oGenerated(oPrinter);
+    int nConflicts = 0;
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(nConflicts = oGenerated.CheckEveryConstraint());
+    oState.counters["conflicts"] = nConflicts;
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_OptionsCheck_EngineAfterLargerModel)->Args({400, 3000});
+
 void BM_OptionsCheck_PpdConflicts(benchmark::State& oState)
 {
     const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));

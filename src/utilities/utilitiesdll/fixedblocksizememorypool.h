@@ -62,6 +62,13 @@ public:
     }
 
     // Whole lists.
+    /// Orders the free list by address, so that the blocks handed out next
+    /// lie together: after a large set of objects went back (a model
+    /// destroyed), the list holds them in the order they were released,
+    /// spread over every chunk they came from, and the next objects would be
+    /// as spread. Linear in the blocks on the list and their logarithm; an
+    /// order that cannot be had for want of memory leaves the list as it is.
+    void SortFreeList() noexcept;
     /// When both pools are alive and of the same block size and blocks per
     /// chunk: appends the other's free list at the tail of this one's (unless
     /// the two are one pool), copies its second flag, adds its statistics
