@@ -152,6 +152,9 @@ void FixedBlockSizeMemoryPool::Refill()
 
 void FixedBlockSizeMemoryPool::SortFreeList() noexcept
 {
+    if (m_uReleasedSinceSort < kReleasesBeforeSort)
+        return;
+    m_uReleasedSinceSort = 0;
     std::vector<FreeBlock*> vpoBlocks;
     try
     {
