@@ -446,7 +446,7 @@ struct GeneratedEngine
 };
 
 /// `range(0)` option features: every constraint evaluated.
-void BM_OptionsCheck_Engine(benchmark::State& oState)
+void CheckEveryConstraintOf(benchmark::State& oState)
 {
     const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
     const GeneratedEngine oGenerated(oPrinter);
@@ -457,6 +457,11 @@ void BM_OptionsCheck_Engine(benchmark::State& oState)
     oState.counters["constraints"] =
         static_cast<double>(oGenerated.oEngine.GetConstraints().size());
     oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+
+void BM_OptionsCheck_Engine(benchmark::State& oState)
+{
+    CheckEveryConstraintOf(oState);
 }
 BENCHMARK(BM_OptionsCheck_Engine)->Arg(400);
 
@@ -470,13 +475,7 @@ void BM_OptionsCheck_EngineAfterLargerModel(benchmark::State& oState)
         const GeneratedPrinter oLarger(static_cast<int>(oState.range(1)));
         const GeneratedEngine oGone(oLarger);
     }
-    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
-    const GeneratedEngine oGenerated(oPrinter);
-    int nConflicts = 0;
-    for (auto _ : oState)
-        benchmark::DoNotOptimize(nConflicts = oGenerated.CheckEveryConstraint());
-    oState.counters["conflicts"] = nConflicts;
-    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+    CheckEveryConstraintOf(oState);
 }
 BENCHMARK(BM_OptionsCheck_EngineAfterLargerModel)->Args({400, 3000});
 
