@@ -205,16 +205,10 @@ public:
 
 TEST_F(ConstraintEngineTest, AnExceptionMidCycleStillCompletesTheCycle)
 {
-    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
-        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
-    Start();
-    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
     // The constraint's own write of output-bin reaches an observer that
     // throws, in the middle of the constraint run.
     ThrowingObserver oObserver;
-    m_oModel.RegisterObserver(oObserver, SETTINGS_CURRENT, Top(FEAT_OUTPUT_BIN),
-                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    StartStackerRestrictionHeardAtOnceBy(oObserver);
     oObserver.m_fArmed = true;
     // Written to the store directly: no feature reference repairs anything.
     m_oModel.m_oCurrent.SetOptionValue(Top(FEAT_SIDES), ValueId(VAL_TWO_SIDED_LONG), true);
@@ -601,15 +595,8 @@ public:
 
 TEST_F(ConstraintEngineTest, AConstraintRunsInsideTheHostsContextAndItsOwn)
 {
-    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
-        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
-    Start();
-    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
-    // Heard at once: the constraint's own write of output-bin, in its run.
     ContextRecorder oRecorder;
-    m_oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, Top(FEAT_OUTPUT_BIN),
-                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    StartStackerRestrictionHeardAtOnceBy(oRecorder);
     Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
     ASSERT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER1);
     const std::vector<std::int32_t>& viIds = oRecorder.m_viIds;
