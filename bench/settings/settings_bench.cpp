@@ -446,7 +446,7 @@ struct GeneratedEngine
 };
 
 /// `range(0)` option features: every constraint evaluated.
-void BM_OptionsCheck_Engine(benchmark::State& oState)
+void CheckEveryConstraintOf(benchmark::State& oState)
 {
     const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
     const GeneratedEngine oGenerated(oPrinter);
@@ -458,7 +458,26 @@ void BM_OptionsCheck_Engine(benchmark::State& oState)
         static_cast<double>(oGenerated.oEngine.GetConstraints().size());
     oState.SetItemsProcessed(oState.iterations() * oState.range(0));
 }
+
+void BM_OptionsCheck_Engine(benchmark::State& oState)
+{
+    CheckEveryConstraintOf(oState);
+}
 BENCHMARK(BM_OptionsCheck_Engine)->Arg(400);
+
+/// The same check after a model of `range(1)` features was built and
+/// destroyed in the same thread, as the printing process builds the models
+/// of many printers: what the larger model leaves behind must not slow the
+/// check.
+void BM_OptionsCheck_EngineAfterLargerModel(benchmark::State& oState)
+{
+    {
+        const GeneratedPrinter oLarger(static_cast<int>(oState.range(1)));
+        const GeneratedEngine oGone(oLarger);
+    }
+    CheckEveryConstraintOf(oState);
+}
+BENCHMARK(BM_OptionsCheck_EngineAfterLargerModel)->Args({400, 3000});
 
 void BM_OptionsCheck_PpdConflicts(benchmark::State& oState)
 {

@@ -5,6 +5,7 @@
 #include "constraintengine/featureinfo.h"
 #include "constraintengine/iconstraintenginemkiihost.h"
 #include "datamodel/settings/settingscontext.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 #include <atomic>
 #include <iostream>
@@ -92,6 +93,7 @@ std::uint32_t ConstraintMkII::GetRunCount() const
 
 void ConstraintMkII::Run()
 {
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_EXECUTE_CONSTRAINT);
     if (const std::uint64_t uiCycle = m_poEngine->GetCycle(); m_uiRunCycle != uiCycle)
     {
         m_uiRunCycle = uiCycle;

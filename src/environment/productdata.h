@@ -297,8 +297,11 @@ public:
     /// Removes one printer's caches from the current user's low-integrity
     /// area: the key `sKeyName` below the user's low-integrity key and the
     /// folder `sKeyName` (the cache files) below the user's low-integrity
-    /// folder. A name that `IsPrinterKeyName` refuses removes nothing. The
-    /// number of the two that were there and are removed.
+    /// folder, the latter only once the caches' mutex
+    /// "Velkor_PrintDriver_V5.0_PtPcCache" is held (at most 101 waits of
+    /// 100 ms; the folder stays when the wait fails). A name that
+    /// `IsPrinterKeyName` refuses removes nothing. The number of the two that
+    /// were there and are removed.
     static int GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(
         const CVString& sKeyName);
     /// Removes, for every printer an earlier sweep of this user saw installed

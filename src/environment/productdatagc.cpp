@@ -25,6 +25,7 @@
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 #include "utilities/utilitiesdll/vfolder.h"
+#include "utilities/utilitiesdll/vmutex.h"
 
 #include <map>
 #include <string>
@@ -33,6 +34,11 @@ namespace
 {
 
 constexpr const char16_t* s_pszRecordValue = u"GC_Printers";
+/// The mutex of the per-printer print-ticket and print-capabilities caches,
+/// and how it is waited for.
+constexpr const char16_t* s_pszCacheMutexName = u"Velkor_PrintDriver_V5.0_PtPcCache";
+constexpr DWORD s_dwCacheMutexWaitMs = 100;
+constexpr DWORD s_dwCacheMutexRetries = 100;
 /// What removing a subkey needs of its parent; no more, since the
 /// low-integrity key grants its users no more than reading, writing and
 /// deleting.
@@ -102,7 +108,13 @@ int ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter
         // Nothing of the printer's in the low-integrity key.
     }
     const CVString sFolder = User::GetCurrentUsersLowIntegrityFolderPath(false) + sKeyName;
-    if (VFolder::DoesFolderExist(sFolder.GetString()) == 1 &&
+    if (VFolder::DoesFolderExist(sFolder.GetString()) != 1)
+        return cRemoved;
+    // The print-ticket and print-capabilities cache files go only while this
+    // process holds the caches' mutex: at most 101 waits of 100 ms, and no
+    // deletion when it cannot be had.
+    VMutex oCacheMutex{CVString(s_pszCacheMutexName)};
+    if (oCacheMutex.WaitWithRetry(s_dwCacheMutexWaitMs, s_dwCacheMutexRetries) &&
         OperatingSystem::DeleteDirectoryUsingShell(sFolder))
         ++cRemoved;
     return cRemoved;

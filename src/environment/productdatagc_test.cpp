@@ -6,16 +6,21 @@
 #include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/sync/namedmutex.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
 #include "support/printsystemseed_testsupport.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/vmutex.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -199,3 +204,71 @@ TEST_F(PerPrinterGarbageTest, OnePrinterLosesItsLowIntegrityKeyAndFolderAndNothi
 }
 
 }  // namespace
+
+namespace
+{
+
+/// The timed waits for the caches' mutex seen so far, and after how many
+/// timed-out ones the holder lets it go (0: never).
+std::atomic<int> g_nCacheWaits{0};
+std::atomic<int> g_nReleaseAfter{0};
+std::promise<void>* g_poRelease = nullptr;
+
+void CountCacheWaits(HANDLE, DWORD dwMilliseconds, DWORD dwResult)
+{
+    if (dwMilliseconds != 100)
+        return;
+    const int n = ++g_nCacheWaits;
+    if (dwResult == WAIT_TIMEOUT && n == g_nReleaseAfter.load() && g_poRelease != nullptr)
+        g_poRelease->set_value();
+}
+
+}  // namespace
+
+TEST_F(PerPrinterGarbageTest, TheCacheFilesGoOnlyWhileTheCachesMutexIsHeld)
+{
+    const struct
+    {
+        const char* pszName;
+        int nReleaseAfter;  ///< timed-out waits before the other holder lets go
+        bool fFilesRemoved;
+    } aCases[] = {
+        {"held elsewhere for three waits", 3, true},
+        {"held elsewhere longer than every wait", 0, false},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        PlantPrinterData(u"Hall");
+        std::promise<void> oHeld;
+        std::promise<void> oRelease;
+        g_nCacheWaits = 0;
+        g_nReleaseAfter = oCase.nReleaseAfter;
+        g_poRelease = &oRelease;
+        std::thread oHolder(
+            [&]
+            {
+                VMutex oMutex{CVString(u"Velkor_PrintDriver_V5.0_PtPcCache")};
+                ASSERT_EQ(oMutex.Wait(INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+                oHeld.set_value();
+                oRelease.get_future().wait();
+            });
+        oHeld.get_future().wait();
+        platform::SetMutexWaitObserverForTesting(&CountCacheWaits);
+        const int cRemoved =
+            ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(u"Hall");
+        platform::SetMutexWaitObserverForTesting(nullptr);
+        if (oCase.nReleaseAfter == 0)
+            oRelease.set_value();
+        oHolder.join();
+        g_poRelease = nullptr;
+        // Let go, the mutex is had at one of the next waits; held, 101 waits.
+        if (oCase.nReleaseAfter == 0)
+            EXPECT_EQ(g_nCacheWaits.load(), 101);
+        else
+            EXPECT_GT(g_nCacheWaits.load(), oCase.nReleaseAfter);
+        EXPECT_EQ(cRemoved, oCase.fFilesRemoved ? 2 : 1);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, LowKey(u"Hall"))) << "the key goes either way";
+        EXPECT_NE(std::filesystem::exists(RealPath(LowFolder(u"Hall"))), oCase.fFilesRemoved);
+    }
+}

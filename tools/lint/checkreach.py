@@ -23,11 +23,18 @@ makes, not that of a class only tests make). A member's declaration (its
 types, its default arguments) counts for that member. So a function that only
 a function reached from tests calls is reported too.
 
-The method works on tokens, not on types: a reference to a name counts for
-every function of that name (a call through a base class reaches every
-override; a call of one class's Reset reaches every Reset). It misses a
-function that shares its name with a called one, and never reports a
-function that is called.
+The method works on tokens, not on types, but it tells members of different
+classes apart by how a reference is written: a bare name in a member of a
+class (Reset(), this->Reset()) names the members of that class, of its bases
+and of the classes derived from it, and the free functions; Q::Reset names
+the members of Q and of its bases and derived classes (a namespace or an
+alias that the check does not know is not told apart); a member access
+(x.Reset(), p->Reset()) names the members of every class but no free
+function. The type of x is not known, so a member access still reaches every
+class's member of that name (a call through a base class reaches every
+override), and a reference in a tool or at file scope reaches every function
+of the name. It misses a function that shares its name with a called one in
+those ways, and never reports a function that is called.
 
 A function that the product never calls is a fault unless the allow-list
 names it, with the reason it stays:
@@ -144,6 +151,31 @@ def is_test_path(relative):
             or any(p in TEST_FOLDERS for p in parts[:-1]))
 
 
+# How a reference names its function (`how_written`): as a member of an
+# object (x.Name, x->Name), under a class or namespace (Q::Name), bare (Name,
+# this->Name), or in a way the check cannot tell (ANY).
+ANY = ("any", None)
+MEMBER = ("member", None)
+BARE = ("bare", None)
+
+
+def how_written(tokens, index):
+    if index == 0:
+        return BARE
+    before = tokens[index - 1].text
+    if before in (".", "->"):
+        if before == "->" and index >= 2 and tokens[index - 2].text == "this":
+            return BARE
+        return MEMBER
+    if before == "::":
+        if index >= 2 and tokens[index - 2].kind == "id":
+            return ("qualified", tokens[index - 2].text)
+        if index >= 2 and tokens[index - 2].text == ">":
+            return ANY  # Base<T>::Name: a template's member
+        return BARE  # ::Name, the global one
+    return BARE
+
+
 class Definition:
     __slots__ = ("path", "line", "lines", "qualified", "name", "flags")
 
@@ -183,6 +215,10 @@ class FileParser:
         for index, token in enumerate(tokens):
             if token.kind == "id" and index not in skip and token.text not in KEYWORDS:
                 self.sink.reference(token.text, self.path, holder)
+                if hasattr(self.sink, "written"):
+                    self.sink.reference_written(
+                        token.text, holder,
+                        how_written(tokens, index) if holder is not None else ANY)
 
     # -- scopes ----------------------------------------------------------
     def parse(self):
@@ -217,6 +253,8 @@ class FileParser:
                 kind, name = self.classify(statement, stack)
                 if kind == "namespace":
                     self.refs(statement[:self.leading_macros(statement)], None)
+                    if hasattr(self.sink, "namespaces") and name:
+                        self.sink.namespaces.update(name.split("::"))
                     i = self.scope(i + 1, stack + [("namespace", name)], exported)
                     statement = []
                 elif kind == "extern":
@@ -230,6 +268,8 @@ class FileParser:
                     self.refs(statement, None, {own} if own is not None else set())
                     if hasattr(self.sink, "classes") and name:
                         self.sink.classes.add(name)
+                        self.sink.bases.setdefault(name, set()).update(
+                            self.bases_of(statement, own))
                     i = self.scope(i + 1, stack + [("class", name)], exported)
                     statement = [Tok("op", "}", token.line)]
                 elif kind == "function":
@@ -246,6 +286,44 @@ class FileParser:
             i += 1
         self.statement(statement, stack, exported, None)
         return i
+
+    def alias(self, body):
+        """Notes using X = ns::Y<T>; as X standing for Y: a call X::Name may
+        name Y's members."""
+        if not (len(body) > 3 and body[0].text == "using" and body[1].kind == "id"
+                and body[2].text == "=" and hasattr(self.sink, "bases")):
+            return
+        target = None
+        for token in body[3:]:
+            if token.text in ("<", "("):
+                break
+            if token.kind == "id" and token.text not in KEYWORDS:
+                target = token.text
+        if target is not None and target != body[1].text:
+            self.sink.bases.setdefault(body[1].text, set()).add(target)
+
+    @staticmethod
+    def bases_of(statement, own):
+        """The names of the bases in a class's head (class X : public Y,
+        ns::Z<T>): the last name of each base, template arguments left out."""
+        if own is None:
+            return set()
+        colon = next((index for index in range(own + 1, len(statement))
+                      if statement[index].text == ":"), None)
+        if colon is None:
+            return set()
+        bases, angle = set(), 0
+        for index in range(colon + 1, len(statement)):
+            token = statement[index]
+            if token.text == "<":
+                angle += 1
+            elif token.text == ">":
+                angle -= 1
+            elif (angle == 0 and token.kind == "id" and token.text not in KEYWORDS
+                  and token.text not in ("public", "private", "protected")
+                  and not (index + 1 < len(statement) and statement[index + 1].text == "::")):
+                bases.add(token.text)
+        return bases
 
     @staticmethod
     def leading_macros(statement):
@@ -404,6 +482,7 @@ class FileParser:
             if body and body[0].text in ("class", "struct", "union") and \
                     all(t.kind == "id" for t in body):
                 return  # a declaration of a class's name is no reference
+            self.alias(body)
             self.refs(statement, None)
             return
         name_index, _ = found
@@ -491,10 +570,16 @@ class Tree:
         self.tests = {}
         self.exports = set()  # names the linker scripts export
         self.classes = set()  # names of the classes the shipped files define
+        self.bases = {}  # class name -> the names of its bases
+        self.written = {}  # holder -> {(name, how written)}
+        self.namespaces = set()  # names of the namespaces the shipped files open
 
     def reference(self, name, path, holder):
         holders = self.product.setdefault(name, {})
         holders[holder] = holders.get(holder, 0) + 1
+
+    def reference_written(self, name, holder, how):
+        self.written.setdefault(holder, set()).add((name, how))
 
     def declaration(self, owner, name, flags):
         self.declared.setdefault((owner, name), set()).update(flags)
@@ -551,6 +636,7 @@ def scan(root):
             for token in tokens + macros:
                 if token.kind == "id" and token.text not in KEYWORDS:
                     tree.reference(token.text, relative, None)
+                    tree.reference_written(token.text, None, ANY)
     return tree
 
 
@@ -566,15 +652,73 @@ def called_functions(tree, roots=()):
     by_owner = {}
     for qualified, owner in tree.specials.items():
         by_owner.setdefault(owner, []).append(qualified)
-    names_of = {}
-    for name, holders in tree.product.items():
-        for holder in holders:
-            names_of.setdefault(holder, set()).add(name)
     def owner_of(qualified):
         if qualified is None or "::" not in qualified:
             return None
         owner = qualified.rsplit("::", 2)[-2]
         return owner if owner in tree.classes else None
+
+    def is_free(qualified):
+        """Defined at namespace scope: no qualifier but namespaces."""
+        return all(part in tree.namespaces for part in qualified.split("::")[:-1])
+
+    derived = {}
+    for name, bases in tree.bases.items():
+        for base in bases:
+            derived.setdefault(base, set()).add(name)
+
+    def closure(start, links):
+        found, work = set(), list(start)
+        while work:
+            name = work.pop()
+            if name not in found:
+                found.add(name)
+                work.extend(links.get(name, ()))
+        return found
+
+    related_cache = {}
+
+    def related(classes):
+        """The classes whose members a call written in `classes` may reach:
+        these, their bases and the classes derived from them."""
+        key = frozenset(classes)
+        if key not in related_cache:
+            related_cache[key] = closure(key, tree.bases) | closure(key, derived)
+        return related_cache[key]
+
+    def enclosing(holder):
+        """The classes a holder is a member of (a nested class's member is in
+        its outer class's scope too)."""
+        if holder is None:
+            return set()
+        return {part for part in holder.split("::")[:-1] if part in tree.classes}
+
+    def may_reach(how, holder, definition):
+        """Whether a reference written `how` in `holder` may name
+        `definition`: a member call names no free function, a bare name in a
+        member names the members of its own classes (and of their bases and
+        derived classes) and the free functions, Q::Name those of Q."""
+        kind, qualifier = how
+        if kind == "any":
+            return True
+        if kind == "member":
+            return not is_free(definition.qualified)
+        owner = owner_of(definition.qualified)
+        if owner is None:
+            # A free function, or a member of a class the check does not
+            # know (class Outer::Inner): not told apart.
+            return kind == "bare" or qualifier not in tree.classes or \
+                not is_free(definition.qualified)
+        if kind == "bare":
+            return owner in related(enclosing(holder))
+        if qualifier not in tree.classes:
+            return True  # a namespace, an alias: not told apart
+        return owner in related({qualifier})
+
+    names_of = {}
+    for holder, written in tree.written.items():
+        for name, how in written:
+            names_of.setdefault(holder, {}).setdefault(name, set()).add(how)
 
     work = [None] + list(roots) + list(by_owner.get(None, []))
     reached, called = set(), set()
@@ -586,14 +730,15 @@ def called_functions(tree, roots=()):
             continue
         reached.add(holder)
         holder_owner = owner_of(holder)
-        for name in names_of.get(holder, ()):
+        for name, hows in names_of.get(holder, {}).items():
             if name in tree.classes and name != holder_owner and name not in live:
                 live.add(name)
                 for qualified in waiting.pop(name, ()):
                     called.add(qualified)
                     work.append(qualified)
             for definition in by_name.get(name, ()):
-                if definition.qualified != holder:
+                if definition.qualified != holder and any(
+                        may_reach(how, holder, definition) for how in hows):
                     owner = owner_of(definition.qualified)
                     if owner is not None and owner not in live:
                         # A member runs on an object or through its class's

@@ -50,6 +50,13 @@ class CheckReachTest(unittest.TestCase):
             ("src/lib/widget.h", "Flag::AfterAConversion"): "nowhere",
             ("src/lib/parts.cpp", "SUCCEEDED"): "nowhere",
             ("src/lib/parts.cpp", "AfterACapitalName"): "nowhere",
+            # members of other classes than the ones called, of the same
+            # names: the product calls Printer's Reset and the base's
+            # members of Derived, and calls Notify only through a slot
+            ("src/lib/namesakes.cpp", "Scanner::Reset"): "nowhere",
+            ("src/lib/namesakes.cpp", "Stranger::Prepare"): "nowhere",
+            ("src/lib/namesakes.cpp", "Stranger::Helper"): "nowhere",
+            ("src/lib/namesakes.cpp", "Notify"): "nowhere",
         })
 
     def test_marks_exported_entries(self):
@@ -64,7 +71,7 @@ class CheckReachTest(unittest.TestCase):
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
         faults, stale = checkreach.check(TREE, os.path.join(TREE, "allow.txt"))
-        self.assertEqual(len(faults), 15)
+        self.assertEqual(len(faults), 19)
         self.assertTrue(any("Widget::OnlyTestsAskThis is reached only from tests" in f
                             for f in faults))
         self.assertTrue(any("Countdown is reached from nowhere" in f for f in faults))

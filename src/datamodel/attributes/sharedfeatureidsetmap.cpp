@@ -45,6 +45,14 @@ SharedFeatureIdSet SharedFeatureIdSetMap::BuildSetFromList(const ListOfValues& o
     return oSet;
 }
 
+void SharedFeatureIdSetMap::ForEachFeatureIdSet(
+    const std::function<void(const SettingIdWithContext&, const SharedFeatureIdSet&)>& fnVisit)
+    const
+{
+    for (const auto& [poPath, oEntry] : m_oEntries)
+        fnVisit(*poPath, oEntry.oSet);
+}
+
 SharedFeatureIdSet SharedFeatureIdSetMap::FindFeatureIdSet(const SettingIdWithContext& oPath)
 {
     if (m_fBounded && m_uCapacity == 0)

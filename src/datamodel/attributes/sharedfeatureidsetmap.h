@@ -59,6 +59,10 @@ public:
     /// The weights of the rank: use count, age and idle time.
     void SetWeights(std::int32_t iUseWeight, std::int32_t iAgeWeight, std::int32_t iIdleWeight);
     std::size_t GetNumberOfEntries() const { return m_oEntries.size(); }
+    /// Calls `fnVisit` with each path and its set, in path order; a visit
+    /// counts as no use.
+    void ForEachFeatureIdSet(const std::function<void(const SettingIdWithContext&,
+                                                      const SharedFeatureIdSet&)>& fnVisit) const;
 
     /// The features that `oList` holds (its option values holding features).
     static SharedFeatureIdSet BuildSetFromList(const ListOfValues& oList);

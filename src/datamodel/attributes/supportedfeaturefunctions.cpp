@@ -8,12 +8,13 @@
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/attributes/sharedfeatureidsetmap.h"
 #include "datamodel/attributes/stringvalue.h"
+#include "datamodel/notifications/statusfeaturenotifier.h"
 #include "datamodel/settings/settings.h"
 
 #include <algorithm>
 #include <limits>
-#include <map>
 
 ListOfValuesSettingsReference BuildSupportedFeaturesListForParent(const Settings& oSettings,
                                                                   const SettingIdWithContext& oPath,
@@ -82,55 +83,17 @@ bool CollectSupportedFeaturesForParent(const Settings& oSettings, const SettingI
     return true;
 }
 
-namespace
-{
-
-/// Orders parent paths by `LessThan`.
-struct PathLess
-{
-    bool operator()(const SharedSettingIdWithContextPtr& po1,
-                    const SharedSettingIdWithContextPtr& po2) const
-    {
-        return po1->LessThan(*po2);
-    }
-};
-
-using ParentGroups = std::map<SharedSettingIdWithContextPtr, SharedFeatureIdSet, PathLess>;
-
-/// Files each path's leaf feature under its parent.
-class GroupByParent final : public SettingIdWithContextOperator
-{
-public:
-    explicit GroupByParent(ParentGroups& oGroups) : m_poGroups(&oGroups) {}
-
-    void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override
-    {
-        const SettingIdWithContext& oPath = *poPath;
-        if (oPath.IsFeatJob() ||
-            oPath.GetLeafAttributeId().GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
-            return;
-        std::unique_ptr<SettingIdWithContext> poParent = oPath.GetSettingParent();
-        SharedSettingIdWithContextPtr poKey(poParent != nullptr ? poParent.release()
-                                                                : new FeatureIdWithContext());
-        (*m_poGroups)[poKey].InsertFeatureId(static_cast<const FeatureId&>(oPath.GetSetting()));
-    }
-
-private:
-    ParentGroups* m_poGroups;
-};
-
-}  // namespace
-
 void NotifySupportedFeaturesByParentList(const SetOfSettingIds& oPaths,
                                          const SupportedFeatureReceiver& fnReceive)
 {
-    ParentGroups oGroups;
-    oPaths.ForEach(GroupByParent(oGroups));
-    for (const auto& [poParent, oFeatures] : oGroups)
-    {
-        std::vector<FeatureId> voFeatures;
-        oFeatures.GetVectorOfFeatures(voFeatures);
-        for (const FeatureId& oFeature : voFeatures)
-            fnReceive(*poParent, oFeature);
-    }
+    SharedFeatureIdSetMap oGroups(CVString(u"SupportedFeaturesByParentList"));
+    oPaths.ForEach(StatusFeatureNotifier(oGroups));
+    oGroups.ForEachFeatureIdSet(
+        [&fnReceive](const SettingIdWithContext& oParent, const SharedFeatureIdSet& oFeatures)
+        {
+            std::vector<FeatureId> voFeatures;
+            oFeatures.GetVectorOfFeatures(voFeatures);
+            for (const FeatureId& oFeature : voFeatures)
+                fnReceive(oParent, oFeature);
+        });
 }

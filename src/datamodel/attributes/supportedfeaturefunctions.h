@@ -35,9 +35,11 @@ QDENGINE_API bool CollectSupportedFeaturesForParent(const Settings& oSettings,
 using SupportedFeatureReceiver =
     std::function<void(const SettingIdWithContext& oParent, const FeatureId& oFeature)>;
 
-/// Groups the feature paths of `oPaths` by their parent path (the job for a
-/// top-level feature) and hands each group to `fnReceive`, one feature at a
-/// time, parents in path order and features in number order. Paths whose
-/// leaf is not a feature are passed over.
+/// Groups the status features among the paths of `oPaths` by their parent
+/// collection (`StatusFeatureNotifier`: the path's context without list item
+/// ids, the job for a top-level feature) in a map named
+/// "SupportedFeaturesByParentList" and hands each group to `fnReceive`, one
+/// feature at a time, parents in path order and features in number order.
+/// Other paths are passed over.
 QDENGINE_API void NotifySupportedFeaturesByParentList(const SetOfSettingIds& oPaths,
                                                       const SupportedFeatureReceiver& fnReceive);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
 
 using namespace settingstest;
+using namespace DataModelIds;
 
 TEST(SupportedFeatureFunctionsTest, ValuesAcrossItemsBecomeOneList)
 {
@@ -65,18 +67,27 @@ TEST(SupportedFeatureFunctionsTest, BoundsCoverEveryKindThatHasANumber)
     EXPECT_EQ(iHigh, std::numeric_limits<std::int32_t>::min());
 }
 
-TEST(SupportedFeatureFunctionsTest, PathsAreGroupedByTheirParent)
+TEST(SupportedFeatureFunctionsTest, StatusFeaturesAreGroupedByTheirParentAndOthersPassedOver)
 {
+    // "administrator-location" (876) and "installable-options-change-counter"
+    // are status features; "copies" and "sides" are not.
+    const tagFeatureEnum eLocation = FEAT_ADMINISTRATOR_LOCATION;
+    const tagFeatureEnum eCounter = FEAT_INSTALLABLE_OPTIONS_CHANGE_COUNTER;
+    ASSERT_EQ(FeatureId(eLocation).GetStatusFlagEnum(), E_IS_STATUS);
+    ASSERT_EQ(FeatureId(eCounter).GetStatusFlagEnum(), E_IS_STATUS);
+    ASSERT_NE(FeatureId(FEAT_COPIES).GetStatusFlagEnum(), E_IS_STATUS);
     SetOfSettingIds oPaths;
-    oPaths.InsertSetting(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_JOB_NAME)}));
+    oPaths.InsertSetting(Path({Feat(FEAT_COVER_FRONT), Feat(eLocation)}));
     oPaths.InsertSetting(Path({Feat(FEAT_COPIES)}));
+    oPaths.InsertSetting(Path({Feat(eCounter)}));
     oPaths.InsertSetting(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)}));
+    oPaths.InsertSetting(Path({Feat(eLocation)}));
     oPaths.InsertSetting(Path({Feat(FEAT_SIDES)}));
     std::vector<std::pair<std::size_t, std::int32_t>> voSeen;  // parent length, feature
     NotifySupportedFeaturesByParentList(
         oPaths, [&](const SettingIdWithContext& oParent, const FeatureId& oFeature)
         { voSeen.emplace_back(oParent.GetNumberOfElements(), oFeature.GetFeatureEnum()); });
     const std::vector<std::pair<std::size_t, std::int32_t>> voExpected = {
-        {0, FEAT_COPIES}, {0, FEAT_SIDES}, {1, FEAT_COPIES}, {1, FEAT_JOB_NAME}};
+        {0, std::min(eLocation, eCounter)}, {0, std::max(eLocation, eCounter)}, {1, eLocation}};
     EXPECT_EQ(voSeen, voExpected);
 }

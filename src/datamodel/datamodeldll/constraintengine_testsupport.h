@@ -69,6 +69,19 @@ protected:
         m_poHost->FillFeatureOrder(m_oEngine);
         m_oEngine.Initialize();
     }
+    /// sides = two-sided-long-edge => output-bin != stacker, started, with
+    /// stacker chosen; `oAtOnce` hears output-bin's value changes at once
+    /// (so, when sides is set, the constraint's own write, inside its run).
+    void StartStackerRestrictionHeardAtOnceBy(IObserver& oAtOnce)
+    {
+        Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+            Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+        Start();
+        Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+        m_oModel.RegisterObserver(oAtOnce, SETTINGS_CURRENT, Top(FEAT_OUTPUT_BIN),
+                                  FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                  OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    }
     /// The host as while the constraints run after the user's changes, when
     /// the states record previous values: for tests that drive a state
     /// directly, outside a run.

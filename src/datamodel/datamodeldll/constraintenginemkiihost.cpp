@@ -23,6 +23,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "platform/core/eventcounters.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <algorithm>
@@ -553,8 +554,18 @@ void ConstraintEngineMkIIHost::OnFeatureInfoCreated(FeatureInfo& oState)
     const std::uint32_t uiAt = OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY;
     if (oPath.ContainsListOfValuesOfListOfAttributes())
     {
+        // The state of a list's item 0 hears that item only, and every item
+        // of the lists above it: its own item id is kept out of the
+        // wildcarding, and parent lists named without an item id get item 0
+        // first, which is then wildcarded.
+        SharedListOfValuesItemIdPtr poLeafItem;
+        const std::unique_ptr<SettingIdWithContext> poParent =
+            oPath.GetWithoutLeafListOfValuesItemId(poLeafItem);
+        poParent->EnsureParentListOfValuesHaveItemIds();
         FeatureIdWithContext oWild;
-        oPath.GetCopyWithWildcardedListOfValueItemIds(oWild);
+        FeatureIdWithContext(*poParent).GetCopyWithWildcardedListOfValueItemIds(oWild);
+        if (poLeafItem.Get() != nullptr)
+            oWild.PushListOfValuesItemId(poLeafItem);
         m_oServices.RegisterObserver(*this, SETTINGS_ANY, oWild, FeatureChangeId(FEAT_CHANGE_ANY),
                                      uiAt);
         return;
@@ -599,6 +610,9 @@ void ConstraintEngineMkIIHost::EndCycle()
 void ConstraintEngineMkIIHost::ProcessNotification(const INotification& oNotification,
                                                    std::uint32_t uiPriority)
 {
+    // Whatever the branch, its work runs in the constraints' context, which
+    // an exception thrown from it carries.
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_PROCESS_CONSTRAINTS);
     try
     {
         HandleBundle(oNotification, uiPriority);

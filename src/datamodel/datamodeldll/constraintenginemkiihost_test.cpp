@@ -22,6 +22,8 @@
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/settingscontext.h"
+#include "utilities/debuggingandexceptions/executioncontextstack.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 #include <gtest/gtest.h>
 
@@ -202,16 +204,10 @@ public:
 
 TEST_F(ConstraintEngineTest, AnExceptionMidCycleStillCompletesTheCycle)
 {
-    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
-        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
-    Start();
-    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
     // The constraint's own write of output-bin reaches an observer that
     // throws, in the middle of the constraint run.
     ThrowingObserver oObserver;
-    m_oModel.RegisterObserver(oObserver, SETTINGS_CURRENT, Top(FEAT_OUTPUT_BIN),
-                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    StartStackerRestrictionHeardAtOnceBy(oObserver);
     oObserver.m_fArmed = true;
     // Written to the store directly: no feature reference repairs anything.
     m_oModel.m_oCurrent.SetOptionValue(Top(FEAT_SIDES), ValueId(VAL_TWO_SIDED_LONG), true);
@@ -573,6 +569,68 @@ TEST_F(ConstraintEngineTest, ARemovalDefinitionRemovesOnlyAnEqualDefinitionReadF
     ASSERT_EQ(m_oEngine.GetDefinitions().size(), 1u);
     EXPECT_EQ(m_oEngine.GetDefinitions().begin()->second.Get(), poInCode.Get());
     EXPECT_EQ(m_oEngine.GetConstraints().size(), 1u);
+}
+
+}  // namespace
+
+namespace
+{
+
+/// Keeps the ids of the execution contexts open on its thread when a change
+/// reaches it, oldest first.
+class ContextRecorder final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override
+    {
+        const ExecutionContextStack& oStack =
+            UtilitiesDllPerThreadStorage::GetExecutionContextStack();
+        m_viIds.clear();
+        for (std::size_t u = 0; u < oStack.GetSize(); ++u)
+            m_viIds.push_back(oStack.GetContextAt(u).GetExecutionContextIdType());
+    }
+    std::vector<std::int32_t> m_viIds;
+};
+
+TEST_F(ConstraintEngineTest, AConstraintRunsInsideTheHostsContextAndItsOwn)
+{
+    ContextRecorder oRecorder;
+    StartStackerRestrictionHeardAtOnceBy(oRecorder);
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    ASSERT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER1);
+    const std::vector<std::int32_t>& viIds = oRecorder.m_viIds;
+    const auto itHost = std::find(viIds.begin(), viIds.end(), ECIE_PROCESS_CONSTRAINTS);
+    ASSERT_NE(itHost, viIds.end());
+    EXPECT_NE(std::find(itHost, viIds.end(), ECIE_EXECUTE_CONSTRAINT), viIds.end());
+    m_oModel.UnregisterObserver(oRecorder, SETTINGS_CURRENT, Top(FEAT_OUTPUT_BIN),
+                                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+}
+
+TEST_F(ConstraintEngineTest, AStateInAListOfCollectionsHearsItsOwnItemAndEveryItemAbove)
+{
+    Start();
+    FeatureIdWithContext oItem{FeatureId(FEAT_INSERT_SHEET), ListOfValuesItemId(0)};
+    FeatureIdWithContext oMember{FeatureId(FEAT_INSERT_SHEET)};
+    oMember.PushFeature(FeatureId(FEAT_MEDIA_COL));
+    const struct
+    {
+        const char* pszName;
+        FeatureIdWithContext oPath;
+        std::size_t uWildcards;  ///< registrations made on paths with wildcards
+    } aCases[] = {
+        {"a list's item 0 hears that item alone", oItem, 0},
+        {"a member of a list named without its item hears every item", oMember, 1},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        const std::size_t uBefore = m_oModel.m_oFeatureChanges.GetWildcardSubjectCount();
+        SharedPtr<FeatureInfo> poState;
+        m_poHost->GetFeatureInfo(poState, oCase.oPath, true);
+        ASSERT_NE(poState.Get(), nullptr);
+        EXPECT_EQ(m_oModel.m_oFeatureChanges.GetWildcardSubjectCount() - uBefore, oCase.uWildcards);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/criticalresource.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +115,13 @@ void CoreDllMemory::ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept
         poPools = &poBlock->GetPools();
     }
     poPools->Get(ePool).ReturnToPool(pvBlock, 0);
+}
+
+void CoreDllMemory::SortCallingThreadFreeLists() noexcept
+{
+    if (CoreDllPerThreadStorage* poBlock = CoreDllPerThreadStorage::PeekCallingThreadBlock())
+        poBlock->GetPools().SortFreeLists();
+    UtilitiesDllPerThreadStorage::SortCallingThreadPoolFreeList();
 }
 
 CoreDllPerThreadStorage::PoolRedirection::PoolRedirection(CoreDllPoolSet& oPools)

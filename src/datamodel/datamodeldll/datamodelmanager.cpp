@@ -774,6 +774,9 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& vpoSourc
     StatusFeatureManager& oStatus = GetStatusFeatureManager();
     oStatus.Enable();
     GetCapabilitiesManagerRef().SetStatusFeatureManager(&oStatus);
+    // The current settings hold the status features from here on: their
+    // changes reach the supported features of the collections holding them.
+    oCurrent.GetSettingsContext().SetStatusFeatureHook(&oCurrent.GetSettingsContext());
     UpdateCurrentSettingsByDataSources(vpoSources);
     {
         QD_OPEN_EXECUTION_CONTEXT(ECIE_ENABLE_ALL_SUPPORTED_FEATURE_NOTIFICATION_INFRASTRUCTURE);

@@ -15,6 +15,7 @@
 #include "datamodel/namedpaper/namedpaperservices.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/specialpages/specialpages.h"
@@ -307,6 +308,9 @@ private:
     void HandleDefaultAllEvent();
 
     // Members, in construction order.
+    /// First, so destroyed last: what the model held is back in the pools, in
+    /// address order, when the next model is built.
+    CoreDllFreeListOrder m_oFreeListOrder;
     FeatureChangeObserverManager m_oFeatureChanges;
     EventObserverManager m_oEvents;
     TranslatorUpgradeServices m_oUpgradeServices;

@@ -595,6 +595,29 @@ TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefor
               fnOfKind(oEvery, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
 }
 
+TEST_F(DataModelManagerTest, AStatusFeatureThatTakesAValueIsReportedSupportedInItsCollection)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    settingstest::RecordingObserver oSupport;
+    oModel.RegisterObserver(
+        oSupport, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+    // "administrator-location" is a status feature, "copies" is not.
+    Settings& oCurrent = oModel.GetCurrentSettingsRef();
+    oCurrent.SetStringValue(Path({FEAT_ADMINISTRATOR_LOCATION}), CVString(u"Hall 2"));
+    oCurrent.SetIntegerValue(Path({FEAT_COPIES}), 3);
+    oModel.NotifyObservers();
+    EXPECT_EQ(oSupport.Count(Path({FEAT_ADMINISTRATOR_LOCATION}), FEAT_CHANGE_SUPPORTED_CHANGED),
+              1u);
+    EXPECT_EQ(oSupport.Count(Path({FEAT_COPIES}), FEAT_CHANGE_SUPPORTED_CHANGED), 0u);
+    oModel.UnregisterObserver(
+        oSupport, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
 TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);

@@ -8,6 +8,7 @@
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
@@ -87,6 +88,8 @@ public:
     /// The standard default set.
     Settings& GetStandardDefaults() { return m_oDefaults.GetSettings(DEFAULT_SETTINGS_STANDARD); }
 
+    /// First, so destroyed last, as in the product's data model.
+    CoreDllFreeListOrder m_oFreeListOrder;
     FeatureChangeObserverManager m_oFeatureChanges;
     EventObserverManager m_oEvents;
     TranslatorUpgradeServices m_oUpgrades;

@@ -287,8 +287,7 @@ bool SettingsNotificationManager::CouldReportReachAnObserver(const FeatureChange
 bool SettingsNotificationManager::MayLeaveOutUnheardPaths(const FeatureChangeId& oChange) const
 {
     const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
-    if (!SendsInAnyOrder() ||
-        (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED))
+    if (!SendsInAnyOrder())
         return false;
     const auto itDeferred = m_oDeferredRecords.find(eChange);
     return itDeferred == m_oDeferredRecords.end() || itDeferred->second.IsEmpty();
@@ -298,8 +297,18 @@ bool SettingsNotificationManager::CouldPathBeHeard(const FeatureChangeId& oChang
                                                    std::uint32_t uiFirstElement,
                                                    std::uint32_t uiLastElement) const
 {
-    return IsGateOpen() && m_poFeatureChangeManager->CouldAnyRegistrationMatchPath(
-                               m_oInstance, oChange, uiFirstElement, uiLastElement);
+    if (!IsGateOpen())
+        return false;
+    // The status-feature hook reads every value change of a status feature,
+    // which is a path's last element. A number that only looks like one (a
+    // list item's) counts as heard too.
+    if (m_poStatusFeatureHook != nullptr &&
+        oChange.GetFeatureChangeEnum() == FEAT_CHANGE_VALUE_CHANGED &&
+        FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(uiLastElement)) &&
+        FeatureId(static_cast<tagFeatureEnum>(uiLastElement)).GetStatusFlagEnum() == E_IS_STATUS)
+        return true;
+    return m_poFeatureChangeManager->CouldAnyRegistrationMatchPath(m_oInstance, oChange,
+                                                                   uiFirstElement, uiLastElement);
 }
 
 bool SettingsNotificationManager::IsUnheardTopLevelFeature(const SettingIdWithContext& oPath,
@@ -602,8 +611,8 @@ void SettingsNotificationManager::ProcessDeletedListItems(
     poList->EnsureParentListOfValuesHaveItemIds();
     RemoveUnderDeletedItems(m_oNotifiedRecords, *poList, oDeleted, true);
     RemoveUnderDeletedItems(m_oDeferredRecords, *poList, oDeleted, false);
-    RekeyMovedItems(m_oNotifiedRecords, *poList, oIndexMap, true);
-    RekeyMovedItems(m_oDeferredRecords, *poList, oIndexMap, m_iDeferDepth == 0);
+    RekeyMovedItems(m_oNotifiedRecords, *poList, oIndexMap);
+    RekeyMovedItems(m_oDeferredRecords, *poList, oIndexMap);
 }
 
 void SettingsNotificationManager::RevokeNotificationsForDeletedListItems(
@@ -636,8 +645,8 @@ void SettingsNotificationManager::ProcessReorderedListItems(const SettingIdWithC
         oIndexMap[oMove.first.GetItemIndex()] = oMove.second.GetItemIndex();
     std::unique_ptr<SettingIdWithContext> poList = oList.Clone();
     poList->EnsureParentListOfValuesHaveItemIds();
-    RekeyMovedItems(m_oNotifiedRecords, *poList, oIndexMap, true);
-    RekeyMovedItems(m_oDeferredRecords, *poList, oIndexMap, m_iDeferDepth == 0);
+    RekeyMovedItems(m_oNotifiedRecords, *poList, oIndexMap);
+    RekeyMovedItems(m_oDeferredRecords, *poList, oIndexMap);
 }
 
 void SettingsNotificationManager::RemoveUnderDeletedItems(RecordMap& oRecords,
@@ -656,7 +665,7 @@ void SettingsNotificationManager::RemoveUnderDeletedItems(RecordMap& oRecords,
 
 void SettingsNotificationManager::RekeyMovedItems(
     RecordMap& oRecords, const SettingIdWithContext& oList,
-    const std::map<std::uint32_t, std::uint32_t>& oIndexMap, bool fSend)
+    const std::map<std::uint32_t, std::uint32_t>& oIndexMap)
 {
     for (auto& oEntry : oRecords)
     {
@@ -666,9 +675,10 @@ void SettingsNotificationManager::RekeyMovedItems(
         SetOfSettingIds oMoved;
         oEntry.second.ForEach(oReorderer, oMoved);
         oEntry.second.InsertSettings(oMoved);
-        // Held-back changes stay held back while a deferral is open; they go
-        // out under their new index when it closes.
-        if (fSend && !oMoved.IsEmpty())
+        // A held-back change is sent under its new index at once too, while
+        // a deferral is open as well: the staged change of its old index was
+        // revoked, and its record stays held back for the flush.
+        if (!oMoved.IsEmpty())
             SendNotificationsFor(oMoved, oEntry.first);
     }
 }

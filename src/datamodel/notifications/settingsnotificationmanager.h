@@ -87,16 +87,17 @@ public:
     /// paths that `CouldPathBeHeard` rejects: a send runs no observer and
     /// holds nothing back (`SendsInAnyOrder`, so the order of the paths is
     /// seen by nobody either), no deferred change of the kind waits (a send
-    /// takes its paths out of the deferred records), and no status-feature
-    /// hook reads value changes. Such a path, sent, is staged for nobody and
-    /// recorded nowhere. The caller takes `GetAudienceMark` with the answer
-    /// and, before the send, builds the paths left out after all unless
-    /// `IsAudienceUnchanged` holds.
+    /// takes its paths out of the deferred records). Such a path, sent, is
+    /// staged for nobody and recorded nowhere (a status feature's value change
+    /// is heard by the status-feature hook, when set: `CouldPathBeHeard`). The caller takes
+    /// `GetAudienceMark` with the answer and, before the send, builds the paths left out after all
+    /// unless `IsAudienceUnchanged` holds.
     bool MayLeaveOutUnheardPaths(const FeatureChangeId& oChange) const;
     /// Whether a feature path of this store whose first and last elements
     /// have the checksum values `uiFirstElement` and `uiLastElement` could
     /// reach a registration of `oChange`, sent now: false while the gate is
-    /// closed.
+    /// closed; true for a value change of a status feature while the
+    /// status-feature hook is set.
     bool CouldPathBeHeard(const FeatureChangeId& oChange, std::uint32_t uiFirstElement,
                           std::uint32_t uiLastElement) const;
     /// Whether a change of a top-level feature (a path of one feature, no
@@ -185,6 +186,7 @@ public:
     const RecordMap& GetNotifiedRecords() const { return m_oNotifiedRecords; }
     /// Not owned; null removes it.
     void SetStatusFeatureHook(IStatusFeatureHook* po) { m_poStatusFeatureHook = po; }
+    IStatusFeatureHook* GetStatusFeatureHook() const { return m_poStatusFeatureHook; }
 
     /// The path of the deferral trigger: feature 764.
     static const SettingIdWithContext& GetDeferralTriggerPath();
@@ -221,10 +223,10 @@ private:
     /// Removes the records under the deleted item indexes of the list.
     void RemoveUnderDeletedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
                                  const std::set<std::uint32_t>& oDeleted, bool fRevoke);
-    /// Moves the records under moved items to their new index; sends them
-    /// again when `fSend`.
+    /// Moves the records under moved items to their new index and sends them
+    /// again under it.
     void RekeyMovedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
-                         const std::map<std::uint32_t, std::uint32_t>& oIndexMap, bool fSend);
+                         const std::map<std::uint32_t, std::uint32_t>& oIndexMap);
 
     SettingsInstanceId m_oInstance;
     FeatureChangeObserverManager* m_poFeatureChangeManager;

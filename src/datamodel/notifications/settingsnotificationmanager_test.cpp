@@ -29,6 +29,8 @@ constexpr auto F(int i)
 constexpr int s_iList = 199;
 constexpr int s_iMember = 175;
 constexpr int s_iTrigger = 764;
+/// "administrator-location", a status feature.
+constexpr int s_iStatus = 876;
 
 /// "199/1/175": features by number, list items by index.
 std::string Text(const SettingIdWithContext& oPath)
@@ -282,8 +284,11 @@ TEST_F(SettingsNotificationManagerTest, ReorderingMovesStagedAndDeferredChangesO
                                          {{ListOfValuesItemId(0), ListOfValuesItemId(1)}});
     EXPECT_TRUE(m_oManager.IsSettingChangeDeferred(ItemMember(1), FEAT_CHANGE_VALUE_CHANGED));
     EXPECT_FALSE(m_oManager.IsSettingChangeDeferred(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED));
+    // Sent again under its new index at once, and still held back for the
+    // flush.
     Deliver();
-    EXPECT_TRUE(m_oLog.m_vsChanges.empty());  // still held back
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"199/1/175"});
+    EXPECT_TRUE(m_oManager.IsSettingChangeDeferred(ItemMember(1), FEAT_CHANGE_VALUE_CHANGED));
     m_oManager.EndDeferral();
     Deliver();
     EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"199/1/175"});
@@ -503,10 +508,10 @@ TEST(SettingsNotificationManagerAloneTest, UnheardPathsMayBeLeftOutOnlyWhileNoth
              oManager.EndDeferral();
          },
          false, true},
-        {"a status-feature hook reads value changes",
+        {"a status-feature hook reads value changes of status features only",
          [&oHook](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
          { oManager.SetStatusFeatureHook(&oHook); },
-         false, true},
+         true, true},
         {"the gate is closed",
          [](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
          { oManager.BeginDisable(); },
@@ -528,6 +533,10 @@ TEST(SettingsNotificationManagerAloneTest, UnheardPathsMayBeLeftOutOnlyWhileNoth
         EXPECT_EQ(oManager.CouldPathBeHeard(oValueChanged, 46, 46), o.fHeard);
         EXPECT_EQ(oManager.CouldPathBeHeard(oValueChanged, 210, 46), o.fHeard);
         EXPECT_FALSE(oManager.CouldPathBeHeard(oValueChanged, 47, 47));
+        // 876 "administrator-location", a status feature, is heard by the
+        // hook alone.
+        EXPECT_EQ(oManager.CouldPathBeHeard(oValueChanged, 210, s_iStatus),
+                  oManager.GetStatusFeatureHook() != nullptr);
         if (!o.fMay)
             continue;
 
@@ -599,10 +608,10 @@ TEST(SettingsNotificationManagerAloneTest,
          [](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
          { oManager.BeginDeferral(); },
          false, false, true, false},
-        {"a status-feature hook reads value changes",
+        {"a status-feature hook reads value changes of status features only",
          [&oHook](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
          { oManager.SetStatusFeatureHook(&oHook); },
-         false, false, false, true},
+         true, false, false, true},
     };
     for (const Row& o : aoRows)
     {
@@ -624,8 +633,13 @@ TEST(SettingsNotificationManagerAloneTest,
         EXPECT_EQ(oManager.IsSettingChangeDeferred(Top(47), FEAT_CHANGE_VALUE_CHANGED),
                   o.fDeferred);
         const std::vector<std::string> vsHookHears =
-            o.fHook ? std::vector<std::string>{"47", "46"} : std::vector<std::string>{};
+            o.fHook ? std::vector<std::string>{"46"} : std::vector<std::string>{};
         EXPECT_EQ(oHook.m_vsPaths, vsHookHears);
+        // A status feature that no registration hears is sent for the hook.
+        oHook.m_vsPaths.clear();
+        oManager.AddChangedSetting(Top(s_iStatus), FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_EQ(oHook.m_vsPaths, o.fHook ? std::vector<std::string>{std::to_string(s_iStatus)}
+                                           : std::vector<std::string>{});
         if (o.fDeferred)
             continue;
         // The registration of "46" hears its change whichever way "47" went.

@@ -29,6 +29,10 @@ public:
     static void* AllocateFromPool(CoreDllPoolEnum ePool, std::size_t nBytes);
     /// A null pointer is ignored.
     static void ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept;
+    /// Orders the free lists of the calling thread's pools, and of its
+    /// shared-pointer count pool, by address; nothing for a thread without
+    /// pools.
+    static void SortCallingThreadFreeLists() noexcept;
 
     /// The block size of a pool in bytes.
     static constexpr std::size_t GetBlockSize(CoreDllPoolEnum ePool)
@@ -40,6 +44,21 @@ public:
         };
         return s_anSizes[static_cast<std::size_t>(ePool)];
     }
+};
+
+/// A member that an owner of many pooled objects declares first, so that it is
+/// destroyed last: once everything the owner held went back to the pools, the
+/// free lists are put in address order. Blocks go back in the order their
+/// objects are destroyed, spread over every chunk they came from; without the
+/// order the objects made next (a later data model's) would be as spread, and
+/// every walk over them would pay for it.
+class CoreDllFreeListOrder final
+{
+public:
+    CoreDllFreeListOrder() = default;
+    CoreDllFreeListOrder(const CoreDllFreeListOrder&) {}
+    CoreDllFreeListOrder& operator=(const CoreDllFreeListOrder&) { return *this; }
+    ~CoreDllFreeListOrder() { CoreDllMemory::SortCallingThreadFreeLists(); }
 };
 
 /// Gives a class the pool operators of `pool`: `new` takes a block from the

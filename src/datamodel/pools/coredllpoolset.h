@@ -23,6 +23,12 @@ public:
     }
     /// Every pool absorbs the pool of the same position in `oOther`, in order.
     void TakeOverFreeBlocksOf(CoreDllPoolSet& oOther);
+    /// Every pool orders its free list by address (`SortFreeList`).
+    void SortFreeLists() noexcept
+    {
+        for (FixedBlockSizeMemoryPool* po : m_apoPools)
+            po->SortFreeList();
+    }
 
 private:
 #define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) \

@@ -396,14 +396,10 @@ bool Settings::ResolveForWrite(const SettingIdWithContext& oId, Resolved& oOut)
     return Resolve(oId, true, oOut) && (oOut.fRoot || oOut.poContainer != nullptr);
 }
 
-ListValue& Settings::CreateParentLists(const SettingIdWithContext& oId, bool& fPathUnspecified,
-                                       const char16_t* /*pszFunction*/)
+void Settings::CreateParentLists(const SettingIdWithContext& oId, Resolved& oOut)
 {
-    Resolved oResolved;
-    if (!ResolveForWrite(oId, oResolved) || oResolved.fRoot)
+    if (!ResolveForWrite(oId, oOut))
         QD_THROW(ExceptionFeatureNotFound);
-    fPathUnspecified = oResolved.fPathUnspecified;
-    return *oResolved.poContainer;
 }
 
 Attribute* Settings::CreateParentAttribute(const SettingIdWithContext& oId, std::size_t uIndex,

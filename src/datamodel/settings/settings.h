@@ -255,9 +255,10 @@ private:
     ListOfValues* ListForReplacement(const SettingId& oSetting, Resolved& oResolved,
                                      AttributeValueEnum eElementKind, const bool* pfSpecified,
                                      bool& fChanged);
-    /// Resolves the container of the leaf, creating it; throws when it cannot.
-    ListValue& CreateParentLists(const SettingIdWithContext& oId, bool& fPathUnspecified,
-                                 const char16_t* pszFunction);
+    /// Resolves the path for a write (`ResolveForWrite`), creating the
+    /// collections and list items above the leaf; throws
+    /// `ExceptionFeatureNotFound` when it cannot.
+    void CreateParentLists(const SettingIdWithContext& oId, Resolved& oOut);
     /// Whether `Resolve` with creation would succeed.
     bool CanCreate(const SettingIdWithContext& oId) const;
 

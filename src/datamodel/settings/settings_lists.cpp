@@ -76,8 +76,7 @@ bool Settings::ReplaceListOfValues(const SettingIdWithContext& oId,
     }
 
     Resolved oResolved;
-    if (!ResolveForWrite(oId, oResolved))
-        QD_THROW(ExceptionFeatureNotFound);
+    CreateParentLists(oId, oResolved);
     const SettingIdWithContext& oPath =
         oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId;
     bool fChanged = false;
@@ -131,8 +130,7 @@ bool Settings::ReplaceListOfFeatures(const SettingIdWithContext& oId,
         oLeaf.poSetting->GetSyntax() != AVTE_OPTION)
         return false;
     Resolved oResolved;
-    if (!ResolveForWrite(oId, oResolved))
-        QD_THROW(ExceptionFeatureNotFound);
+    CreateParentLists(oId, oResolved);
     const SettingIdWithContext& oPath =
         oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId;
     bool fChanged = false;

@@ -229,14 +229,33 @@ TEST(SettingsTest, AWriteThatCannotMakeItsPathThrowsAndChangesNothing)
         {"scalar list item past the end", Path({Feat(FEAT_FINISHINGS), Item(1)}),
          [](Settings& o, const SettingIdWithContext& p)
          { o.SetOptionValue(p, ValueId(VAL_FINISHING_3)); }},
+        {"list of scalars in an item past the end",
+         Path({Feat(FEAT_INSERT_SHEET), Item(3), Feat(FEAT_FINISHINGS)}),
+         [](Settings& o, const SettingIdWithContext& p)
+         { o.SetListOfOptionValues(p, {ValueId(VAL_FINISHING_3)}); }},
+    };
+    // The path is made by the one resolution of writes, which names itself.
+    const auto fnThrower = [](const std::function<void()>& fnWrite)
+    {
+        try
+        {
+            fnWrite();
+        }
+        catch (const ExceptionFeatureNotFound& o)
+        {
+            return std::u16string(o.GetExceptionLocationFunctionName().GetView());
+        }
+        return std::u16string(u"nothing thrown");
     };
     for (const Case& oCase : aoCases)
     {
         SCOPED_TRACE(oCase.pszName);
         SettingsFixture oFixture;
         Settings& oSettings = oFixture.m_oSettings;
-        EXPECT_THROW(oCase.fnWrite(oSettings, oCase.oPath), ExceptionFeatureNotFound);
-        EXPECT_THROW(oSettings.SetIsSpecified(oCase.oPath, true), ExceptionFeatureNotFound);
+        EXPECT_EQ(fnThrower([&] { oCase.fnWrite(oSettings, oCase.oPath); }),
+                  u"Settings::CreateParentLists");
+        EXPECT_EQ(fnThrower([&] { oSettings.SetIsSpecified(oCase.oPath, true); }),
+                  u"Settings::CreateParentLists");
         EXPECT_TRUE(oSettings.GetRootListOfAttributes().IsEmpty());
         EXPECT_EQ(oFixture.Delivered().Size(), 0u);
     }
@@ -695,6 +714,49 @@ TEST(SettingsTest, StagedChangesFollowTheItemsThatMoveUp)
         oSettings.GetIntegerValue(Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_COPIES)}), u),
         SETTING_SPECIFIED);
     EXPECT_EQ(u, 2u);
+}
+
+TEST(SettingsTest, DeferredChangesUnderMovedItemsAreSentUnderTheirNewIndexAtOnce)
+{
+    const auto fnCopies = [](int i) {
+        return Path({Feat(FEAT_INSERT_SHEET), Item(i), Feat(FEAT_COPIES)});
+    };
+    const struct
+    {
+        const char* pszName;
+        std::function<void(Settings&)> fnMove;
+        int iNewIndex;  ///< of the change made under item 2
+    } aCases[] = {
+        {"item 0 deleted",
+         [](Settings& o) {
+             o.DeleteListItem(Path({Feat(FEAT_INSERT_SHEET), Item(0)}));
+         },
+         1},
+        {"item 2 moved to the front",
+         [](Settings& o) { o.MoveListItem(Path({Feat(FEAT_INSERT_SHEET)}), 2, 0); }, 0},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        SettingsFixture oFixture;
+        Settings& oSettings = oFixture.m_oSettings;
+        for (int i = 0; i < 3; ++i)
+            oSettings.SetIntegerValue(fnCopies(i), 1);
+        oFixture.Delivered().Clear();
+        {
+            const DeferSettingsNotifications oDefer(oSettings.GetSettingsContext());
+            oSettings.SetIntegerValue(fnCopies(2), 5);
+            EXPECT_EQ(oFixture.Delivered().Count(fnCopies(2)), 0u);  // held back
+            EXPECT_TRUE(oSettings.GetSettingsContext().IsSettingChangeDeferred(
+                fnCopies(2), DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+            oCase.fnMove(oSettings);
+            // The held-back change went out under the item's new index while
+            // the deferral is still open.
+            EXPECT_EQ(oFixture.Delivered().Count(fnCopies(oCase.iNewIndex)), 1u);
+            EXPECT_TRUE(oSettings.GetSettingsContext().IsSettingChangeDeferred(
+                fnCopies(oCase.iNewIndex), DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+        }
+    }
 }
 
 TEST(SettingsTest, StatusFeaturesOfASpecifiedCollectionAreCollected)

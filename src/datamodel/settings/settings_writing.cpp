@@ -174,8 +174,7 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
         return;
 
     Resolved oResolved;
-    if (!ResolveForWrite(oId, oResolved))
-        QD_THROW(ExceptionFeatureNotFound);
+    CreateParentLists(oId, oResolved);
     const SettingIdWithContext& oPath =
         oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId;
     ListValue& oContainer = *oResolved.poContainer;

@@ -1,11 +1,18 @@
 #include "datamodel/settings/settingscontext.h"
 
 #include "datamodel/attributes/attributevaluefactory.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/settingid.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/attributes/supportedfeaturefunctions.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/idefaultvaluesprovider.h"
+#include "datamodel/settings/ilistoffeaturesnotifier.h"
+
+using namespace DataModelIds;
 
 SettingsContext::SettingsContext(
     DataModelIds::SettingsEnum eInstance, FeatureChangeObserverManager* poFeatureChanges,
@@ -30,7 +37,47 @@ SettingsContext::SettingsContext(
 }
 
 // The base copies its records and starts the copy with no open scope.
-SettingsContext::SettingsContext(const SettingsContext& oOther) = default;
+SettingsContext::SettingsContext(const SettingsContext& oOther)
+    : SettingsNotificationManager(oOther),
+      IStatusFeatureHook(oOther),
+      m_eInstance(oOther.m_eInstance),
+      m_fCreationSwitch(oOther.m_fCreationSwitch),
+      m_poUpgradeServices(oOther.m_poUpgradeServices),
+      m_poFilterCreator(oOther.m_poFilterCreator),
+      m_poListOfFeaturesNotifier(oOther.m_poListOfFeaturesNotifier),
+      m_poDefaultValuesProvider(oOther.m_poDefaultValuesProvider),
+      m_poFeaturePolicies(oOther.m_poFeaturePolicies),
+      m_poFeatureChanges(oOther.m_poFeatureChanges),
+      m_poEvents(oOther.m_poEvents),
+      m_fInactive(oOther.m_fInactive),
+      m_fNeverActivated(oOther.m_fNeverActivated),
+      m_fStoreFlag(oOther.m_fStoreFlag),
+      m_eContextFilter(oOther.m_eContextFilter),
+      m_eDefaultSet(oOther.m_eDefaultSet),
+      m_poSupportedFeatures(oOther.m_poSupportedFeatures)
+{
+    // The copied hook would be the original context.
+    if (oOther.GetStatusFeatureHook() == &oOther)
+        SetStatusFeatureHook(this);
+}
+
+void SettingsContext::NotifySupportedFeaturesByParentList(const SettingsInstanceId& /*oInstance*/,
+                                                          const SetOfSettingIds& oChanged)
+{
+    if (m_poListOfFeaturesNotifier == nullptr)
+        return;
+    const SharedFeatureIdSet oNoneRemoved;
+    ::NotifySupportedFeaturesByParentList(
+        oChanged,
+        [this, &oNoneRemoved](const SettingIdWithContext& oParent, const FeatureId& oFeature)
+        {
+            SharedFeatureIdSet oAdded;
+            oAdded.InsertFeatureId(oFeature);
+            m_poListOfFeaturesNotifier->ListOfFeaturesChanged(
+                CapabilityIdWithContext(FeatureIdWithContext(oParent), CAPTYPE_SUPPORTED_FEATURES),
+                oAdded, oNoneRemoved, true);
+        });
+}
 
 SettingsContext::~SettingsContext() = default;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "datamodel/attributes/settingsinstanceid.h"
+#include "datamodel/notifications/istatusfeaturehook.h"
 #include "datamodel/notifications/settingsnotificationmanager.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "datamodel/settings/idefaultsettings.h"
@@ -29,7 +30,7 @@ class UpgradeServices;
 /// a store and copied into it; the copy starts with no open deferral or
 /// disabling. None of the collaborators is owned; each may be null where the
 /// table of stores says so. Belongs to the thread of its store.
-class QDENGINE_API SettingsContext : public SettingsNotificationManager
+class QDENGINE_API SettingsContext : public SettingsNotificationManager, public IStatusFeatureHook
 {
 public:
     /// `poFeatureChanges` may be null: the store then reports nothing and a
@@ -42,7 +43,8 @@ public:
                     const FeaturePolicies* poFeaturePolicies, UpgradeServices* poUpgradeServices,
                     bool fStoreFlag, IncludeOrExcludeContextsEnum eContextFilter,
                     DefaultSettingsEnum eDefaultSet);
-    /// Copies everything but the open scopes and the deferred changes.
+    /// Copies everything but the open scopes and the deferred changes; a
+    /// context that was its own status-feature hook makes the copy its own.
     SettingsContext(const SettingsContext& oOther);
     SettingsContext& operator=(const SettingsContext&) = delete;
     ~SettingsContext() override;
@@ -56,6 +58,17 @@ public:
                                                                 const SettingId& oSetting,
                                                                 const ListOfValuesItemId* poItem,
                                                                 bool fOnlyIfUsable) const;
+
+    /// The status-feature hook (installed with `SetStatusFeatureHook(this)`
+    /// on the store that holds the status features): the status features
+    /// among `oChanged` are grouped by their parent collection
+    /// (`NotifySupportedFeaturesByParentList`) and each one is reported to
+    /// the list-of-features notifier as added to its parent's supported
+    /// features, so that the capabilities report the parent's supported
+    /// features changed. The notifier is told that no supported-feature
+    /// notification follows: the changes themselves are being sent.
+    void NotifySupportedFeaturesByParentList(const SettingsInstanceId& oInstance,
+                                             const SetOfSettingIds& oChanged) override;
 
     // The gate of the store's reports.
     /// At least one observer is registered with the feature-change manager.

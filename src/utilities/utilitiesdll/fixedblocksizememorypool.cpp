@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -147,6 +148,30 @@ void FixedBlockSizeMemoryPool::Refill()
     // After the manager is gone nothing refills: an allocation then fails.
     if (m_oFreeList.poHead == nullptr)
         throw std::bad_alloc();
+}
+
+void FixedBlockSizeMemoryPool::SortFreeList() noexcept
+{
+    if (m_uReleasedSinceSort < kReleasesBeforeSort)
+        return;
+    m_uReleasedSinceSort = 0;
+    std::vector<FreeBlock*> vpoBlocks;
+    try
+    {
+        for (FreeBlock* po = m_oFreeList.poHead; po != nullptr; po = po->poNext)
+            vpoBlocks.push_back(po);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;  // the list stays as it was
+    }
+    if (vpoBlocks.size() < 2)
+        return;
+    std::sort(vpoBlocks.begin(), vpoBlocks.end(), std::less<FreeBlock*>());
+    for (std::size_t i = 0; i + 1 < vpoBlocks.size(); ++i)
+        vpoBlocks[i]->poNext = vpoBlocks[i + 1];
+    vpoBlocks.back()->poNext = nullptr;
+    m_oFreeList.poHead = vpoBlocks.front();
 }
 
 void FixedBlockSizeMemoryPool::CombineOtherMemoryPoolWithThisOne(FixedBlockSizeMemoryPool& oOther)

@@ -59,9 +59,22 @@ public:
         FreeBlock* poBlock = static_cast<FreeBlock*>(pvBlock);
         poBlock->poNext = m_oFreeList.poHead;
         m_oFreeList.poHead = poBlock;
+        ++m_uReleasedSinceSort;
     }
 
     // Whole lists.
+    /// Orders the free list by address, so that the blocks handed out next
+    /// lie together: after a large set of objects went back (a model
+    /// destroyed), the list holds them in the order they were released,
+    /// spread over every chunk they came from, and the next objects would be
+    /// as spread. Only once `kReleasesBeforeSort` blocks came back since the
+    /// last order: the order costs a walk of the list and a sort, which a
+    /// small model's release would pay every time. Linear in the blocks on
+    /// the list and their logarithm; an order that cannot be had for want of
+    /// memory leaves the list as it is.
+    void SortFreeList() noexcept;
+    /// Releases after which `SortFreeList` orders the list.
+    static constexpr std::uint64_t kReleasesBeforeSort = 65536;
     /// When both pools are alive and of the same block size and blocks per
     /// chunk: appends the other's free list at the tail of this one's (unless
     /// the two are one pool), copies its second flag, adds its statistics
@@ -146,4 +159,6 @@ private:
     bool m_fFlag1;
     bool m_fFlag2;
     std::int32_t m_aiStatistics[6];
+    /// Blocks returned since the list was last ordered (`SortFreeList`).
+    std::uint64_t m_uReleasedSinceSort = 0;
 };

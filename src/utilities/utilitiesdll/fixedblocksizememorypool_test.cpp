@@ -97,6 +97,42 @@ TEST(FixedBlockSizeMemoryPoolTest, FirstAllocationCreatesOneChunkInAddressOrder)
     oPool.ReturnToPool(pvSixth, 40);
 }
 
+TEST(FixedBlockSizeMemoryPoolTest, AMassReleaseIsHandedOutAgainInAddressOrder)
+{
+    // One chunk's blocks, handed out in address order, come back in an order
+    // of their own (every other one, then the rest), so that the list hands
+    // them out backwards.
+    const std::size_t cBlocks = FixedBlockSizeMemoryPool::kReleasesBeforeSort;
+    FixedBlockSizeMemoryPool oPool(u"order", 16, cBlocks, true, false);
+    const std::vector<void*> vpvBlocks = Allocate(oPool, static_cast<int>(cBlocks));
+    const auto fnRelease = [&](std::size_t uParity)
+    {
+        for (std::size_t i = 0; i < cBlocks; ++i)
+            if (i % 2 == uParity)
+                oPool.ReturnToPool(vpvBlocks[i], 16);
+    };
+    const auto fnNextAreInAddressOrder = [&](std::size_t cTaken)
+    {
+        const std::vector<void*> vpv = Allocate(oPool, static_cast<int>(cTaken));
+        bool fOrdered = true;
+        for (std::size_t i = 1; i < vpv.size(); ++i)
+            fOrdered = fOrdered && vpv[i - 1] < vpv[i];
+        for (auto it = vpv.rbegin(); it != vpv.rend(); ++it)
+            oPool.ReturnToPool(*it, 16);
+        return fOrdered;
+    };
+    // Half of them back: too few releases to be worth the order.
+    fnRelease(1);
+    oPool.SortFreeList();
+    EXPECT_FALSE(fnNextAreInAddressOrder(8));
+    // The rest back too: now the list is handed out by address.
+    fnRelease(0);
+    EXPECT_FALSE(fnNextAreInAddressOrder(8));
+    oPool.SortFreeList();
+    EXPECT_TRUE(fnNextAreInAddressOrder(cBlocks));
+    EXPECT_EQ(oPool.CountFreeBlocks(), cBlocks);
+}
+
 TEST(FixedBlockSizeMemoryPoolTest, DestroyedPoolsFreeListIsReusedWithoutANewChunk)
 {
     std::set<void*> oFirstBlocks;

@@ -59,6 +59,14 @@ public:
 
     /// The calling thread's pool, creating the thread's block when needed.
     static FixedBlockSizeMemoryPool& GetSharedPtrMemoryPool();
+    /// Orders the calling thread's pool's free list by address
+    /// (`FixedBlockSizeMemoryPool::SortFreeList`); nothing when the thread
+    /// has no block.
+    static void SortCallingThreadPoolFreeList() noexcept
+    {
+        if (void* pvBlock = platform::TlsGetValue(s_dwTlsIndex))
+            static_cast<FixedBlockSizeMemoryPool*>(pvBlock)->SortFreeList();
+    }
     /// The calling thread's block, created on first use.
     static UtilitiesDllPerThreadStorage& GetUtilitiesDllPerThreadStorageObject();
     /// The calling thread's stacks, created on first use; the fallback stacks

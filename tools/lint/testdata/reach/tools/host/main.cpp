@@ -1,3 +1,4 @@
+#include "lib/namesakes.h"
 #include "lib/widget.h"
 
 int UsesIdentity();
@@ -6,5 +7,5 @@ int main()
 {
     Widget w;
     const IShape& shape = w;
-    return shape.Area() + w.Size() + UsesIdentity();
+    return shape.Area() + w.Size() + UsesIdentity() + UsesNamesakes();
 }
