@@ -55,6 +55,10 @@ constexpr HResultRow kaoHResults[] = {
     {R::kNotPrinterProperties, "NotPrinterProperties",
      "the call needs a printer-properties session", kExitRefused},
     {R::kUnknownController, "UnknownController", "no controller family is known", kExitNotFound},
+    {R::kChangedMeanwhile, "ChangedMeanwhile",
+     "the stored settings changed since the session read them, and the session's changes "
+     "could not be put on top of them: nothing was written",
+     kExitRefused},
     {S_OK, "S_OK", "", kExitDone},
     {S_FALSE, "S_FALSE", "", kExitDone},
     {E_NOTIMPL, "E_NOTIMPL", "the operation is not built", kExitInternal},

@@ -47,6 +47,7 @@ TEST(HostResultTest, EverySettingsApiCodeHasItsNameMeaningAndClass)
         {0x80580013, "UnknownModel", kExitNotFound},
         {0x80580016, "NotPrinterProperties", kExitRefused},
         {0x80580018, "UnknownController", kExitNotFound},
+        {0x80580019, "ChangedMeanwhile", kExitRefused},
     };
     for (const Case& o : kaoCases)
     {

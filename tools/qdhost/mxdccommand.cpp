@@ -12,6 +12,7 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/numbers.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/report.h"
 
@@ -73,22 +74,15 @@ int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsA
     }
     if (sDevmodeFile.empty() || !fRect)
         return kExitUsage;
-    Report oReport(oOptions, "mxdc-area " + vsArguments[0]);
-    std::ifstream oIn(sDevmodeFile, std::ios::binary);
-    const std::vector<BYTE> vbDevmode((std::istreambuf_iterator<char>(oIn)),
-                                      std::istreambuf_iterator<char>());
-    if (!oIn && vbDevmode.empty())
-    {
-        std::fprintf(stderr, "qdhost: cannot read %s\n", sDevmodeFile.c_str());
-        return oReport.Finish(E_FAIL, kExitPrintSystem);
-    }
+    std::vector<BYTE> vbDevmode;
+    if (const int iExit = ReadDevmodeFile("mxdc-area", "--devmode", sDevmodeFile, vbDevmode);
+        iExit != kExitDone)
+        return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
-    {
-        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
-        return oReport.Finish(E_FAIL, kExitPrintSystem);
-    }
+    HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "mxdc-area");
+    if (hPrinter == nullptr)
+        return kExitNotFound;
+    Report oReport(oOptions, "mxdc-area " + vsArguments[0]);
     HMODULE hPlugin = platform::LoadLibrary(u"qdui.dll");
     auto fnGet = hPlugin == nullptr ? nullptr
                                     : reinterpret_cast<PFN_DllGetClassObject>(

@@ -38,6 +38,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -277,10 +278,36 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     if (DWORD dw =
             platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
     {
-        return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
+        // A printer of that name whose installation stopped part way (a
+        // run that was ended) is installed to the end: its initialise event
+        // is raised again, and the driver goes on from the phase it reached.
+        if (dw != platform::ERROR_PRINTER_ALREADY_EXISTS ||
+            platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
+            return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
+        const std::string sLeftAt = InstallationLeftAt(hPrinter);
+        platform::ClosePrinter(hPrinter);
+        if (sLeftAt.empty())
+            return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
+        std::fprintf(stderr,
+                     "qdhost: printer: the installation of \"%s\" stopped at %s; it is completed\n",
+                     TerminalLine(vsArguments[1]).c_str(), sLeftAt.c_str());
     }
-    platform::ClosePrinter(hPrinter);
+    else
+        platform::ClosePrinter(hPrinter);
     const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
+    hPrinter = nullptr;
+    if (fEvent && platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
+    {
+        const std::string sLeftAt = InstallationLeftAt(hPrinter);
+        platform::ClosePrinter(hPrinter);
+        if (!sLeftAt.empty())
+        {
+            ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", true);
+            return ReportError(kExitCall, "printer",
+                               "the installation of \"" + TerminalLine(vsArguments[1]) +
+                                   "\" stopped at " + sLeftAt);
+        }
+    }
     return ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", fEvent);
 }
 
@@ -446,7 +473,9 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     // The DEVMODE the dialog ends with: the written one, or after Cancel the
     // one it was given.
     const std::vector<std::pair<std::string, std::string>> voDevmode = DecodeDevmode(vbDevmode);
-    const int iExit = SUCCEEDED(oRun.hrInit) ? kExitSuccess : kExitCall;
+    // An edit the sheet refused is the driver's refusal, as in "settings".
+    const int iExit =
+        SUCCEEDED(oRun.hrInit) && oScript.cRefused == 0 ? kExitSuccess : kExitCall;
     if (oOptions.fJson)
     {
         std::string s =

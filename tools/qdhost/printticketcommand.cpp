@@ -24,6 +24,7 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printticketservices.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -76,24 +77,6 @@ std::optional<PrintTicketArguments> ParseArguments(const std::vector<std::string
     if (o.sPrinter.empty())
         return std::nullopt;
     return o;
-}
-
-bool ReadFileBytes(const std::string& sFile, std::vector<BYTE>& rvb)
-{
-    std::ifstream oIn(sFile, std::ios::binary);
-    if (!oIn)
-        return false;
-    try
-    {
-        rvb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
-    }
-    catch (const std::ios_base::failure&)
-    {
-        // A folder opens, but its reading fails.
-        rvb.clear();
-        return false;
-    }
-    return !oIn.bad();
 }
 
 bool WriteFileBytes(const std::string& sFile, const BYTE* pb, std::size_t cb)
@@ -175,13 +158,15 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
     if (!oArguments.sDeltaFile.empty())
     {
         std::vector<BYTE> vbDelta;
+        if (const int iExit =
+                ReadInputFile("printticket", "--merge", oArguments.sDeltaFile, vbDelta);
+            iExit != kExitDone)
+            return iExit;
         // An empty file is no ticket either.
-        if (!ReadFileBytes(oArguments.sDeltaFile, vbDelta) || vbDelta.empty())
-        {
-            std::fprintf(stderr, "qdhost: printticket: cannot read a ticket from %s\n",
-                         oArguments.sDeltaFile.c_str());
-            return kExitTicket;
-        }
+        if (vbDelta.empty())
+            return ReportError(kExitTicket, "printticket",
+                               "--merge " + PrintableName(oArguments.sDeltaFile) +
+                                   ": the file is empty, no ticket");
         BSTR bstrError = nullptr;
         hr = platform::PTMergeAndValidatePrintTicket(
             hProvider, vbTicket.data(), static_cast<DWORD>(vbTicket.size()), vbDelta.data(),
@@ -234,14 +219,11 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
 int PrintTicket(const PrintTicketArguments& oArguments)
 {
     std::vector<BYTE> vbDevmode;
-    // An empty file (a folder reads as one) holds no DEVMODE to convert.
-    if (!oArguments.sDevmodeFile.empty() &&
-        (!ReadFileBytes(oArguments.sDevmodeFile, vbDevmode) || vbDevmode.empty()))
-    {
-        std::fprintf(stderr, "qdhost: printticket: cannot read %s\n",
-                     oArguments.sDevmodeFile.c_str());
-        return kExitTicket;
-    }
+    if (!oArguments.sDevmodeFile.empty())
+        if (const int iExit =
+                ReadDevmodeFile("printticket", "--devmode", oArguments.sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
     platform::HPTPROVIDER hProvider = nullptr;
     const HRESULT hr = platform::PTOpenProvider(sPrinter.c_str(), 1, &hProvider);

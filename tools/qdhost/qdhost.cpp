@@ -111,8 +111,9 @@ void TraceHop(const char* pszHop)
 }
 
 /// Runs qdhost again with the same global options and `vsCommand`; its exit
-/// status.
-int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
+/// status. With `pFile`, the step's standard output goes into it.
+int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand,
+            FILE* pFile = nullptr)
 {
     std::vector<std::string> vsArguments{"qdhost"};
     if (!oOptions.sRoot.empty())
@@ -142,13 +143,66 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         vpsz.push_back(s.data());
     vpsz.push_back(nullptr);
     std::fflush(stdout);
+    posix_spawn_file_actions_t oActions;
+    posix_spawn_file_actions_init(&oActions);
+    if (pFile != nullptr)
+        posix_spawn_file_actions_adddup2(&oActions, fileno(pFile), STDOUT_FILENO);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, vpsz.data(), environ) != 0)
+    const int iSpawn =
+        posix_spawn(&pid, "/proc/self/exe", &oActions, nullptr, vpsz.data(), environ);
+    posix_spawn_file_actions_destroy(&oActions);
+    if (iSpawn != 0)
         return kExitModule;
     int iStatus = 0;
     if (waitpid(pid, &iStatus, 0) != pid || !WIFEXITED(iStatus))
         return kExitInternal;
     return WEXITSTATUS(iStatus);
+}
+
+/// The operations that give the sample printer's settings `vsKeywords` back
+/// as the user has them now: "set KEY=VALUE" for a value of the user's own,
+/// "unspecify KEY" for one left at its default; empty when they cannot be
+/// read, so that the demo changes nothing it could not give back.
+std::vector<std::string> SettingsToGiveBack(const Options& oOptions,
+                                            const std::vector<std::string>& vsKeywords)
+{
+    Options oText = oOptions;
+    oText.fJson = false;
+    std::vector<std::string> vsStep{"settings", kSamplePrinter};
+    for (const std::string& s : vsKeywords)
+        vsStep.insert(vsStep.end(), {"get", s});
+    FILE* pFile = std::tmpfile();
+    if (pFile == nullptr)
+        return {};
+    const int iExit = RunStep(oText, vsStep, pFile);
+    std::string sOut;
+    std::rewind(pFile);
+    char ach[4096];
+    for (std::size_t n; (n = std::fread(ach, 1, sizeof ach, pFile)) > 0;)
+        sOut.append(ach, n);
+    std::fclose(pFile);
+    if (iExit != kExitSuccess)
+        return {};
+    std::vector<std::string> vsOperations;
+    for (const std::string& sKeyword : vsKeywords)
+    {
+        // "KEY = VALUE (specified)" or "KEY = VALUE (default)".
+        const std::string sStart = sKeyword + " = ";
+        const std::size_t uAt = sOut.find("\n" + sStart);
+        if (uAt == std::string::npos)
+            return {};
+        const std::size_t uValue = uAt + 1 + sStart.size();
+        const std::size_t uEnd = sOut.find('\n', uValue);
+        const std::string sLine = sOut.substr(uValue, uEnd - uValue);
+        const std::size_t uFlag = sLine.rfind(" (");
+        if (uFlag == std::string::npos)
+            return {};
+        if (sLine.substr(uFlag) == " (specified)")
+            vsOperations.insert(vsOperations.end(), {"set", sKeyword + "=" + sLine.substr(0, uFlag)});
+        else
+            vsOperations.insert(vsOperations.end(), {"unspecify", sKeyword});
+    }
+    return vsOperations;
 }
 
 int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -166,6 +220,21 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         if (!oOptions.fJson)
             std::printf("removing the demo printer an earlier run left:\n");
         RunStep(oOptions, {"printer", "delete", kDemoPrinter});
+    }
+    // The sample printer's settings the demo changes are the user's: they
+    // are read first and given back at the end, as the user had them.
+    std::vector<std::string> vsGiveBackWatermark = {"settings", kSamplePrinter};
+    std::vector<std::string> vsGiveBackScale = {"settings", kSamplePrinter};
+    for (const auto& [pvs, pszKeyword] :
+         {std::pair{&vsGiveBackWatermark, "vdrv-watermark"}, {&vsGiveBackScale, "vdrv-ms-scale"}})
+    {
+        const std::vector<std::string> vs = SettingsToGiveBack(oOptions, {pszKeyword});
+        if (vs.empty())
+            return ReportError(kExitInternal, "demo",
+                               std::string("the sample printer's ") + pszKeyword +
+                                   " cannot be read, so it could not be given back");
+        pvs->insert(pvs->end(), vs.begin(), vs.end());
+        pvs->emplace_back("apply");
     }
     // Each step with the heading printed before it, where the step prints
     // none of its own.
@@ -190,25 +259,26 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
          {"print", kDemoPrinter, "--xps", "--pages", "3", "--title", "Velkor sample document"}},
         // The GDI road, and the job ticket in the print stream, on the sample
         // printer of the package's GDI driver: the job with the same preset,
-        // whose printer macro the core driver puts on every page; the
-        // printer's preference is put back afterwards.
+        // whose printer macro the core driver puts on every page; the user's
+        // own watermark is given back afterwards.
         {"the sample printer's watermark:",
          {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
         {"a GDI print job of the sample document:", {"print", kSamplePrinter, "--pages", "2"}},
-        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=0", "apply"}},
+        {nullptr, vsGiveBackWatermark},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
         // The sample printer's custom sizes and scale: dimensions it does not
         // list, within its range of sizes, become a size of its own that the
         // effective size follows; the core driver's scale, which the print
-        // ticket carries as its page scaling, is put back afterwards.
+        // ticket carries as its page scaling, is given back as the user had
+        // it afterwards.
         {"a custom size of the sample printer, within its range of sizes:",
          {"model", "vdrv-application-col/media-col/media-size/x-dimension=150",
           "vdrv-application-col/media-col/media-size/y-dimension=200"}},
         {"the sample printer at 75 per cent, its core driver's scale:",
          {"settings", kSamplePrinter, "set", "vdrv-ms-scale=75", "get", "vdrv-ms-scale", "range",
           "vdrv-ms-scale", "apply"}},
-        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-ms-scale=100", "apply"}},
+        {nullptr, vsGiveBackScale},
         {nullptr, {"printer", "delete", kDemoPrinter}},
     };
     int iResult = kExitSuccess;

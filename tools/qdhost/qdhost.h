@@ -80,8 +80,21 @@ std::string JsonString(const std::string& s);
 /// so that no secret is ever taken from the command line.
 bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue);
 /// The print system's handle of the printer named `sPrinter` (UTF-8); null,
-/// with "no printer" said on standard error, when there is none.
-HANDLE OpenNamedPrinter(const std::string& sPrinter);
+/// with "no printer" said on standard error under the command's name, when
+/// there is none. A printer whose installation did not complete is opened,
+/// with a warning that says so.
+HANDLE OpenNamedPrinter(const std::string& sPrinter, const std::string& sCommand = std::string());
+/// kExitDone when the printer exists (warning as `OpenNamedPrinter` does of
+/// an incomplete installation); else kExitNotFound, with "no printer".
+int RequirePrinter(const std::string& sCommand, const std::string& sPrinter);
+/// The installation state a printer's installation stopped at
+/// ("Phase1Started", "Phase1Done", "Phase2ADone", ...); empty for a printer
+/// whose installation completed.
+std::string InstallationLeftAt(HANDLE hPrinter);
+/// One warning on standard error (a JSON object with --json) when the
+/// printer's installation did not complete.
+void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
+                                  const std::string& sCommand);
 
 /// The plug-in module loaded with its two COM entries.
 struct PluginEntries
