@@ -10,6 +10,7 @@
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
 #include "qdhost/json.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
@@ -148,15 +149,10 @@ int CommandConstraints(const Options& oOptions, const std::vector<std::string>& 
     if (vsArguments.size() != 2 || vsArguments[0] != "check")
         return ReportUsageError("constraints", "expected constraints check FILE");
     const std::string& sFile = vsArguments[1];
-    std::ifstream oStream(sFile, std::ios::binary);
-    std::error_code oError;
-    if (!std::filesystem::is_regular_file(sFile, oError))
-        return ReportError(kExitNotFound, "constraints", "check " + sFile + ": no such file");
-    if (!oStream)
-        return ReportError(kExitBadInput, "constraints",
-                           "check " + sFile + ": cannot read the file");
-    const ByteBuffer oBytes((std::istreambuf_iterator<char>(oStream)),
-                            std::istreambuf_iterator<char>());
+    std::string sText;
+    if (const int iExit = ReadInputFile("constraints", "check", sFile, sText); iExit != kExitDone)
+        return iExit;
+    const ByteBuffer oBytes(sText.begin(), sText.end());
     const std::u16string sWindowsPath = WindowsPathForConstraintFile(sFile);
     const ConstraintFileCopy oCopy(sWindowsPath);
 

@@ -141,7 +141,7 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
         else
             return kExitUsage;
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "device");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     const CVString sName(sPrinter.c_str());

@@ -447,10 +447,9 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
             iExit != kExitDone)
             return oOutput.Finish(iExit);
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
-        return oOutput.Finish(
-            ReportError(kExitNotFound, "devmode", "no printer \"" + oArguments.sPrinter + "\""));
+    HANDLE hPrinter = OpenNamedPrinter(oArguments.sPrinter, "devmode");
+    if (hPrinter == nullptr)
+        return oOutput.Finish(kExitNotFound);
     int iExit = kExitSuccess;
     std::vector<BYTE> vbOut;
     if (oArguments.sVerb == "merge" && vbIn.empty())

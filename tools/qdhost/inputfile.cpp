@@ -4,6 +4,7 @@
 #include "qdhost/terminaltext.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 #include <sys/stat.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <unistd.h>
 
 namespace qdhost
@@ -207,6 +210,54 @@ int WriteOutputFile(const std::string& sCommand, const std::string& sWhat,
         cbDone += static_cast<std::size_t>(n);
     }
     return kExitDone;
+}
+
+std::string XmlDocumentProblem(const std::string& sText, const char* pszRoot)
+{
+    if (sText.size() > static_cast<std::size_t>(INT_MAX))
+        return "it is too large to be read as XML";
+    xmlParserCtxtPtr pContext = xmlNewParserCtxt();
+    if (pContext == nullptr)
+        return "the XML parser cannot be started";
+    // No network, no DTD loading, no entity substitution; the errors are
+    // taken from the context, never printed.
+    xmlDocPtr pDocument =
+        xmlCtxtReadMemory(pContext, sText.data(), static_cast<int>(sText.size()), nullptr,
+                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    std::string sProblem;
+    const bool fWellFormed = pContext->wellFormed != 0 && pContext->nsWellFormed != 0;
+    if (pDocument == nullptr || !fWellFormed)
+    {
+        const xmlError* poError = xmlCtxtGetLastError(pContext);
+        std::string sMessage = poError != nullptr && poError->message != nullptr
+                                   ? std::string(poError->message)
+                                   : std::string("it is not well-formed XML");
+        while (!sMessage.empty() && (sMessage.back() == '\n' || sMessage.back() == ' '))
+            sMessage.pop_back();
+        sProblem = "line " + std::to_string(poError != nullptr ? poError->line : 0) + ": " +
+                   TerminalLine(sMessage);
+    }
+    else if (pszRoot != nullptr)
+    {
+        const xmlNode* poRoot = xmlDocGetRootElement(pDocument);
+        const std::string sRoot =
+            poRoot != nullptr ? reinterpret_cast<const char*>(poRoot->name) : std::string();
+        if (sRoot != pszRoot)
+            sProblem = "its root element is <" + TerminalLine(sRoot) + ">, not <" + pszRoot + ">";
+    }
+    if (pDocument != nullptr)
+        xmlFreeDoc(pDocument);
+    xmlFreeParserCtxt(pContext);
+    return sProblem;
+}
+
+int CheckXmlDocument(const std::string& sCommand, const std::string& sWhat,
+                     const std::string& sFile, const std::string& sText, const char* pszRoot)
+{
+    const std::string sProblem = XmlDocumentProblem(sText, pszRoot);
+    if (sProblem.empty())
+        return kExitDone;
+    return ReportError(kExitBadInput, sCommand, Subject(sWhat, sFile) + ": " + sProblem);
 }
 
 std::string PrintableName(const std::string& sFile)

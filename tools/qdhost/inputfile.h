@@ -59,6 +59,18 @@ int PrepareOutputFolder(const std::string& sCommand, const std::string& sWhat,
 int WriteOutputFile(const std::string& sCommand, const std::string& sWhat,
                     const std::string& sFile, const std::vector<BYTE>& vb);
 
+/// Why `sText` is no XML document whose root element is `pszRoot` (any
+/// root when null): "line 3: Opening and ending tag mismatch: ..." in the
+/// words of the XML parser, or "its root element is <x>, not <y>"; empty
+/// when it is one. Nothing outside the text is read and no entity is
+/// expanded.
+std::string XmlDocumentProblem(const std::string& sText, const char* pszRoot);
+
+/// `XmlDocumentProblem` of a file's text reported as bad input (6), naming
+/// the file; kExitDone when there is none.
+int CheckXmlDocument(const std::string& sCommand, const std::string& sWhat,
+                     const std::string& sFile, const std::string& sText, const char* pszRoot);
+
 /// A file's name as a message may show it: the bytes that are not UTF-8
 /// and the control characters escaped, so that the terminal and a JSON
 /// document get text.

@@ -153,7 +153,7 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
     {
         return ReportUsageError("jobs", "cancel needs --write-community @- or @fd:N");
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "jobs");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     int iResult = kExitSuccess;

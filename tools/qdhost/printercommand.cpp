@@ -320,6 +320,8 @@ int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
     if (!oll)
         return kExitUsage;
     const long lCode = static_cast<long>(*oll);
+    if (const int iExit = RequirePrinter("printer", vsArguments[1]); iExit != kExitDone)
+        return iExit;
     const bool f = platform::RaisePrinterEvent(Wide(vsArguments[1]).c_str(),
                                                static_cast<int>(lCode), 0) != FALSE;
     if (oOptions.fJson)
@@ -334,7 +336,9 @@ int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
 int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 2)
-        return kExitUsage;
+        return ReportUsageError("printer", "expected printer delete NAME");
+    if (const int iExit = RequirePrinter("printer", vsArguments[1]); iExit != kExitDone)
+        return iExit;
     const std::u16string sName = Wide(vsArguments[1]);
     const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 4, 0) != FALSE;
     platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
@@ -368,6 +372,8 @@ int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsAr
         dwLevel = vsArguments[2] == "1" ? 1 : 2;
     else if (vsArguments.size() != 1)
         return kExitUsage;
+    if (const int iExit = RequirePrinter("upgrade", vsArguments[0]); iExit != kExitDone)
+        return iExit;
     if (oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;
@@ -388,6 +394,16 @@ int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& 
     if (!oll)
         return kExitUsage;
     const unsigned long ulCode = static_cast<unsigned long>(*oll);
+    const std::vector<std::string> vsDrivers = InstalledDrivers();
+    if (std::find(vsDrivers.begin(), vsDrivers.end(), vsArguments[0]) == vsDrivers.end())
+    {
+        std::string sInstalled;
+        for (const std::string& s : vsDrivers)
+            sInstalled += (sInstalled.empty() ? "\"" : ", \"") + TerminalLine(s) + "\"";
+        return ReportError(kExitNotFound, "driver-event",
+                           "no driver \"" + TerminalLine(vsArguments[0]) + "\" (installed: " +
+                               (sInstalled.empty() ? std::string("none") : sInstalled) + ")");
+    }
     const bool f = platform::RaiseDriverEvent(Wide(vsArguments[0]).c_str(),
                                               static_cast<DWORD>(ulCode), 0) != FALSE;
     if (oOptions.fJson)
@@ -435,12 +451,9 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
         oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
         platform::SetPrintExecutionData(oData);
     }
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(Wide(vsArguments[0]).c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
-    {
-        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
-        return kExitPrintSystem;
-    }
+    HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "props");
+    if (hPrinter == nullptr)
+        return kExitNotFound;
     const HRESULT hr = platform::RunPropertySheets(hPrinter, oRun);
     platform::ClosePrinter(hPrinter);
     if (FAILED(hr))

@@ -224,6 +224,8 @@ int PrintTicket(const PrintTicketArguments& oArguments)
                 ReadDevmodeFile("printticket", "--devmode", oArguments.sDevmodeFile, vbDevmode);
             iExit != kExitDone)
             return iExit;
+    if (const int iExit = RequirePrinter("printticket", oArguments.sPrinter); iExit != kExitDone)
+        return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
     platform::HPTPROVIDER hProvider = nullptr;
     const HRESULT hr = platform::PTOpenProvider(sPrinter.c_str(), 1, &hProvider);

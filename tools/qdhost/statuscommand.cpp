@@ -247,7 +247,7 @@ int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArg
         else
             return ReportUsageError("status", "\"" + s + "\": expected status [PRINTER] [--watch]");
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "status");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     CVString sPort;
