@@ -191,7 +191,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
         return kExitUsage;
     DWORD dwIndex = 0;
     if (!ParseNumber(vsArguments[1], dwIndex) || dwIndex > 0xFFFF)
-        return kExitUsage;
+        return RefuseOperand(vsArguments[1], "INDEX is a whole number from 0 to 65535");
     std::string sDevmodeFile;
     bool fCountOnly = false;
     for (std::size_t i = 2; i < vsArguments.size(); ++i)
@@ -201,7 +201,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
         else if (vsArguments[i] == "--devmode" && i + 1 < vsArguments.size())
             sDevmodeFile = vsArguments[++i];
         else
-            return kExitUsage;
+            return RefuseOperand(vsArguments[i]);
     }
     const std::string sCommand = "caps " + vsArguments[0] + " " + std::to_string(dwIndex);
     std::vector<BYTE> vbDevmode;
@@ -256,12 +256,12 @@ int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>
         if (vsArguments[i] == "--level" && i + 1 < vsArguments.size())
         {
             if (!ParseNumber(vsArguments[++i], dwLevel) || dwLevel < 1 || dwLevel > 4)
-                return kExitUsage;
+                return RefuseOperand("--level " + vsArguments[i], "the level is 1, 2, 3 or 4");
         }
         else if (vsArguments[i] == "--devmode" && i + 1 < vsArguments.size())
             sDevmodeFile = vsArguments[++i];
         else
-            return kExitUsage;
+            return RefuseOperand(vsArguments[i]);
     }
     if (dwLevel == 0)
         return kExitUsage;

@@ -146,6 +146,8 @@ std::u16string WindowsPathForConstraintFile(const std::string& sFile)
 /// "qdhost constraints check FILE".
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
+    if (vsArguments.size() > 2 && vsArguments[0] == "check")
+        return RefuseOperand(vsArguments[2]);
     if (vsArguments.size() != 2 || vsArguments[0] != "check")
         return ReportUsageError("constraints", "expected constraints check FILE");
     const std::string& sFile = vsArguments[1];

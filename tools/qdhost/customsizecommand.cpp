@@ -303,7 +303,7 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
     if (sVerb == "add" && uWords == 7 && vsArguments[5] == "--units")
     {
         if (vsArguments[6] != "mm" && vsArguments[6] != "in")
-            return kExitUsage;
+            return RefuseOperand("--units " + vsArguments[6], "the units are mm or in");
         fInches = vsArguments[6] == "in";
         uWords = 5;
     }

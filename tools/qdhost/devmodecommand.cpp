@@ -103,13 +103,6 @@ std::string AnsweredBy(const Counts& oBefore, const Counts& oAfter)
     return s.empty() ? "none" : s;
 }
 
-bool WriteFile(const std::string& sFile, const std::vector<BYTE>& vb)
-{
-    std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
-    oOut.write(reinterpret_cast<const char*>(vb.data()), static_cast<std::streamsize>(vb.size()));
-    return static_cast<bool>(oOut);
-}
-
 std::string Narrow(const WCHAR* psz, std::size_t cMax)
 {
     std::u16string s;
@@ -472,11 +465,8 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
     if (iExit == kExitSuccess)
     {
         oOutput.Devmode(Decode(vbOut));
-        if (!oArguments.sOut.empty() && !WriteFile(oArguments.sOut, vbOut))
-        {
-            std::fprintf(stderr, "qdhost: cannot write %s\n", oArguments.sOut.c_str());
-            iExit = kExitPrintSystem;
-        }
+        if (!oArguments.sOut.empty())
+            iExit = WriteOutputFile("devmode", "--out", oArguments.sOut, vbOut);
     }
     return oOutput.Finish(iExit);
 }

@@ -315,6 +315,30 @@ int ReportWin32Error(const std::string& sCommand, const std::string& sMessage, D
                        std::to_string(dwError), o.sName);
 }
 
+namespace
+{
+struct Refusal
+{
+    bool fKept = false;
+    std::string sOperand;
+    std::string sWhy;
+};
+Refusal g_oRefusal;
+}  // namespace
+
+int RefuseOperand(const std::string& sOperand, const std::string& sWhy)
+{
+    g_oRefusal = {true, sOperand, sWhy};
+    return kExitUsage;
+}
+
+bool RefusedOperand(std::string& rsOperand, std::string& rsWhy)
+{
+    rsOperand = g_oRefusal.sOperand;
+    rsWhy = g_oRefusal.sWhy;
+    return g_oRefusal.fKept;
+}
+
 int ReportUsageError(const std::string& sCommand, const std::string& sMessage)
 {
     return ReportError(

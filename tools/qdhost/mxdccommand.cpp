@@ -67,10 +67,15 @@ int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsA
     {
         if (vsArguments[i] == "--devmode")
             sDevmodeFile = vsArguments[i + 1];
-        else if (vsArguments[i] == "--rect" && ParseRect(vsArguments[i + 1], oArea))
+        else if (vsArguments[i] == "--rect")
+        {
+            if (!ParseRect(vsArguments[i + 1], oArea))
+                return RefuseOperand("--rect " + vsArguments[i + 1],
+                                     "the area is four whole numbers l,t,r,b");
             fRect = true;
+        }
         else
-            return kExitUsage;
+            return RefuseOperand(vsArguments[i]);
     }
     if (sDevmodeFile.empty() || !fRect)
         return kExitUsage;

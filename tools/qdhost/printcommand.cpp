@@ -491,7 +491,10 @@ bool ReadPrintArguments(const std::vector<std::string>& vsArguments, PrintArgume
             if (sKind == "emf")
                 o.sDatatype = u"NT EMF 1.008";
             else if (sKind != "raw")
+            {
+                RefuseOperand("--datatype " + sKind, "the data type is emf or raw");
                 return false;
+            }
         }
         else if (s == "--devmode")
             o.sDevmodeFile = vsArguments[++i];
@@ -506,7 +509,10 @@ bool ReadPrintArguments(const std::vector<std::string>& vsArguments, PrintArgume
         else if (s == "--fax-organisation")
             o.sFaxOrganisation = vsArguments[++i];
         else
+        {
+            RefuseOperand(s);
             return false;
+        }
     }
     return true;
 }

@@ -36,6 +36,7 @@
 #include "platform/identity/identity.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
@@ -336,7 +337,7 @@ int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
 int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 2)
-        return ReportUsageError("printer", "expected printer delete NAME");
+        return vsArguments.size() > 2 ? RefuseOperand(vsArguments[2]) : kExitUsage;
     if (const int iExit = RequirePrinter("printer", vsArguments[1]); iExit != kExitDone)
         return iExit;
     const std::u16string sName = Wide(vsArguments[1]);
@@ -367,10 +368,15 @@ int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     DWORD dwLevel = 1;
-    if (vsArguments.size() == 3 && vsArguments[1] == "--level" &&
-        (vsArguments[2] == "1" || vsArguments[2] == "2"))
+    if (vsArguments.size() == 3 && vsArguments[1] == "--level")
+    {
+        if (vsArguments[2] != "1" && vsArguments[2] != "2")
+            return RefuseOperand("--level " + vsArguments[2], "the level is 1 or 2");
         dwLevel = vsArguments[2] == "1" ? 1 : 2;
-    else if (vsArguments.size() != 1)
+    }
+    else if (vsArguments.size() > 1)
+        return RefuseOperand(vsArguments[1]);
+    else if (vsArguments.empty())
         return kExitUsage;
     if (const int iExit = RequirePrinter("upgrade", vsArguments[0]); iExit != kExitDone)
         return iExit;
@@ -463,15 +469,8 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     // OK writes the sheet's DEVMODE; Cancel leaves the dialog's DEVMODE.
     const bool fWritten = oScript.fOk && SUCCEEDED(oRun.hrInit);
     vbDevmode.resize(std::min<std::size_t>(oRun.cbDevmode, vbDevmode.size()));
-    if (fWritten && !sOut.empty())
-    {
-        std::FILE* pFile = std::fopen(sOut.c_str(), "wb");
-        if (pFile == nullptr ||
-            std::fwrite(vbDevmode.data(), 1, vbDevmode.size(), pFile) != vbDevmode.size())
-            std::fprintf(stderr, "qdhost: cannot write %s\n", sOut.c_str());
-        if (pFile != nullptr)
-            std::fclose(pFile);
-    }
+    const int iOutExit =
+        fWritten && !sOut.empty() ? WriteOutputFile("props", "--out", sOut, vbDevmode) : kExitDone;
     const auto fnHr = [](HRESULT h)
     {
         char ach[16];
@@ -487,8 +486,7 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     // one it was given.
     const std::vector<std::pair<std::string, std::string>> voDevmode = DecodeDevmode(vbDevmode);
     // An edit the sheet refused is the driver's refusal, as in "settings".
-    const int iExit =
-        SUCCEEDED(oRun.hrInit) && oScript.cRefused == 0 ? kExitSuccess : kExitCall;
+    const int iExit = !SUCCEEDED(oRun.hrInit) || oScript.cRefused != 0 ? kExitCall : iOutExit;
     if (oOptions.fJson)
     {
         std::string s =

@@ -79,14 +79,6 @@ std::optional<PrintTicketArguments> ParseArguments(const std::vector<std::string
     return o;
 }
 
-bool WriteFileBytes(const std::string& sFile, const BYTE* pb, std::size_t cb)
-{
-    std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
-    oOut.write(reinterpret_cast<const char*>(pb), static_cast<std::streamsize>(cb));
-    oOut.close();
-    return !oOut.fail();
-}
-
 int Fail(const char* pszCall, HRESULT hr, int iExit)
 {
     std::fprintf(stderr, "qdhost: printticket: %s: %s\n", pszCall, HResultText(hr).c_str());
@@ -178,7 +170,10 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
             platform::SysFreeString(bstrError);
         }
         if (FAILED(hr))
-            return FailService("PTMergeAndValidatePrintTicket", hr);
+            return FailService(("--merge " + PrintableName(oArguments.sDeltaFile) +
+                                ": PTMergeAndValidatePrintTicket")
+                                   .c_str(),
+                               hr);
         if (hr == S_PT_CONFLICT_RESOLVED)
             std::fprintf(stderr,
                          "qdhost: printticket: settings of the delta the driver cannot "
@@ -204,16 +199,11 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
     platform::SysFreeString(bstrError);
     if (FAILED(hr))
         return FailService("PTConvertPrintTicketToDevMode", hr);
-    const bool fSaved = WriteFileBytes(oArguments.sToDevmodeFile,
-                                       reinterpret_cast<const BYTE*>(poDevmode), cbDevmode);
+    const auto* pbConverted = reinterpret_cast<const BYTE*>(poDevmode);
+    const std::vector<BYTE> vbConverted(pbConverted, pbConverted + cbDevmode);
     platform::PTReleaseMemory(poDevmode);
-    if (!fSaved)
-    {
-        std::fprintf(stderr, "qdhost: printticket: cannot write %s\n",
-                     oArguments.sToDevmodeFile.c_str());
-        return kExitTicket;
-    }
-    return kExitSuccess;
+    return WriteOutputFile("printticket", "--to-devmode", oArguments.sToDevmodeFile,
+                           vbConverted);
 }
 
 int PrintTicket(const PrintTicketArguments& oArguments)

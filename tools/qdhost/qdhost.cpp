@@ -52,6 +52,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
 #include "qdhost/json.h"
+#include "qdhost/terminaltext.h"
 
 #include <algorithm>
 #include <chrono>
@@ -446,13 +447,29 @@ int CommandUsage(const CommandEntry& o)
 
 /// A command's arguments that are not its own: one line, unless the
 /// command said what was wrong already.
-int CommandUsageError(const CommandEntry& o)
+int CommandUsageError(const CommandEntry& o, const std::vector<std::string>& vsArguments)
 {
     if (ErrorReported())
         return kExitUsage;
-    return ReportUsageError(
-        o.pszName, std::string("the operands are not the command's; expected ") + o.pszName +
-                       (*o.pszArguments ? " " : "") + o.pszArguments);
+    const std::string sExpected =
+        std::string("expected ") + o.pszName + (*o.pszArguments ? " " : "") + o.pszArguments;
+    std::string sOperand;
+    std::string sWhy;
+    if (RefusedOperand(sOperand, sWhy))
+        return ReportUsageError(o.pszName, "\"" + TerminalLine(sOperand) + "\": " +
+                                               (sWhy.empty() ? "not an operand of the command"
+                                                             : sWhy) +
+                                               "; " + sExpected);
+    // The parser did not say which it refused: the operands given are named.
+    std::string sGiven;
+    for (const std::string& s : vsArguments)
+        sGiven += (sGiven.empty() ? "" : " ") +
+                  (s.find(' ') == std::string::npos ? TerminalLine(s)
+                                                     : "\"" + TerminalLine(s) + "\"");
+    return ReportUsageError(o.pszName, (vsArguments.empty()
+                                            ? std::string("the command needs operands")
+                                            : "the operands " + sGiven + " are not the command's") +
+                                           "; " + sExpected);
 }
 
 /// One output stream redirected into a temporary file while a command runs.
@@ -594,7 +611,7 @@ int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
         if (!sMessages.empty())
             ReportUsageError(oEntry.pszName, sMessages);
         else
-            CommandUsageError(oEntry);
+            CommandUsageError(oEntry, vsArguments);
         return kExitUsage;
     }
     if (iExit != kExitDone && !fErrorObject)
@@ -659,7 +676,7 @@ int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
         if (oOptions.fJson)
             return RunWithJson(oEntry, oOptions, vsArguments, WritesOwnJson(poHelp, vsArguments));
         const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
-        return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
+        return iExit == kExitUsage ? CommandUsageError(oEntry, vsArguments) : iExit;
     }
     catch (const std::exception& o)
     {
@@ -777,6 +794,7 @@ int main(int argc, char** argv)
 {
     Options oOptions;
     int i = 1;
+    std::string sLastOption;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
     {
         const std::string sOption = argv[i];
@@ -807,7 +825,17 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return ReportUsageError("", "the option " + sOption + " needs a value");
         *ps = argv[++i];
+        sLastOption = sOption;
     }
+    // "qdhost --app-version libraries": the option took the command as its
+    // value, and the demo would run in its place.
+    if (i >= argc && !sLastOption.empty())
+        for (const CommandEntry& o : kaoCommands)
+            if (argv[i - 1] == std::string_view(o.pszName))
+                return ReportUsageError("", "\"" + std::string(o.pszName) + "\" is the value of " +
+                                                sLastOption +
+                                                ", and no command follows: give " + sLastOption +
+                                                " its value before the command");
     try
     {
         if (!ApplyOptions(oOptions))

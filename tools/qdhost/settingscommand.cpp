@@ -701,18 +701,15 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
     }
     poApi->Release();
     if (oArguments.sSession == "devmode" && iExit == kExitSuccess)
-    {
-        std::ofstream oOut(oArguments.sDevmodeFile, std::ios::binary | std::ios::trunc);
-        oOut.write(reinterpret_cast<const char*>(vbDevmode.data()),
-                   static_cast<std::streamsize>(vbDevmode.size()));
-    }
+        iExit = WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile,
+                                vbDevmode);
     if (oOptions.fJson)
     {
         oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
         std::printf("%s\n", oJson.Text().c_str());
         // The text form says the failure in its line of the operation; the
         // document's reader gets the error object as well.
-        if (iExit != kExitSuccess)
+        if (iExit != kExitSuccess && FAILED(hrFirstFailure))
             ReportError(iExit, "settings", sFirstFailure + ": " + HResultWords(hrFirstFailure),
                         Hex(hrFirstFailure), DescribeHResult(hrFirstFailure).sName);
     }
