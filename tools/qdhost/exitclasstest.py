@@ -177,6 +177,33 @@ run(["status", "\udcff\udcfeprinter"], 3)
 run(["settings", P, "get", "\udcff\udcfe"], 3)
 run(["print", P, "--title", "\udcff\udcfe title", "--out", os.path.join(ROOT, "out")], 0)
 
+# A constraint file outside the machine root is read through a copy in the
+# root's temporary folder: no copy stays, one that an ended run left is
+# removed, and what the readers say names the user's file.
+TEMP = os.path.join(ROOT, "drive-c", "Users", "root", "AppData", "Local", "Temp")
+os.makedirs(TEMP, exist_ok=True)
+LEFT = os.path.join(TEMP, "qdhost-constraints-2147483646.xml")
+with open(LEFT, "w") as left:
+    left.write("<inter-attribute-relationships/>")
+BROKEN = os.path.join(ROOT, "..", os.path.basename(ROOT) + "-broken-constraints.xml")
+with open(BROKEN, "w") as broken:
+    broken.write('<inter-attribute-relationships version="1.0">\n<oops>\n'
+                 '</inter-attribute-relationships>\n')
+done = subprocess.run([QDHOST, "--root", ROOT, "constraints", "check", BROKEN], capture_output=True,
+                      text=True, timeout=120)
+if "qdhost-constraints-" in done.stderr or "buffer" in done.stderr or BROKEN not in done.stderr:
+    failures.append(f"constraints check names no file of the user's:\n{done.stderr}")
+run(["model", "--constraints", BROKEN], 6)
+left_over = [name for name in os.listdir(TEMP) if name.startswith("qdhost-constraints-")]
+if left_over:
+    failures.append(f"copies of constraint files are left: {left_over}")
+os.remove(BROKEN)
+# An empty file and one of another format are said as such.
+EMPTY = os.path.join(ROOT, "empty.xml")
+open(EMPTY, "w").close()
+run(["constraints", "check", EMPTY], 6, names="the file is empty")
+run(["constraints", "check", PNG], 6, names="it is no XML document")
+
 if failures:
     print("\n".join(failures))
     print(f"{len(failures)} failed")

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,7 +223,43 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when
-/// neither can be had.
+/// neither can be had. The copies that ended runs left are removed first.
 std::u16string WindowsPathForConstraintFile(const std::string& sFile);
+
+/// Removes the copy that `WindowsPathForConstraintFile` made, when it made
+/// one, as its scope ends; a file of the machine root given by its own path
+/// is left alone.
+class ConstraintFileCopy final
+{
+public:
+    explicit ConstraintFileCopy(std::u16string sWindowsPath)
+        : m_sWindowsPath(std::move(sWindowsPath))
+    {
+    }
+    ConstraintFileCopy(const ConstraintFileCopy&) = delete;
+    ConstraintFileCopy& operator=(const ConstraintFileCopy&) = delete;
+    ~ConstraintFileCopy();
+
+private:
+    std::u16string m_sWindowsPath;
+};
+
+/// Holds what the constraint readers write to the log while its scope
+/// lasts, then writes it with the copy's path (and the readers' "buffer")
+/// named as the user's file.
+class ReaderLinesNamingFile final
+{
+public:
+    ReaderLinesNamingFile(std::u16string sWindowsPath, std::string sUserFile);
+    ReaderLinesNamingFile(const ReaderLinesNamingFile&) = delete;
+    ReaderLinesNamingFile& operator=(const ReaderLinesNamingFile&) = delete;
+    ~ReaderLinesNamingFile();
+
+private:
+    std::ostringstream m_oLines;
+    std::streambuf* m_poKept;
+    std::u16string m_sWindowsPath;
+    std::string m_sUserFile;
+};
 
 }  // namespace qdhost

@@ -93,28 +93,8 @@ public:
 bool ImportUserConstraintFile(DataModelManager& oModel, const std::u16string& sWindowsPath,
                               const std::string& sUserFile)
 {
-    std::ostringstream oLines;
-    bool fRead = false;
-    {
-        // The reader's lines are held while it reads, and given back as
-        // they are when it throws.
-        struct LogCapture
-        {
-            std::streambuf* poKept;
-            explicit LogCapture(std::ostringstream& o) : poKept(std::clog.rdbuf(o.rdbuf())) {}
-            LogCapture(const LogCapture&) = delete;
-            LogCapture& operator=(const LogCapture&) = delete;
-            ~LogCapture() { std::clog.rdbuf(poKept); }
-        } oCapture(oLines);
-        fRead = !sWindowsPath.empty() && oModel.ImportXmlConstraints(CVString(sWindowsPath));
-    }
-    std::string sText = oLines.str();
-    const std::string sCopy = platform::Utf16ToUtf8(sWindowsPath);
-    for (std::size_t u = sCopy.empty() ? std::string::npos : sText.find(sCopy);
-         u != std::string::npos; u = sText.find(sCopy, u + sUserFile.size()))
-        sText.replace(u, sCopy.size(), sUserFile);
-    std::clog << sText;
-    return fRead;
+    const ReaderLinesNamingFile oLines(sWindowsPath, sUserFile);
+    return !sWindowsPath.empty() && oModel.ImportXmlConstraints(CVString(sWindowsPath));
 }
 
 /// One current setting: its path, its value and what the capabilities
@@ -710,8 +690,11 @@ SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string&
     if (sConstraintsFile.empty() && sCbrFile.empty())
         return;
     if (!sConstraintsFile.empty())
-        m_fConstraintsRead = ImportUserConstraintFile(
-            *m_poModel, WindowsPathForConstraintFile(sConstraintsFile), sConstraintsFile);
+    {
+        const std::u16string sWindowsPath = WindowsPathForConstraintFile(sConstraintsFile);
+        const ConstraintFileCopy oCopy(sWindowsPath);
+        m_fConstraintsRead = ImportUserConstraintFile(*m_poModel, sWindowsPath, sConstraintsFile);
+    }
     if (!sCbrFile.empty())
         ImportCbrFile(*m_poModel, sCbrFile);
     m_poModel->FinishDeferredPopulation();
