@@ -14,8 +14,8 @@
 #include "platform/core/text.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
-#include "qdhost/numbers.h"
 #include "qdhost/inputfile.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdint>

@@ -107,7 +107,7 @@ void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
                               "); \"qdhost printer add\" of it again completes it";
     // With --json the line becomes one of the command's messages.
     std::fprintf(stderr, "qdhost: %s%s%s\n", sCommand.c_str(), sCommand.empty() ? "" : ": ",
-                     sText.c_str());
+                 sText.c_str());
 }
 
 int RequirePrinter(const std::string& sCommand, const std::string& sPrinter)

@@ -9,20 +9,20 @@
 #include "constraintengine/xmlliteconstraintparser.h"
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
-#include "qdhost/json.h"
 #include "qdhost/inputfile.h"
+#include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
-#include <iostream>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>

@@ -172,6 +172,22 @@ EXTRA = [
 for arguments, names in EXTRA:
     run(arguments, 2, names=names)
 
+# Names the print system cannot hold, a trace that cannot be written and an
+# empty root: said before anything runs, the name shown short.
+for name in ("", "a,b", "x" * 5000):
+    done = subprocess.run([QDHOST, "--root", ROOT, "printer", "add", name, "--driver",
+                           "Velkor Universal Printer Driver", "--port", "IP_127.0.0.1"],
+                          capture_output=True, text=True, timeout=120)
+    if done.returncode != 2 or len(done.stderr) > 400 or "1801" in done.stderr:
+        failures.append(f"printer add of a {len(name)}-character name: exit {done.returncode}:\n"
+                        f"{done.stderr[:400]}")
+run(["--trace", os.path.join(MISSING, "trace.log"), "status", NO], 6, names="--trace")
+run(["--trace", FOLDER, "status", NO], 6, names="--trace")
+done = subprocess.run([QDHOST, "--root", "", "status", NO], capture_output=True, text=True,
+                      timeout=120)
+if done.returncode != 2 or "--root" not in done.stderr:
+    failures.append(f"--root \"\": exit {done.returncode}:\n{done.stderr}")
+
 # Bytes that are no UTF-8 in a printer's name, a title and a keyword.
 run(["status", "\udcff\udcfeprinter"], 3)
 run(["settings", P, "get", "\udcff\udcfe"], 3)

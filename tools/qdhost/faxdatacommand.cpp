@@ -69,9 +69,9 @@ int ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
         return iExit;
     const auto fnBad = [&](int iLine, const std::string& sWhat)
     {
-        return ReportError(kExitBadInput, "faxdata",
-                           "--set " + PrintableName(sFile) + ":" + std::to_string(iLine) + ": " +
-                               sWhat);
+        return ReportError(
+            kExitBadInput, "faxdata",
+            "--set " + PrintableName(sFile) + ":" + std::to_string(iLine) + ": " + sWhat);
     };
     oContents.fRecipients = true;
     std::istringstream oIn(sText);
@@ -211,7 +211,8 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
     if (oOptions.fJson)
     {
         std::printf(
-            "{\"command\": \"faxdata\", \"file\": %s, \"read\": %s, \"keep\": {\"recipients\": %s, \"note\": %s, "
+            "{\"command\": \"faxdata\", \"file\": %s, \"read\": %s, \"keep\": {\"recipients\": %s, "
+            "\"note\": %s, "
             "\"email\": %s}",
             JsonString(Text(sPath)).c_str(), fRead ? "true" : "false", afKept[0] ? "true" : "false",
             afKept[1] ? "true" : "false", afKept[2] ? "true" : "false");

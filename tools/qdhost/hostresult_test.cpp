@@ -261,12 +261,15 @@ TEST(JsonWriterTest, TextThatIsNoUtf8BecomesReplacementCharacters)
         const char* pszOut;
     } kaoCases[] = {
         {"\xFF\xFEprinter", "\"\\ufffd\\ufffdprinter\""},
-        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xA8", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xA8\""},
-        {"\xC3", "\"\\ufffd\""},                  // cut short
-        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},       // overlong '/'
-        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // a surrogate
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xA8",
+         "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xA8\""},
+        {"\xC3", "\"\\ufffd\""},                                   // cut short
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},                        // overlong '/'
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},             // a surrogate
         {"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},  // beyond U+10FFFF
-        {"\x80" "a", "\"\\ufffda\""},                // a stray continuation byte
+        {"\x80"
+         "a",
+         "\"\\ufffda\""},  // a stray continuation byte
     };
     for (const auto& o : kaoCases)
     {

@@ -3,6 +3,9 @@
 #include "qdhost/hostresult.h"
 #include "qdhost/terminaltext.h"
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -10,10 +13,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <system_error>
 #include <sys/stat.h>
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace qdhost
@@ -74,7 +75,9 @@ InputRead LoadInputFile(const std::string& sFile, std::string& rsBytes)
             return {kExitNotFound, "no such file"};
         return {kExitBadInput, "it cannot be opened: " + ErrorText(iError)};
     }
-    struct stat oStat{};
+    struct stat oStat
+    {
+    };
     if (::fstat(oFd.Get(), &oStat) != 0)
         return {kExitBadInput, "it cannot be read: " + ErrorText(errno)};
     if (S_ISDIR(oStat.st_mode))
@@ -107,19 +110,17 @@ InputRead LoadInputFile(const std::string& sFile, std::string& rsBytes)
     return {};
 }
 
-int ReadInputFile(const std::string& sCommand, const std::string& sWhat,
-                  const std::string& sFile, std::string& rsBytes)
+int ReadInputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                  std::string& rsBytes)
 {
     const InputRead o = LoadInputFile(sFile, rsBytes);
     if (o)
         return kExitDone;
-    return ReportError(o.iExit, sCommand,
-                       Subject(sWhat, sFile) + ": " +
-                           o.sReason);
+    return ReportError(o.iExit, sCommand, Subject(sWhat, sFile) + ": " + o.sReason);
 }
 
-int ReadInputFile(const std::string& sCommand, const std::string& sWhat,
-                  const std::string& sFile, std::vector<BYTE>& rvb)
+int ReadInputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                  std::vector<BYTE>& rvb)
 {
     std::string s;
     const int iExit = ReadInputFile(sCommand, sWhat, sFile, s);
@@ -152,8 +153,8 @@ std::string DevmodeProblem(const std::vector<BYTE>& vb)
     return std::string();
 }
 
-int ReadDevmodeFile(const std::string& sCommand, const std::string& sWhat,
-                    const std::string& sFile, std::vector<BYTE>& rvb)
+int ReadDevmodeFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                    std::vector<BYTE>& rvb)
 {
     const int iExit = ReadInputFile(sCommand, sWhat, sFile, rvb);
     if (iExit != kExitDone)
@@ -161,9 +162,7 @@ int ReadDevmodeFile(const std::string& sCommand, const std::string& sWhat,
     const std::string sProblem = DevmodeProblem(rvb);
     if (sProblem.empty())
         return kExitDone;
-    return ReportError(kExitBadInput, sCommand,
-                       Subject(sWhat, sFile) + ": " +
-                           sProblem);
+    return ReportError(kExitBadInput, sCommand, Subject(sWhat, sFile) + ": " + sProblem);
 }
 
 int PrepareOutputFolder(const std::string& sCommand, const std::string& sWhat,
@@ -179,19 +178,19 @@ int PrepareOutputFolder(const std::string& sCommand, const std::string& sWhat,
                                Subject(sWhat, sFolder) + ": it is a file, not a folder");
         std::filesystem::create_directories(sFolder, oError);
         if (oError)
-            return ReportError(kExitBadInput, sCommand,
-                               Subject(sWhat, sFolder) +
-                                   ": the folder cannot be made: " + oError.message());
+            return ReportError(
+                kExitBadInput, sCommand,
+                Subject(sWhat, sFolder) + ": the folder cannot be made: " + oError.message());
     }
     if (::access(sFolder.c_str(), W_OK | X_OK) != 0)
-        return ReportError(kExitBadInput, sCommand,
-                           Subject(sWhat, sFolder) +
-                               ": the folder cannot be written: " + ErrorText(errno));
+        return ReportError(
+            kExitBadInput, sCommand,
+            Subject(sWhat, sFolder) + ": the folder cannot be written: " + ErrorText(errno));
     return kExitDone;
 }
 
-int WriteOutputFile(const std::string& sCommand, const std::string& sWhat,
-                    const std::string& sFile, const std::vector<BYTE>& vb)
+int WriteOutputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                    const std::vector<BYTE>& vb)
 {
     const Descriptor oFd(
         ::open(sFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644));
@@ -205,8 +204,8 @@ int WriteOutputFile(const std::string& sCommand, const std::string& sWhat,
             continue;
         if (n <= 0)
             return ReportError(kExitBadInput, sCommand,
-                               Subject(sWhat, sFile) + ": it cannot be written: " +
-                                   ErrorText(n < 0 ? errno : ENOSPC));
+                               Subject(sWhat, sFile) +
+                                   ": it cannot be written: " + ErrorText(n < 0 ? errno : ENOSPC));
         cbDone += static_cast<std::size_t>(n);
     }
     return kExitDone;
@@ -222,8 +221,8 @@ std::string XmlDocumentProblem(const std::string& sText, const char* pszRoot)
     // No network, no DTD loading, no entity substitution; the errors are
     // taken from the context, never printed.
     xmlDocPtr pDocument =
-        xmlCtxtReadMemory(pContext, sText.data(), static_cast<int>(sText.size()), nullptr,
-                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlCtxtReadMemory(pContext, sText.data(), static_cast<int>(sText.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     std::string sProblem;
     const bool fWellFormed = pContext->wellFormed != 0 && pContext->nsWellFormed != 0;
     if (pDocument == nullptr || !fWellFormed)

@@ -30,10 +30,10 @@ InputRead LoadInputFile(const std::string& sFile, std::string& rsBytes);
 /// The whole of `sFile` into `rsBytes` (or `rvb`); on failure one error,
 /// "FILE: REASON" under the command's name (with `sWhat`, "--in FILE:
 /// REASON"), and the exit class answered.
-int ReadInputFile(const std::string& sCommand, const std::string& sWhat,
-                  const std::string& sFile, std::string& rsBytes);
-int ReadInputFile(const std::string& sCommand, const std::string& sWhat,
-                  const std::string& sFile, std::vector<BYTE>& rvb);
+int ReadInputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                  std::string& rsBytes);
+int ReadInputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                  std::vector<BYTE>& rvb);
 
 /// Why `vb` is no DEVMODE of this driver: shorter than the fields that give
 /// its sizes, a version of the record that does not exist, a device name
@@ -44,8 +44,8 @@ std::string DevmodeProblem(const std::vector<BYTE>& vb);
 
 /// `ReadInputFile` of a DEVMODE file, and `DevmodeProblem` of what it holds
 /// reported as bad input (6).
-int ReadDevmodeFile(const std::string& sCommand, const std::string& sWhat,
-                    const std::string& sFile, std::vector<BYTE>& rvb);
+int ReadDevmodeFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                    std::vector<BYTE>& rvb);
 
 /// The folder a command writes its output into, made when it is missing;
 /// kExitDone when it is a folder the command may write, else one error (a
@@ -56,8 +56,8 @@ int PrepareOutputFolder(const std::string& sCommand, const std::string& sWhat,
 
 /// Writes `vb` as the whole of `sFile`; kExitDone, or one error as bad
 /// input (6) that says why the file cannot be written.
-int WriteOutputFile(const std::string& sCommand, const std::string& sWhat,
-                    const std::string& sFile, const std::vector<BYTE>& vb);
+int WriteOutputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
+                    const std::vector<BYTE>& vb);
 
 /// Why `sText` is no XML document whose root element is `pszRoot` (any
 /// root when null): "line 3: Opening and ending tag mismatch: ..." in the

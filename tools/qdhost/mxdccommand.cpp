@@ -1,18 +1,20 @@
 // The "mxdc-area" command: the imageable area of a page on the XPS path, as
 // the plug-in's XPS imageable-area object adjusts it for a DEVMODE.
 //
-//   mxdc-area PRINTER --devmode FILE --rect LEFT,TOP,RIGHT,BOTTOM
+//   mxdc-area PRINTER [--devmode FILE] --rect LEFT,TOP,RIGHT,BOTTOM
 //
-// The object comes from the plug-in's class factory for IPrintOemUIMXDC.
-// Exit status: 0, 2 usage, 3 the printer or the file, 4 the plug-in, 5 a
-// failed call.
+// The object comes from the plug-in's class factory for IPrintOemUIMXDC;
+// without a DEVMODE file, the printer's default DEVMODE is adjusted.
+// Exit status: 0, 2 usage, 3 the printer or a missing file, 4 a failed
+// call, 6 a file that holds no DEVMODE.
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
-#include "qdhost/numbers.h"
 #include "qdhost/inputfile.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/report.h"
 
@@ -58,7 +60,9 @@ std::string RectText(const RECT& o)
 
 int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
-    if (vsArguments.size() != 5)
+    if (vsArguments.size() > 5)
+        return RefuseOperand(vsArguments[5]);
+    if (vsArguments.size() != 3 && vsArguments.size() != 5)
         return kExitUsage;
     std::string sDevmodeFile;
     RECT oArea{};
@@ -77,16 +81,38 @@ int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsA
         else
             return RefuseOperand(vsArguments[i]);
     }
-    if (sDevmodeFile.empty() || !fRect)
+    if (!fRect)
         return kExitUsage;
     std::vector<BYTE> vbDevmode;
-    if (const int iExit = ReadDevmodeFile("mxdc-area", "--devmode", sDevmodeFile, vbDevmode);
-        iExit != kExitDone)
-        return iExit;
+    if (!sDevmodeFile.empty())
+        if (const int iExit = ReadDevmodeFile("mxdc-area", "--devmode", sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
     HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "mxdc-area");
     if (hPrinter == nullptr)
         return kExitNotFound;
+    // Without a DEVMODE file, the printer's default DEVMODE.
+    if (vbDevmode.empty())
+    {
+        const LONG lSize =
+            platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
+        if (lSize > 0)
+        {
+            vbDevmode.assign(static_cast<std::size_t>(lSize), 0);
+            if (platform::DocumentProperties(hPrinter, sPrinter.c_str(),
+                                             reinterpret_cast<DEVMODEW*>(vbDevmode.data()),
+                                             static_cast<DWORD>(vbDevmode.size()), nullptr, 0,
+                                             platform::DM_OUT_BUFFER) != platform::IDOK)
+                vbDevmode.clear();
+        }
+        if (vbDevmode.empty())
+        {
+            platform::ClosePrinter(hPrinter);
+            return ReportError(kExitCall, "mxdc-area",
+                               "the printer's default DEVMODE cannot be had");
+        }
+    }
     Report oReport(oOptions, "mxdc-area " + vsArguments[0]);
     HMODULE hPlugin = platform::LoadLibrary(u"qdui.dll");
     auto fnGet = hPlugin == nullptr ? nullptr

@@ -35,9 +35,9 @@ int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsAr
             fPrinter = true;
         }
         else
-            return ReportUsageError("options",
-                                    "\"" + TerminalLine(s) + "\": expected options [PRINTER] "
-                                                              "[--rules FILE]");
+            return ReportUsageError("options", "\"" + TerminalLine(s) +
+                                                   "\": expected options [PRINTER] "
+                                                   "[--rules FILE]");
     }
     // The rules file is read, and its rules checked, before the device is
     // asked anything.
@@ -78,9 +78,9 @@ int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsAr
             // data's own rules that do not read are said and the defaults
             // stand.
             if (!sRulesFile.empty())
-                iResult = ReportError(kExitBadInput, "options",
-                                      "--rules " + PrintableName(sRulesFile) + ": " +
-                                          TerminalLine(sProblem));
+                iResult = ReportError(
+                    kExitBadInput, "options",
+                    "--rules " + PrintableName(sRulesFile) + ": " + TerminalLine(sProblem));
             else
                 std::fprintf(stderr, "qdhost: options: the rules are not read: %s\n",
                              TerminalLine(sProblem).c_str());

@@ -26,9 +26,9 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/renderer.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
-#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -551,10 +551,10 @@ int KeepOutput(DWORD dwJob, const std::string& sOutFolder, PrintReport& r)
             std::filesystem::copy_file(oReal, oCopy,
                                        std::filesystem::copy_options::overwrite_existing, oError);
             if (oError)
-                return ReportError(kExitBadInput, "print",
-                                   "--out " + PrintableName(sOutFolder) +
-                                       ": the job's output cannot be written there: " +
-                                       oError.message());
+                return ReportError(
+                    kExitBadInput, "print",
+                    "--out " + PrintableName(sOutFolder) +
+                        ": the job's output cannot be written there: " + oError.message());
             oReal = oCopy;
         }
         const std::uintmax_t cbOutput = std::filesystem::file_size(oReal, oError);
@@ -694,8 +694,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     // The output folder is made ready before the job: a job printed is
     // never one whose output had nowhere to go.
     if (!sOutFolder.empty())
-        if (const int iExit = PrepareOutputFolder("print", "--out", sOutFolder);
-            iExit != kExitDone)
+        if (const int iExit = PrepareOutputFolder("print", "--out", sOutFolder); iExit != kExitDone)
             return iExit;
 
     const std::u16string sPrinter16 = platform::Utf8ToUtf16(sPrinter);

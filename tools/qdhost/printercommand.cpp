@@ -262,6 +262,21 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
         return ReportUsageError("printer", "expected printer add NAME --driver D --port P");
+    // The print system's names: 1 to 220 characters, no comma, exclamation
+    // mark or backslash (they separate a server and its printers).
+    const std::u16string sGiven = Wide(vsArguments[1]);
+    if (sGiven.empty() || sGiven.size() > 220 ||
+        sGiven.find_first_of(u",!\\") != std::u16string::npos)
+    {
+        const std::string sShown =
+            sGiven.size() > 40 ? TerminalLine(platform::Utf16ToUtf8(sGiven.substr(0, 40))) +
+                                     "... (" + std::to_string(sGiven.size()) + " characters)"
+                               : TerminalLine(vsArguments[1]);
+        return ReportUsageError("printer",
+                                "add \"" + sShown +
+                                    "\": a printer's name has 1 to 220 characters and no ',', "
+                                    "'!' or '\\'");
+    }
     if (oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;

@@ -202,8 +202,7 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
     const auto* pbConverted = reinterpret_cast<const BYTE*>(poDevmode);
     const std::vector<BYTE> vbConverted(pbConverted, pbConverted + cbDevmode);
     platform::PTReleaseMemory(poDevmode);
-    return WriteOutputFile("printticket", "--to-devmode", oArguments.sToDevmodeFile,
-                           vbConverted);
+    return WriteOutputFile("printticket", "--to-devmode", oArguments.sToDevmodeFile, vbConverted);
 }
 
 int PrintTicket(const PrintTicketArguments& oArguments)

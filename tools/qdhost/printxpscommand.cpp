@@ -25,8 +25,8 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printticketservices.h"
-#include "qdhost/numbers.h"
 #include "qdhost/inputfile.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdio>

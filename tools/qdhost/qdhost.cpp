@@ -35,9 +35,10 @@
 //
 // Exit status, by class (exitcodes.h): 0 done; 1 internal failure (a library
 // or entry missing, an exception, a plug-in that would not unload); 2 usage;
-// 3 not found (printer, driver, file, feature); 4 refused by the driver
-// (range, support, constraint, protection); 5 device unreachable; 6 bad input
-// file (a ticket, constraint or answers file that cannot be read as one).
+// 3 not found (printer, driver, port, a missing file, feature); 4 refused by
+// the driver (range, support, constraint, protection); 5 device unreachable;
+// 6 bad input file (a file that cannot be read, or not as what it should
+// hold, and an output place that cannot be written).
 // "qdhost --help" lists them, "qdhost COMMAND --help" gives one command's
 // usage with an example. With --json every error is one JSON object on
 // standard error.
@@ -55,6 +56,7 @@
 #include "qdhost/terminaltext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -199,7 +201,8 @@ std::vector<std::string> SettingsToGiveBack(const Options& oOptions,
         if (uFlag == std::string::npos)
             return {};
         if (sLine.substr(uFlag) == " (specified)")
-            vsOperations.insert(vsOperations.end(), {"set", sKeyword + "=" + sLine.substr(0, uFlag)});
+            vsOperations.insert(vsOperations.end(),
+                                {"set", sKeyword + "=" + sLine.substr(0, uFlag)});
         else
             vsOperations.insert(vsOperations.end(), {"unspecify", sKeyword});
     }
@@ -317,7 +320,7 @@ struct CommandHelp
 constexpr CommandHelp kaoHelp[] = {
     {"demo", "qdhost demo", false},
     {"load", "qdhost load \"Velkor Sample Printer\"", true},
-    {"create", "qdhost create {CLSID} {IID}", true},
+    {"create", "qdhost create CLSID_OEMUI IPrintOemUI", true},
     {"unload-check", "qdhost unload-check", true},
     {"libraries", "qdhost libraries", true},
     {"model", "qdhost model sides=two-sided-long-edge set copies 3", true},
@@ -328,7 +331,9 @@ constexpr CommandHelp kaoHelp[] = {
     {"papers", "qdhost papers add Gloss-200 labels", true},
     {"customsize", "qdhost customsize \"Velkor Sample Printer\" add Postcard 100 148 --units mm",
      true},
-    {"printticket", "qdhost printticket \"Velkor Sample Printer\" --merge delta.xml", false},
+    {"printticket",
+     "qdhost printticket \"Velkor Sample Printer\" --merge tools/qdhost/printticketdelta.xml",
+     false},
     {"faxdata", "qdhost faxdata \"Velkor Sample Printer\" --show", true},
     {"status", "qdhost status \"Velkor Sample Printer\"", true},
     {"port", "qdhost port show IP_127.0.0.1", true},
@@ -346,16 +351,17 @@ constexpr CommandHelp kaoHelp[] = {
     {"driver-event", "qdhost driver-event \"Velkor Universal Printer Driver XPS\" 1", true},
     {"props", "qdhost props \"Velkor Sample Printer\" --document --set copies=2 --ok", true},
     {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", true},
-    {"mxdc-area",
-     "qdhost mxdc-area \"Velkor Sample Printer\" --devmode merged.dm --rect 0,0,215900,279400",
-     true},
+    {"mxdc-area", "qdhost mxdc-area \"Velkor Sample Printer\" --rect 0,0,215900,279400", true},
     {"settings", "qdhost settings \"Velkor Sample Printer\" set copies=2 get copies apply", true},
 };
 
 constexpr CommandEntry kaoCommands[] = {
     {"demo", "", &CommandDemo},
     {"load", "PRINTER", &CommandLoad},
-    {"create", "CLSID IID", &CommandCreate},
+    {"create",
+     "CLSID IID (a {...} identifier, or CLSID_OEMUI, CLSID_OEMPTPROVIDER, IUnknown, "
+     "IClassFactory, IPrintOemUI, ...)",
+     &CommandCreate},
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
     {"model",
@@ -391,14 +397,16 @@ constexpr CommandEntry kaoCommands[] = {
     {"print",
      "PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE] [--app EXE "
      "--app-version V] [--out DIR] [--show-secrets] [--fax [--fax-sender NAME] "
-     "[--fax-organisation ORG]]",
+     "[--fax-organisation ORG]] | PRINTER --xps [--pages N] [--title T] [--ticket DELTA.xml] "
+     "[--show-secrets] (the XPS path and filter pipeline)",
      &CommandPrint},
-    {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
+    {"mxdc-area", "PRINTER [--devmode FILE] --rect l,t,r,b", &CommandMxdcArea},
     {"settings",
      "PRINTER [--session prefs|defaults|props|devmode=FILE] [--read-only] [--keep-going] "
-     "OP ... | --batch FILE (OP: get, set, unspecify, apply, supported, values, range, chars, "
-     "features, finishers, model-of, oids, controller-of, color-mode-of, models, pdls, "
-     "update-dcps, ...)",
+     "OP ... | --batch FILE (OP: get KEY, set KEY=VALUE, set-int KEY=N, set-bool "
+     "KEY=true|false, unspecify KEY, apply, restore-defaults, mass-begin, mass-end, supported "
+     "KEY, values KEY, range KEY, chars KEY, features, finishers, version, model-of M, oids "
+     "KEY, controller-of M, color-mode-of M, models KEY, pdls M, update-dcps)",
      &CommandSettings},
 };
 
@@ -456,20 +464,20 @@ int CommandUsageError(const CommandEntry& o, const std::vector<std::string>& vsA
     std::string sOperand;
     std::string sWhy;
     if (RefusedOperand(sOperand, sWhy))
-        return ReportUsageError(o.pszName, "\"" + TerminalLine(sOperand) + "\": " +
-                                               (sWhy.empty() ? "not an operand of the command"
-                                                             : sWhy) +
-                                               "; " + sExpected);
+        return ReportUsageError(
+            o.pszName, "\"" + TerminalLine(sOperand) +
+                           "\": " + (sWhy.empty() ? "not an operand of the command" : sWhy) + "; " +
+                           sExpected);
     // The parser did not say which it refused: the operands given are named.
     std::string sGiven;
     for (const std::string& s : vsArguments)
-        sGiven += (sGiven.empty() ? "" : " ") +
-                  (s.find(' ') == std::string::npos ? TerminalLine(s)
-                                                     : "\"" + TerminalLine(s) + "\"");
-    return ReportUsageError(o.pszName, (vsArguments.empty()
-                                            ? std::string("the command needs operands")
-                                            : "the operands " + sGiven + " are not the command's") +
-                                           "; " + sExpected);
+        sGiven +=
+            (sGiven.empty() ? "" : " ") +
+            (s.find(' ') == std::string::npos ? TerminalLine(s) : "\"" + TerminalLine(s) + "\"");
+    return ReportUsageError(
+        o.pszName, (vsArguments.empty() ? std::string("the command needs operands")
+                                        : "the operands " + sGiven + " are not the command's") +
+                       "; " + sExpected);
 }
 
 /// One output stream redirected into a temporary file while a command runs.
@@ -826,6 +834,10 @@ int main(int argc, char** argv)
             return ReportUsageError("", "the option " + sOption + " needs a value");
         *ps = argv[++i];
         sLastOption = sOption;
+        // An empty root or trace file would quietly be the default root, or
+        // no trace at all.
+        if ((sOption == "--root" || sOption == "--trace") && ps->empty())
+            return ReportUsageError("", "the option " + sOption + " needs a value, not \"\"");
     }
     // "qdhost --app-version libraries": the option took the command as its
     // value, and the demo would run in its place.
@@ -833,9 +845,8 @@ int main(int argc, char** argv)
         for (const CommandEntry& o : kaoCommands)
             if (argv[i - 1] == std::string_view(o.pszName))
                 return ReportUsageError("", "\"" + std::string(o.pszName) + "\" is the value of " +
-                                                sLastOption +
-                                                ", and no command follows: give " + sLastOption +
-                                                " its value before the command");
+                                                sLastOption + ", and no command follows: give " +
+                                                sLastOption + " its value before the command");
     try
     {
         if (!ApplyOptions(oOptions))
@@ -851,6 +862,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> vsArguments(argv + std::min(i + 1, argc), argv + argc);
     if (!oOptions.sTrace.empty())
     {
+        // A trace that cannot be written is said before the command runs,
+        // not found missing afterwards.
+        FILE* pTrace = std::fopen(oOptions.sTrace.c_str(), "a");
+        if (pTrace == nullptr)
+            return ReportError(kExitBadInput, "",
+                               "--trace " + TerminalLine(oOptions.sTrace) +
+                                   ": the trace file cannot be written: " + std::strerror(errno));
+        std::fclose(pTrace);
         TheHopTrace().sFile = oOptions.sTrace;
         TheHopTrace().sCommand = sCommand;
         platform::SetHopObserver(&TraceHop);

@@ -10,9 +10,9 @@
 #include "datamodel/attributes/featureid.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
-#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 
@@ -613,8 +613,8 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         return iExit;
     std::vector<BYTE> vbDevmode;
     if (oArguments.sSession == "devmode")
-        if (const int iExit = ReadDevmodeFile("settings", "--session devmode=",
-                                              oArguments.sDevmodeFile, vbDevmode);
+        if (const int iExit = ReadDevmodeFile(
+                "settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
             iExit != kExitDone)
             return iExit;
     PluginLoadFailure oFailure;
@@ -701,8 +701,8 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
     }
     poApi->Release();
     if (oArguments.sSession == "devmode" && iExit == kExitSuccess)
-        iExit = WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile,
-                                vbDevmode);
+        iExit =
+            WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
     if (oOptions.fJson)
     {
         oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();

@@ -249,8 +249,8 @@ int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArg
             fPrinter = true;
         }
         else
-            return ReportUsageError("status", "\"" + TerminalLine(s) +
-                                                  "\": expected status [PRINTER] [--watch]");
+            return ReportUsageError(
+                "status", "\"" + TerminalLine(s) + "\": expected status [PRINTER] [--watch]");
     }
     HANDLE hPrinter = OpenNamedPrinter(sPrinter, "status");
     if (hPrinter == nullptr)

@@ -175,9 +175,9 @@ int ImportTicket(const std::string& sPath)
     }
     catch (const std::exception& o)
     {
-        return ReportError(kExitTicket, "ticket",
-                           "--import " + PrintableName(sPath) +
-                               ": cannot list the settings: " + o.what());
+        return ReportError(
+            kExitTicket, "ticket",
+            "--import " + PrintableName(sPath) + ": cannot list the settings: " + o.what());
     }
     return kExitSuccess;
 }

@@ -848,7 +848,8 @@ HRESULT VelkorPrintDriverApiHandler::GetStringOrKeywordValue(const WCHAR* pszKey
 HRESULT VelkorPrintDriverApiHandler::SetStringOrKeywordValue(const WCHAR* pszKeyword,
                                                              const WCHAR* pszValue) noexcept
 {
-    const HRESULT hr = QD_GUARDED("SetStringOrKeywordValue", { return DoSetString(pszKeyword, pszValue); });
+    const HRESULT hr =
+        QD_GUARDED("SetStringOrKeywordValue", { return DoSetString(pszKeyword, pszValue); });
     if (SUCCEEDED(hr))
         RecordChange(SessionChange::Kind::String, pszKeyword, pszValue);
     return hr;
