@@ -1,6 +1,7 @@
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
@@ -108,6 +109,21 @@ void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
     // With --json the line becomes one of the command's messages.
     std::fprintf(stderr, "qdhost: %s%s%s\n", sCommand.c_str(), sCommand.empty() ? "" : ": ",
                  sText.c_str());
+}
+
+std::vector<BYTE> PrinterDefaultDevmode(HANDLE hPrinter, const std::u16string& sPrinter)
+{
+    std::vector<BYTE> vb;
+    const LONG lSize =
+        platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
+    if (lSize <= 0)
+        return vb;
+    vb.assign(static_cast<std::size_t>(lSize), 0);
+    if (platform::DocumentProperties(
+            hPrinter, sPrinter.c_str(), reinterpret_cast<DEVMODEW*>(vb.data()),
+            static_cast<DWORD>(vb.size()), nullptr, 0, platform::DM_OUT_BUFFER) != platform::IDOK)
+        vb.clear();
+    return vb;
 }
 
 int RequirePrinter(const std::string& sCommand, const std::string& sPrinter)

@@ -19,15 +19,7 @@ function(run_host expected out err)
 endfunction()
 
 foreach(sState Phase1Started Phase1Done Phase2ADone)
-  file(REMOVE_RECURSE ${ROOT})
-  file(MAKE_DIRECTORY ${ROOT})
-  file(READ ${SEED} sSeed)
-  string(REPLACE "\"vInstallCompleted\"=\"yes\"" "\"vInstallCompleted\"=\"${sState}\"" sSeed
-                 "${sSeed}")
-  get_filename_component(sSeedFolder ${SEED} DIRECTORY)
-  file(WRITE ${ROOT}/sample.seed "${sSeed}")
-  file(COPY ${sSeedFolder}/sampledriver.ini DESTINATION ${ROOT})
-  seed_sample_printer(${ROOT} ${ROOT}/sample.seed)
+  seed_printer_in_state(${ROOT} ${sState})
 
   set(sWarning "the installation of the printer \"${sPrinter}\" is incomplete (it stopped at ${sState})")
   run_host(0 sOut sErr caps ${sPrinter} 6)

@@ -95,17 +95,7 @@ int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsA
     // Without a DEVMODE file, the printer's default DEVMODE.
     if (vbDevmode.empty())
     {
-        const LONG lSize =
-            platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
-        if (lSize > 0)
-        {
-            vbDevmode.assign(static_cast<std::size_t>(lSize), 0);
-            if (platform::DocumentProperties(hPrinter, sPrinter.c_str(),
-                                             reinterpret_cast<DEVMODEW*>(vbDevmode.data()),
-                                             static_cast<DWORD>(vbDevmode.size()), nullptr, 0,
-                                             platform::DM_OUT_BUFFER) != platform::IDOK)
-                vbDevmode.clear();
-        }
+        vbDevmode = PrinterDefaultDevmode(hPrinter, sPrinter);
         if (vbDevmode.empty())
         {
             platform::ClosePrinter(hPrinter);

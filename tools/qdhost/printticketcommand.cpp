@@ -117,19 +117,7 @@ std::vector<BYTE> DefaultDevmode(const std::u16string& sPrinter)
         vb.clear();
     }
     if (vb.empty())
-    {
-        const LONG lSize =
-            platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
-        if (lSize > 0)
-        {
-            vb.assign(static_cast<std::size_t>(lSize), 0);
-            if (platform::DocumentProperties(hPrinter, sPrinter.c_str(),
-                                             reinterpret_cast<DEVMODEW*>(vb.data()),
-                                             static_cast<DWORD>(vb.size()), nullptr, 0,
-                                             platform::DM_OUT_BUFFER) != platform::IDOK)
-                vb.clear();
-        }
-    }
+        vb = PrinterDefaultDevmode(hPrinter, sPrinter);
     platform::ClosePrinter(hPrinter);
     return vb;
 }

@@ -85,6 +85,9 @@ bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue);
 /// there is none. A printer whose installation did not complete is opened,
 /// with a warning that says so.
 HANDLE OpenNamedPrinter(const std::string& sPrinter, const std::string& sCommand = std::string());
+/// The printer's default DEVMODE as DocumentProperties gives it (DM_OUT_BUFFER
+/// without an input); empty when the driver gives none.
+std::vector<BYTE> PrinterDefaultDevmode(HANDLE hPrinter, const std::u16string& sPrinter);
 /// kExitDone when the printer exists (warning as `OpenNamedPrinter` does of
 /// an incomplete installation); else kExitNotFound, with "no printer".
 int RequirePrinter(const std::string& sCommand, const std::string& sPrinter);
