@@ -100,6 +100,29 @@ for command in FILE_COMMANDS:
         arguments = [a.replace("F", path) if a in ("F", "devmode=F") else a for a in command]
         run(arguments, expected, names=path)
 
+# A restrictions document that is none: the model is shown without it, and
+# the error names the file, the line and the parser's reason (or the root
+# element found).
+GOOD_CBR = ('<?xml version="1.0" encoding="UTF-8"?>\n<GetPrintContextBasedRestrictionsResponse '
+            'version="2.0">\n<context-based-restrictions syntax="1setOf"/>\n'
+            '</GetPrintContextBasedRestrictionsResponse>\n').encode()
+for name, data, reason in (
+        ("empty", b"", "line 1: Document is empty"),
+        ("truncated", GOOD_CBR[:len(GOOD_CBR) // 2], "line "),
+        ("wrongly encoded", GOOD_CBR.replace(b'version="2.0"', b'version="2.0" a="\xe9\xff"'),
+         "line 2: "),
+        ("not XML", b"copies=7\n", "line 1: "),
+        ("of another root", b"<inter-attribute-relationships/>",
+         "its root element is <inter-attribute-relationships>")):
+    path = os.path.join(ROOT, "cbr-" + name.replace(" ", "-") + ".xml")
+    with open(path, "wb") as cbr:
+        cbr.write(data)
+    run(["model", "--cbr", path], 6, names=f"--cbr {path}: {reason}")
+GOOD_CBR_FILE = os.path.join(ROOT, "cbr-good.xml")
+with open(GOOD_CBR_FILE, "wb") as cbr:
+    cbr.write(GOOD_CBR)
+run(["model", "--cbr", GOOD_CBR_FILE], 0)
+
 # Output that has nowhere to go: a file where the folder should be, a folder
 # where the file should be, a folder that cannot be made. Nothing is said to
 # be done.
