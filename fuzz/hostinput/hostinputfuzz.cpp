@@ -23,9 +23,11 @@ bool IsUtf8(const std::string& s)
     for (std::size_t i = 0; i < s.size();)
     {
         const auto b0 = static_cast<unsigned char>(s[i]);
-        std::size_t n = b0 < 0x80 ? 1 : b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3
-                                                          : b0 >= 0xF0 && b0 <= 0xF4 ? 4
-                                                                                     : 0;
+        std::size_t n = b0 < 0x80                  ? 1
+                        : b0 >= 0xC2 && b0 <= 0xDF ? 2
+                        : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                        : b0 >= 0xF0 && b0 <= 0xF4 ? 4
+                                                   : 0;
         if (n == 0 || i + n > s.size())
             return false;
         std::uint32_t u = n == 1 ? b0 : b0 & (0xFF >> (n + 1));
@@ -57,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pb, std::size_t cb)
     for (const char* pszRoot : {static_cast<const char*>(nullptr), "inter-attribute-relationships"})
     {
         const std::string sXml = qdhost::XmlDocumentProblem(sText, pszRoot);
-        if (!sXml.empty() && sXml.rfind("line ", 0) != 0 && sXml.rfind("its root element", 0) != 0 &&
-            sXml.rfind("it is too large", 0) != 0)
+        if (!sXml.empty() && sXml.rfind("line ", 0) != 0 &&
+            sXml.rfind("its root element", 0) != 0 && sXml.rfind("it is too large", 0) != 0)
             std::abort();
     }
 

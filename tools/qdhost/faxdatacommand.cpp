@@ -13,6 +13,7 @@
 #include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdio>
@@ -243,8 +244,10 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         std::printf("no readable fax data file\n");
         return kExitSuccess;
     }
-    std::printf("note: %s\n", Text(oRead.sNote).c_str());
-    std::printf("confirmation e-mail: %s\n", Text(oRead.sEmail).c_str());
+    // What the file holds is the user's text: its control characters are
+    // shown escaped, never sent to the terminal.
+    std::printf("note: %s\n", TerminalText(oRead.sNote).c_str());
+    std::printf("confirmation e-mail: %s\n", TerminalText(oRead.sEmail).c_str());
     std::printf("recipients: %zu\n", oRead.voRecipients.size());
     for (std::size_t i = 0; i < oRead.voRecipients.size(); ++i)
     {
@@ -252,11 +255,12 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         std::printf(
             "  %zu: id %d, %s, %s, organisation %s, voice %s, e-mail %s, mailbox %d, "
             "type %d\n",
-            i + 1, static_cast<int>(o.id), FieldText(o.name, std::size(o.name)).c_str(),
-            FieldText(o.faxNumber, std::size(o.faxNumber)).c_str(),
-            FieldText(o.organization, std::size(o.organization)).c_str(),
-            FieldText(o.voicePhoneNumber, std::size(o.voicePhoneNumber)).c_str(),
-            FieldText(o.emailAddress, std::size(o.emailAddress)).c_str(),
+            i + 1, static_cast<int>(o.id),
+            TerminalLine(FieldText(o.name, std::size(o.name))).c_str(),
+            TerminalLine(FieldText(o.faxNumber, std::size(o.faxNumber))).c_str(),
+            TerminalLine(FieldText(o.organization, std::size(o.organization))).c_str(),
+            TerminalLine(FieldText(o.voicePhoneNumber, std::size(o.voicePhoneNumber))).c_str(),
+            TerminalLine(FieldText(o.emailAddress, std::size(o.emailAddress))).c_str(),
             static_cast<int>(o.mailboxNumber), static_cast<int>(o.recipientType));
     }
     return kExitSuccess;

@@ -55,6 +55,14 @@ foreach(sCase "6;${ROOT}/folder;is a directory" "6;/proc/self/mem;cannot be read
   endforeach()
 endforeach()
 
+# A note with control characters is shown with them escaped.
+string(ASCII 7 sBell)
+string(ASCII 27 sEscape)
+file(WRITE ${ROOT}/escape.txt "note=bell${sBell} and escape${sEscape}[2J\nrecipient=Eve|555-2\n")
+run_faxdata(0 sOut ${sPrinter} --set ${ROOT}/escape.txt)
+expect_in("${sOut}" "note: bell\\x07 and escape\\x1b[2J")
+expect_not_in("${sOut}" "${sEscape}")
+
 # No fax data for a printer the print system does not know.
 file(GLOB_RECURSE lsBefore ${ROOT}/*.fax)
 run_faxdata(3 sOut "No Such Printer" --set ${ROOT}/fixture.txt)
