@@ -206,6 +206,10 @@ for name in ("", "a,b", "x" * 5000):
                         f"{done.stderr[:400]}")
 run(["--trace", os.path.join(MISSING, "trace.log"), "status", NO], 6, names="--trace")
 run(["--trace", FOLDER, "status", NO], 6, names="--trace")
+run_root = subprocess.run([QDHOST, "--root", os.path.join(A_FILE, "root"), "status"],
+                          capture_output=True, text=True, timeout=120)
+if run_root.returncode != 6 or "--root" not in run_root.stderr or "no printer" in run_root.stderr:
+    failures.append(f"a root below a file: exit {run_root.returncode}:\n{run_root.stderr}")
 done = subprocess.run([QDHOST, "--root", "", "status", NO], capture_output=True, text=True,
                       timeout=120)
 if done.returncode != 2 or "--root" not in done.stderr:

@@ -52,6 +52,7 @@
 #include "platform/presenter/terminalpresenter.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/terminaltext.h"
 
@@ -745,7 +746,13 @@ bool ApplyOptions(const Options& oOptions)
     if (!ChoosePresenter(oOptions))
         return false;
     if (!oOptions.sRoot.empty())
+    {
+        // A root the host cannot write would answer every command with what
+        // it lacks ("no printer", "installed: none"): it is said as itself.
+        if (PrepareOutputFolder("", "--root", oOptions.sRoot) != kExitDone)
+            return false;
         setenv("QD_MACHINE_ROOT", oOptions.sRoot.c_str(), 1);
+    }
     if (!oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;
