@@ -95,6 +95,13 @@ FILE_COMMANDS = [
     ["constraints", "check", "F"],
     ["ticket", "--import", "F"],
 ]
+# The answers file, a global option: the same classes.
+for kind, (path, expected) in KINDS.items():
+    done = subprocess.run([QDHOST, "--root", ROOT, "--answers", path, "status", NO],
+                          capture_output=True, text=True, timeout=120)
+    if done.returncode != expected or path not in done.stderr:
+        failures.append(f"--answers of a {kind} file: exit {done.returncode}, not {expected}:\n"
+                        f"{done.stderr}")
 for command in FILE_COMMANDS:
     for kind, (path, expected) in KINDS.items():
         arguments = [a.replace("F", path) if a in ("F", "devmode=F") else a for a in command]

@@ -61,6 +61,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -716,11 +717,21 @@ bool ChoosePresenter(const Options& oOptions)
         return true;  // the headless presenter: nobody is asked
     if (!oOptions.sAnswers.empty())
     {
+        // A missing file is not found, as in every command; anything else
+        // the reader refuses is bad input.
+        std::error_code oError;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(oOptions.sAnswers, oError)))
+        {
+            ReportError(kExitNotFound, "",
+                        "--answers " + PrintableName(oOptions.sAnswers) + ": no such file");
+            return false;
+        }
         std::string sError;
         poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
         if (poPresenter == nullptr)
         {
-            ReportError(kExitBadInput, "", sError);
+            ReportError(kExitBadInput, "",
+                        "--answers " + PrintableName(oOptions.sAnswers) + ": " + sError);
             return false;
         }
     }
