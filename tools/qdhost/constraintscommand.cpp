@@ -208,7 +208,12 @@ int CommandConstraints(const Options& oOptions, const std::vector<std::string>& 
     if (uFirst == std::string::npos)
         return ReportError(kExitBadInput, "constraints",
                            "check " + PrintableName(sFile) + ": the file is empty");
-    if (sText[uFirst] != '<' && sText.compare(uFirst, 3, "\xEF\xBB\xBF") != 0)
+    // A byte-order mark, or a NUL among the first bytes (UTF-16 or UTF-32
+    // without a mark), is text the readers decode themselves.
+    const bool fMarkOrWide = sText.rfind("\xEF\xBB\xBF", 0) == 0 ||
+                             sText.rfind("\xFF\xFE", 0) == 0 || sText.rfind("\xFE\xFF", 0) == 0 ||
+                             sText.substr(0, 4).find('\0') != std::string::npos;
+    if (sText[uFirst] != '<' && !fMarkOrWide)
         return ReportError(kExitBadInput, "constraints",
                            "check " + PrintableName(sFile) +
                                ": it is no XML document (it does not begin with '<')");
