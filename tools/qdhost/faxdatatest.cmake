@@ -72,4 +72,12 @@ if(NOT lsBefore STREQUAL lsAfter)
   message(FATAL_ERROR "faxdata of no printer wrote a fax data file: ${lsAfter}")
 endif()
 
+# The JSON document names its command, as every other command's does.
+execute_process(COMMAND ${QDHOST} --root ${ROOT} --json faxdata ${sPrinter} --show
+                RESULT_VARIABLE iExit OUTPUT_VARIABLE sJson)
+string(JSON sCommand ERROR_VARIABLE sJsonError GET "${sJson}" command)
+if(NOT iExit EQUAL 0 OR NOT sCommand STREQUAL "faxdata")
+  message(FATAL_ERROR "faxdata --json: exit ${iExit}, command \"${sCommand}\" ${sJsonError}:\n${sJson}")
+endif()
+
 run_faxdata(2 sOut)
