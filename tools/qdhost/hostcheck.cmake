@@ -71,7 +71,9 @@ function(seed_printer_in_state root sState)
                  "${sSeed}")
   get_filename_component(sSeedFolder ${SEED} DIRECTORY)
   file(WRITE ${root}/sample.seed "${sSeed}")
-  file(COPY ${sSeedFolder}/sampledriver.ini DESTINATION ${root})
+  # The drivers' configuration files, whichever the seed folder holds.
+  file(GLOB lsDriverFiles ${sSeedFolder}/sampledriver*.ini)
+  file(COPY ${lsDriverFiles} DESTINATION ${root})
   seed_sample_printer(${root} ${root}/sample.seed)
 endfunction()
 
