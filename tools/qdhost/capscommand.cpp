@@ -14,6 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
@@ -75,15 +76,6 @@ Layout LayoutOf(WORD wIndex)
         default:
             return wIndex >= 0xFF00 ? Layout{Element::Bytes, 1, 0} : Layout{Element::None, 0, 0};
     }
-}
-
-bool ReadFile(const std::string& sFile, std::vector<BYTE>& vb)
-{
-    std::ifstream oIn(sFile, std::ios::binary);
-    if (!oIn)
-        return false;
-    vb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
-    return true;
 }
 
 std::int32_t Int32At(const std::vector<BYTE>& vb, std::size_t cbAt)
@@ -199,7 +191,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
         return kExitUsage;
     DWORD dwIndex = 0;
     if (!ParseNumber(vsArguments[1], dwIndex) || dwIndex > 0xFFFF)
-        return kExitUsage;
+        return RefuseOperand(vsArguments[1], "INDEX is a whole number from 0 to 65535");
     std::string sDevmodeFile;
     bool fCountOnly = false;
     for (std::size_t i = 2; i < vsArguments.size(); ++i)
@@ -209,15 +201,16 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
         else if (vsArguments[i] == "--devmode" && i + 1 < vsArguments.size())
             sDevmodeFile = vsArguments[++i];
         else
-            return kExitUsage;
+            return RefuseOperand(vsArguments[i]);
     }
     const std::string sCommand = "caps " + vsArguments[0] + " " + std::to_string(dwIndex);
     std::vector<BYTE> vbDevmode;
-    if (!sDevmodeFile.empty() && !ReadFile(sDevmodeFile, vbDevmode))
-    {
-        std::fprintf(stderr, "qdhost: cannot read %s\n", sDevmodeFile.c_str());
-        return kExitPrintSystem;
-    }
+    if (!sDevmodeFile.empty())
+        if (const int iExit = ReadDevmodeFile("caps", "--devmode", sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
+    if (const int iExit = RequirePrinter("caps", vsArguments[0]); iExit != kExitDone)
+        return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
     const WORD wIndex = static_cast<WORD>(dwIndex);
     const DEVMODEW* poDevmode =
@@ -263,30 +256,26 @@ int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>
         if (vsArguments[i] == "--level" && i + 1 < vsArguments.size())
         {
             if (!ParseNumber(vsArguments[++i], dwLevel) || dwLevel < 1 || dwLevel > 4)
-                return kExitUsage;
+                return RefuseOperand("--level " + vsArguments[i], "the level is 1, 2, 3 or 4");
         }
         else if (vsArguments[i] == "--devmode" && i + 1 < vsArguments.size())
             sDevmodeFile = vsArguments[++i];
         else
-            return kExitUsage;
+            return RefuseOperand(vsArguments[i]);
     }
     if (dwLevel == 0)
         return kExitUsage;
     const std::string sCommand =
         "job-attributes " + vsArguments[0] + " --level " + std::to_string(dwLevel);
     std::vector<BYTE> vbDevmode;
-    if (!sDevmodeFile.empty() && !ReadFile(sDevmodeFile, vbDevmode))
-    {
-        std::fprintf(stderr, "qdhost: cannot read %s\n", sDevmodeFile.c_str());
-        return kExitPrintSystem;
-    }
-    const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
-    {
-        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
-        return kExitPrintSystem;
-    }
+    if (!sDevmodeFile.empty())
+        if (const int iExit =
+                ReadDevmodeFile("job-attributes", "--devmode", sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
+    const HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "job-attributes");
+    if (hPrinter == nullptr)
+        return kExitNotFound;
     std::vector<BYTE> vbRecord(56, 0);
     const HRESULT hr = platform::QueryJobAttributes(
         hPrinter, vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()),

@@ -8,15 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sPrinter "Velkor Sample Printer")
 
 function(seed sState)
-  file(REMOVE_RECURSE ${ROOT})
-  file(MAKE_DIRECTORY ${ROOT})
-  file(READ ${SEED} sSeed)
-  string(REPLACE "\"vInstallCompleted\"=\"yes\"" "\"vInstallCompleted\"=\"${sState}\"" sSeed
-                 "${sSeed}")
-  get_filename_component(sSeedFolder ${SEED} DIRECTORY)
-  file(WRITE ${ROOT}/sample.seed "${sSeed}")
-  file(COPY ${sSeedFolder}/sampledriver.ini ${sSeedFolder}/sampledriverxps.ini DESTINATION ${ROOT})
-  seed_sample_printer(${ROOT} ${ROOT}/sample.seed)
+  seed_printer_in_state(${ROOT} ${sState})
 endfunction()
 
 function(caps out iIndex)

@@ -1,10 +1,12 @@
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdio>
@@ -62,17 +64,75 @@ std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure)
     return oEntries;
 }
 
-HANDLE OpenNamedPrinter(const std::string& sPrinter)
+std::string InstallationLeftAt(HANDLE hPrinter)
+{
+    char16_t ach[64] = {};
+    DWORD dwType = 0;
+    DWORD cbNeeded = 0;
+    if (platform::GetPrinterDataEx(hPrinter, u"PrinterDriverData", u"vInstallCompleted", &dwType,
+                                   reinterpret_cast<BYTE*>(ach), sizeof ach - sizeof ach[0],
+                                   &cbNeeded) != ERROR_SUCCESS ||
+        dwType != REG_SZ)
+        return std::string();
+    const std::string sState = platform::Utf16ToUtf8(ach);
+    // "yes" (and the last phase's word) is a finished installation; a
+    // printer that holds no state is one the print system set up without
+    // the driver's phases.
+    if (sState.empty() || sState == "yes" || sState == "Phase2CDone")
+        return std::string();
+    return sState;
+}
+
+HANDLE OpenNamedPrinter(const std::string& sPrinter, const std::string& sCommand)
 {
     const std::u16string sName = platform::Utf8ToUtf16(sPrinter);
     HANDLE hPrinter = nullptr;
     if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS ||
         hPrinter == nullptr)
     {
-        ReportError(kExitNotFound, "", "no printer \"" + sPrinter + "\"");
+        ReportError(kExitNotFound, sCommand, "no printer \"" + TerminalLine(sPrinter) + "\"");
         return nullptr;
     }
+    WarnOfIncompleteInstallation(hPrinter, sPrinter, sCommand);
     return hPrinter;
+}
+
+void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
+                                  const std::string& sCommand)
+{
+    const std::string sState = InstallationLeftAt(hPrinter);
+    if (sState.empty())
+        return;
+    const std::string sText = "the installation of the printer \"" + TerminalLine(sPrinter) +
+                              "\" is incomplete (it stopped at " + sState +
+                              "); \"qdhost printer add\" of it again completes it";
+    // With --json the line becomes one of the command's messages.
+    std::fprintf(stderr, "qdhost: %s%s%s\n", sCommand.c_str(), sCommand.empty() ? "" : ": ",
+                 sText.c_str());
+}
+
+std::vector<BYTE> PrinterDefaultDevmode(HANDLE hPrinter, const std::u16string& sPrinter)
+{
+    std::vector<BYTE> vb;
+    const LONG lSize =
+        platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
+    if (lSize <= 0)
+        return vb;
+    vb.assign(static_cast<std::size_t>(lSize), 0);
+    if (platform::DocumentProperties(
+            hPrinter, sPrinter.c_str(), reinterpret_cast<DEVMODEW*>(vb.data()),
+            static_cast<DWORD>(vb.size()), nullptr, 0, platform::DM_OUT_BUFFER) != platform::IDOK)
+        vb.clear();
+    return vb;
+}
+
+int RequirePrinter(const std::string& sCommand, const std::string& sPrinter)
+{
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, sCommand);
+    if (hPrinter == nullptr)
+        return kExitNotFound;
+    platform::ClosePrinter(hPrinter);
+    return kExitDone;
 }
 
 bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)

@@ -9,14 +9,20 @@
 #include "constraintengine/xmlliteconstraintparser.h"
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -38,33 +44,6 @@ constexpr int kExitConstraintsError = kExitBadInput;
 
 /// The name of the copies below the machine root's temporary folder.
 constexpr const char16_t* kCopyPrefix = u"qdhost-constraints-";
-
-/// Removes the copy that `WindowsPathForConstraintFile` made, when it made
-/// one, as the command ends; a file of the machine root given by its own
-/// path is left alone.
-class ConstraintFileCopy final
-{
-public:
-    explicit ConstraintFileCopy(std::u16string sWindowsPath)
-        : m_sWindowsPath(std::move(sWindowsPath))
-    {
-    }
-    ConstraintFileCopy(const ConstraintFileCopy&) = delete;
-    ConstraintFileCopy& operator=(const ConstraintFileCopy&) = delete;
-    ~ConstraintFileCopy()
-    {
-        const std::u16string sCopies = platform::GetTempPath() + kCopyPrefix;
-        std::filesystem::path oCopy;
-        if (m_sWindowsPath.rfind(sCopies, 0) != 0 ||
-            platform::MapWindowsPath(m_sWindowsPath, oCopy) != ERROR_SUCCESS)
-            return;
-        std::error_code oError;
-        std::filesystem::remove(oCopy, oError);
-    }
-
-private:
-    std::u16string m_sWindowsPath;
-};
 
 /// Takes the registrations of media and tray conditions without computing
 /// their value sets: the check shows what the file says, not what the
@@ -123,8 +102,77 @@ void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreami
 
 }  // namespace
 
+ConstraintFileCopy::~ConstraintFileCopy()
+{
+    const std::u16string sCopies = platform::GetTempPath() + kCopyPrefix;
+    std::filesystem::path oCopy;
+    if (m_sWindowsPath.rfind(sCopies, 0) != 0 ||
+        platform::MapWindowsPath(m_sWindowsPath, oCopy) != ERROR_SUCCESS)
+        return;
+    std::error_code oError;
+    std::filesystem::remove(oCopy, oError);
+}
+
+ReaderLinesNamingFile::ReaderLinesNamingFile(std::u16string sWindowsPath, std::string sUserFile)
+    : m_poKept(std::clog.rdbuf(m_oLines.rdbuf())),
+      m_sWindowsPath(std::move(sWindowsPath)),
+      m_sUserFile(std::move(sUserFile))
+{
+}
+
+ReaderLinesNamingFile::~ReaderLinesNamingFile()
+{
+    std::clog.rdbuf(m_poKept);
+    std::string sText = m_oLines.str();
+    // The readers name what they read: the copy by its path, the bytes as
+    // "buffer"; the user gave a file of their own.
+    const std::string sUser = PrintableName(m_sUserFile);
+    const auto fnReplace = [&](const std::string& sFrom, const std::string& sTo)
+    {
+        for (std::size_t u = sFrom.empty() ? std::string::npos : sText.find(sFrom);
+             u != std::string::npos; u = sText.find(sFrom, u + sTo.size()))
+            sText.replace(u, sFrom.size(), sTo);
+    };
+    fnReplace(platform::Utf16ToUtf8(m_sWindowsPath), sUser);
+    fnReplace("constraint file buffer:", "constraint file " + sUser + ":");
+    std::clog << sText;
+}
+
+namespace
+{
+
+/// Removes the copies that runs which no longer run left behind (a run
+/// ended before it could remove its own).
+void RemoveLeftCopies()
+{
+    std::filesystem::path oFolder;
+    if (platform::MapWindowsPath(platform::GetTempPath(), oFolder) != ERROR_SUCCESS)
+        return;
+    const std::string sPrefix = platform::Utf16ToUtf8(kCopyPrefix);
+    std::error_code oError;
+    for (std::filesystem::directory_iterator it(oFolder, oError), itEnd; !oError && it != itEnd;
+         it.increment(oError))
+    {
+        const std::string sName = it->path().filename().string();
+        if (sName.rfind(sPrefix, 0) != 0 || sName.size() <= sPrefix.size() + 4 ||
+            sName.compare(sName.size() - 4, 4, ".xml") != 0)
+            continue;
+        const std::optional<long long> ollPid = ReadWholeNumber(
+            std::string_view(sName).substr(sPrefix.size(), sName.size() - sPrefix.size() - 4), 1,
+            0x7FFFFFFF);
+        if (ollPid && ::kill(static_cast<pid_t>(*ollPid), 0) != 0 && errno == ESRCH)
+        {
+            std::error_code oRemoveError;
+            std::filesystem::remove(it->path(), oRemoveError);
+        }
+    }
+}
+
+}  // namespace
+
 std::u16string WindowsPathForConstraintFile(const std::string& sFile)
 {
+    RemoveLeftCopies();
     std::error_code oError;
     const std::filesystem::path oReal = std::filesystem::absolute(sFile, oError);
     std::u16string sPath = oError ? std::u16string() : platform::ToWindowsPath(oReal);
@@ -145,18 +193,30 @@ std::u16string WindowsPathForConstraintFile(const std::string& sFile)
 /// "qdhost constraints check FILE".
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
+    if (vsArguments.size() > 2 && vsArguments[0] == "check")
+        return RefuseOperand(vsArguments[2]);
     if (vsArguments.size() != 2 || vsArguments[0] != "check")
         return ReportUsageError("constraints", "expected constraints check FILE");
     const std::string& sFile = vsArguments[1];
-    std::ifstream oStream(sFile, std::ios::binary);
-    std::error_code oError;
-    if (!std::filesystem::is_regular_file(sFile, oError))
-        return ReportError(kExitNotFound, "constraints", "check " + sFile + ": no such file");
-    if (!oStream)
+    std::string sText;
+    if (const int iExit = ReadInputFile("constraints", "check", sFile, sText); iExit != kExitDone)
+        return iExit;
+    const ByteBuffer oBytes(sText.begin(), sText.end());
+    // An empty file and one that does not begin as XML are said as such,
+    // not as what a reader makes of them.
+    const std::size_t uFirst = sText.find_first_not_of(" \t\r\n");
+    if (uFirst == std::string::npos)
         return ReportError(kExitBadInput, "constraints",
-                           "check " + sFile + ": cannot read the file");
-    const ByteBuffer oBytes((std::istreambuf_iterator<char>(oStream)),
-                            std::istreambuf_iterator<char>());
+                           "check " + PrintableName(sFile) + ": the file is empty");
+    // A byte-order mark, or a NUL among the first bytes (UTF-16 or UTF-32
+    // without a mark), is text the readers decode themselves.
+    const bool fMarkOrWide = sText.rfind("\xEF\xBB\xBF", 0) == 0 ||
+                             sText.rfind("\xFF\xFE", 0) == 0 || sText.rfind("\xFE\xFF", 0) == 0 ||
+                             sText.substr(0, 4).find('\0') != std::string::npos;
+    if (sText[uFirst] != '<' && !fMarkOrWide)
+        return ReportError(kExitBadInput, "constraints",
+                           "check " + PrintableName(sFile) +
+                               ": it is no XML document (it does not begin with '<')");
     const std::u16string sWindowsPath = WindowsPathForConstraintFile(sFile);
     const ConstraintFileCopy oCopy(sWindowsPath);
 
@@ -188,8 +248,13 @@ int CommandConstraints(const Options& oOptions, const std::vector<std::string>& 
         }
         return oResult;
     };
-    const ReaderResult oDocument = Read(false);
-    const ReaderResult oStreaming = Read(true);
+    ReaderResult oDocument;
+    ReaderResult oStreaming;
+    {
+        const ReaderLinesNamingFile oLines(sWindowsPath, sFile);
+        oDocument = Read(false);
+        oStreaming = Read(true);
+    }
     if (!oDocument.fRead && !oStreaming.fRead)
     {
         return ReportError(kExitConstraintsError, "constraints",

@@ -246,7 +246,7 @@ int Add(CustomSizeModel& oModel, const CVString& sName, double dWidth, double dL
         if (oCaps.GetDimensionRange(P({pszFeature}), oMin, oMax) &&
             (Millimetres(oValue) < Millimetres(oMin) || Millimetres(oValue) > Millimetres(oMax)))
         {
-            std::fprintf(stderr, "qdhost customsize: the %s must be from %.2f to %.2f mm\n",
+            std::fprintf(stderr, "qdhost: customsize: the %s must be from %.2f to %.2f mm\n",
                          pszWhat, Millimetres(oMin), Millimetres(oMax));
             return kExitCall;
         }
@@ -256,7 +256,7 @@ int Add(CustomSizeModel& oModel, const CVString& sName, double dWidth, double dL
     if (oCaps.GetIntegerRange(P({u"vdrv-media-size-custom-name"}), iMin, iMax) &&
         (sName.GetLength() < iMin || sName.GetLength() > iMax))
     {
-        std::fprintf(stderr, "qdhost customsize: a name has %d to %d characters\n", iMin, iMax);
+        std::fprintf(stderr, "qdhost: customsize: a name has %d to %d characters\n", iMin, iMax);
         return kExitCall;
     }
     // As the dialog does: it opens for a new size, takes the typed values and
@@ -303,7 +303,7 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
     if (sVerb == "add" && uWords == 7 && vsArguments[5] == "--units")
     {
         if (vsArguments[6] != "mm" && vsArguments[6] != "in")
-            return kExitUsage;
+            return RefuseOperand("--units " + vsArguments[6], "the units are mm or in");
         fInches = vsArguments[6] == "in";
         uWords = 5;
     }
@@ -322,14 +322,8 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
         return kExitUsage;
 
     // The sizes are the user's; the printer only has to be there.
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(platform::Utf8ToUtf16(vsArguments[0]).c_str(), &hPrinter, nullptr) !=
-        0)
-    {
-        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
-        return kExitPrintSystem;
-    }
-    platform::ClosePrinter(hPrinter);
+    if (const int iExit = RequirePrinter("customsize", vsArguments[0]); iExit != kExitDone)
+        return iExit;
     try
     {
         CustomSizeModel oModel;
@@ -344,7 +338,7 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
     }
     catch (const VelkorException& e)
     {
-        std::fprintf(stderr, "qdhost customsize: %s\n", e.what());
+        std::fprintf(stderr, "qdhost: customsize: %s\n", e.what());
         return kExitCall;
     }
 }

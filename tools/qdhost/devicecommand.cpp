@@ -130,18 +130,26 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
 {
     std::string sPrinter = kSamplePrinter;
     int iBidi = DeviceInterface::BIDI_FULL;
+    bool fPrinter = false;
     for (std::size_t u = 0; u < vsArguments.size(); ++u)
     {
         const std::string& s = vsArguments[u];
-        if (s == "--bidi" && u + 1 < vsArguments.size() && vsArguments[u + 1].size() == 1 &&
-            vsArguments[u + 1][0] >= '0' && vsArguments[u + 1][0] <= '2')
-            iBidi = vsArguments[++u][0] - '0';
-        else if (!s.empty() && s[0] != '-')
+        if (s == "--bidi" && u + 1 < vsArguments.size())
+        {
+            const std::string& sLevel = vsArguments[++u];
+            if (sLevel.size() != 1 || sLevel[0] < '0' || sLevel[0] > '2')
+                return RefuseOperand("--bidi " + sLevel, "the level is 0, 1 or 2");
+            iBidi = sLevel[0] - '0';
+        }
+        else if (!s.empty() && s[0] != '-' && !fPrinter)
+        {
             sPrinter = s;
+            fPrinter = true;
+        }
         else
-            return kExitUsage;
+            return RefuseOperand(s);
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "device");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     const CVString sName(sPrinter.c_str());

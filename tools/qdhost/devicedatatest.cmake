@@ -48,7 +48,14 @@ expect_in("${sShow}" "Value='Velkor Sample 4500'")
 # a watermark preset; the DEVMODE merged twice, the second from the cache; a
 # document printed through the XPS pipeline, the preset's description in its
 # client job data and its text on the first page; the demo printer removed.
+# The user's own scale and watermark of the sample printer, which the demo
+# changes for its own steps, are the user's again after it.
+run_host(sOwn settings ${sPrinter} set vdrv-ms-scale=80 set vdrv-watermark=3 apply)
+expect_in("${sOwn}" "apply: ok")
 run_host(sDemo --non-interactive demo)
+run_host(sKept settings ${sPrinter} get vdrv-ms-scale get vdrv-watermark)
+expect_in("${sKept}" "vdrv-ms-scale = 80 (specified)")
+expect_in("${sKept}" "vdrv-watermark = 3 (specified)")
 expect_in("${sDemo}" "printer add Velkor Demo Printer: initialise event succeeded")
 string(REGEX MATCH "settings by keyword[^\n]*\n([^\n]*\n)*apply: [^\n]*" sStep "${sDemo}")
 expect_in("${sStep}" "session prefs on Velkor Demo Printer: 0x00000000")

@@ -27,6 +27,7 @@
 #include "platform/core/text.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
@@ -42,7 +43,6 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,22 +101,6 @@ std::string AnsweredBy(const Counts& oBefore, const Counts& oAfter)
         if (oAfter.au[i] != oBefore.au[i])
             s += (s.empty() ? "" : ", ") + std::string(apszNames[i]);
     return s.empty() ? "none" : s;
-}
-
-bool ReadFile(const std::string& sFile, std::vector<BYTE>& vb)
-{
-    std::ifstream oIn(sFile, std::ios::binary);
-    if (!oIn)
-        return false;
-    vb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const std::string& sFile, const std::vector<BYTE>& vb)
-{
-    std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
-    oOut.write(reinterpret_cast<const char*>(vb.data()), static_cast<std::streamsize>(vb.size()));
-    return static_cast<bool>(oOut);
 }
 
 std::string Narrow(const WCHAR* psz, std::size_t cMax)
@@ -443,34 +427,22 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
     if (oArguments.sVerb == "show")
     {
         std::vector<BYTE> vb;
-        if (!ReadFile(oArguments.sPrinter, vb))
-        {
-            std::fprintf(stderr, "qdhost: cannot read %s\n", oArguments.sPrinter.c_str());
-            return oOutput.Finish(kExitPrintSystem);
-        }
+        if (const int iExit = ReadDevmodeFile("devmode", "", oArguments.sPrinter, vb);
+            iExit != kExitDone)
+            return oOutput.Finish(iExit);
         oOutput.Devmode(Decode(vb));
         return oOutput.Finish(kExitSuccess);
     }
 
     std::vector<BYTE> vbIn;
-    if (!oArguments.sIn.empty() && !ReadFile(oArguments.sIn, vbIn))
-    {
-        std::fprintf(stderr, "qdhost: cannot read %s\n", oArguments.sIn.c_str());
-        return oOutput.Finish(kExitPrintSystem);
-    }
-    if (!oArguments.sIn.empty() && vbIn.empty())
-    {
-        // An empty file is no DEVMODE, not the request for the default.
-        std::fprintf(stderr, "qdhost: %s holds no DEVMODE\n", oArguments.sIn.c_str());
-        return oOutput.Finish(kExitPrintSystem);
-    }
+    if (!oArguments.sIn.empty())
+        if (const int iExit = ReadDevmodeFile("devmode", "--in", oArguments.sIn, vbIn);
+            iExit != kExitDone)
+            return oOutput.Finish(iExit);
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
-    {
-        std::fprintf(stderr, "qdhost: no printer %s\n", oArguments.sPrinter.c_str());
-        return oOutput.Finish(kExitPrintSystem);
-    }
+    HANDLE hPrinter = OpenNamedPrinter(oArguments.sPrinter, "devmode");
+    if (hPrinter == nullptr)
+        return oOutput.Finish(kExitNotFound);
     int iExit = kExitSuccess;
     std::vector<BYTE> vbOut;
     if (oArguments.sVerb == "merge" && vbIn.empty())
@@ -493,11 +465,8 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
     if (iExit == kExitSuccess)
     {
         oOutput.Devmode(Decode(vbOut));
-        if (!oArguments.sOut.empty() && !WriteFile(oArguments.sOut, vbOut))
-        {
-            std::fprintf(stderr, "qdhost: cannot write %s\n", oArguments.sOut.c_str());
-            iExit = kExitPrintSystem;
-        }
+        if (!oArguments.sOut.empty())
+            iExit = WriteOutputFile("devmode", "--out", oArguments.sOut, vbOut);
     }
     return oOutput.Finish(iExit);
 }

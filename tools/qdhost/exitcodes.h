@@ -12,14 +12,17 @@ constexpr int kExitDone = 0;
 constexpr int kExitInternal = 1;
 /// The words of the command line are not the command's.
 constexpr int kExitUsage = 2;
-/// A printer, driver, file, feature or job that was named does not exist.
+/// A printer, driver, port, file, feature or job that was named does not
+/// exist.
 constexpr int kExitNotFound = 3;
 /// The driver refused the request: a value out of range or not supported,
 /// a protected value, a constraint, a read-only session.
 constexpr int kExitRefused = 4;
 /// No device answered at the printer's address.
 constexpr int kExitUnreachable = 5;
-/// A file given to the command could not be read as what it should hold.
+/// A file given to the command could not be read (a directory, a failing
+/// read) or not as what it should hold, or the place its output goes cannot
+/// be written.
 constexpr int kExitBadInput = 6;
 
 /// The class's name ("done", "usage", "not found", ...); "unknown" for a

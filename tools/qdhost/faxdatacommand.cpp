@@ -10,14 +10,16 @@
 // TYPE is the recipient type's value identifier (10444, a personal entry,
 // when absent).
 #include "lanfax/faxdatafile/faxdatafile.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,15 +61,21 @@ std::vector<std::string> Split(const std::string& s, char ch)
 
 /// False, with the reason on standard error, for a line that is not the
 /// fixture's.
-bool ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
+/// The fixture read whole first: a file that cannot be read (a directory,
+/// a failing read) is refused before anything is written.
+int ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
 {
-    std::ifstream oIn(sFile);
-    if (!oIn)
+    std::string sText;
+    if (const int iExit = ReadInputFile("faxdata", "--set", sFile, sText); iExit != kExitDone)
+        return iExit;
+    const auto fnBad = [&](int iLine, const std::string& sWhat)
     {
-        std::fprintf(stderr, "qdhost faxdata: cannot read %s\n", sFile.c_str());
-        return false;
-    }
+        return ReportError(
+            kExitBadInput, "faxdata",
+            "--set " + PrintableName(sFile) + ":" + std::to_string(iLine) + ": " + sWhat);
+    };
     oContents.fRecipients = true;
+    std::istringstream oIn(sText);
     std::string sLine;
     int iLine = 0;
     while (std::getline(oIn, sLine))
@@ -88,11 +96,7 @@ bool ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
         {
             std::vector<std::string> vs = Split(sValue, '|');
             if (vs.size() < 2 || vs.size() > 8)
-            {
-                std::fprintf(stderr, "qdhost faxdata: %s:%d: NAME|NUMBER[|...] expected\n",
-                             sFile.c_str(), iLine);
-                return false;
-            }
+                return fnBad(iLine, "NAME|NUMBER[|...] expected");
             vs.resize(8);
             FAX_RECIPIENT o{};
             CopyField(o.name, std::size(o.name), vs[0]);
@@ -111,26 +115,17 @@ bool ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
             const std::optional<long long> ollId =
                 fnNumber(vs[7], static_cast<long long>(oContents.voRecipients.size()) + 1);
             if (!ollMailbox || !ollType || !ollId)
-            {
-                std::fprintf(stderr,
-                             "qdhost faxdata: %s:%d: the mailbox, type and id are whole numbers "
-                             "from 0 to 2147483647\n",
-                             sFile.c_str(), iLine);
-                return false;
-            }
+                return fnBad(iLine,
+                             "the mailbox, type and id are whole numbers from 0 to 2147483647");
             o.mailboxNumber = static_cast<decltype(o.mailboxNumber)>(*ollMailbox);
             o.recipientType = static_cast<decltype(o.recipientType)>(*ollType);
             o.id = static_cast<decltype(o.id)>(*ollId);
             oContents.voRecipients.push_back(o);
         }
         else
-        {
-            std::fprintf(stderr, "qdhost faxdata: %s:%d: note=, email= or recipient= expected\n",
-                         sFile.c_str(), iLine);
-            return false;
-        }
+            return fnBad(iLine, "note=, email= or recipient= expected");
     }
-    return true;
+    return kExitDone;
 }
 
 /// The three keep preferences from "--keep"'s list; false for a word that
@@ -183,6 +178,16 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         else
             return kExitUsage;
     }
+    // The fax data file and the preferences belong to a printer: none is
+    // written for a name the print system does not know.
+    if (const int iExit = RequirePrinter("faxdata", vsArguments[0]); iExit != kExitDone)
+        return iExit;
+    // The fixture is read before anything changes: a file that cannot be
+    // read leaves the saved data and preferences as they are.
+    FaxDataFile::Contents oContents;
+    if (!sSetFile.empty())
+        if (const int iExit = ReadFixture(sSetFile, oContents); iExit != kExitDone)
+            return iExit;
     if (!sKeepList.empty())
     {
         bool afKeep[3] = {};
@@ -191,10 +196,7 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         for (int i = 0; i < 3; ++i)
             if (!FaxDataFile::StorePreference(sPrinter, nullptr, s_apszKeepPreferences[i],
                                               afKeep[i]))
-            {
-                std::fprintf(stderr, "qdhost faxdata: cannot store the fax preferences\n");
-                return kExitCall;
-            }
+                return ReportError(kExitCall, "faxdata", "cannot store the fax preferences");
     }
     bool afKept[3] = {};
     for (int i = 0; i < 3; ++i)
@@ -202,21 +204,16 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
     const CVString sPath = FaxDataFile::BuildPath(sPrinter);
     if (!sSetFile.empty())
     {
-        FaxDataFile::Contents oContents;
-        if (!ReadFixture(sSetFile, oContents))
-            return kExitBadInput;
         if (!FaxDataFile::Write(sPath, oContents))
-        {
-            std::fprintf(stderr, "qdhost faxdata: cannot write %s\n", Text(sPath).c_str());
-            return kExitCall;
-        }
+            return ReportError(kExitCall, "faxdata", "cannot write " + Text(sPath));
     }
     FaxDataFile::Contents oRead;
     const bool fRead = FaxDataFile::Read(sPath, true, oRead);
     if (oOptions.fJson)
     {
         std::printf(
-            "{\"file\": %s, \"read\": %s, \"keep\": {\"recipients\": %s, \"note\": %s, "
+            "{\"command\": \"faxdata\", \"file\": %s, \"read\": %s, \"keep\": {\"recipients\": %s, "
+            "\"note\": %s, "
             "\"email\": %s}",
             JsonString(Text(sPath)).c_str(), fRead ? "true" : "false", afKept[0] ? "true" : "false",
             afKept[1] ? "true" : "false", afKept[2] ? "true" : "false");
@@ -247,8 +244,10 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         std::printf("no readable fax data file\n");
         return kExitSuccess;
     }
-    std::printf("note: %s\n", Text(oRead.sNote).c_str());
-    std::printf("confirmation e-mail: %s\n", Text(oRead.sEmail).c_str());
+    // What the file holds is the user's text: its control characters are
+    // shown escaped, never sent to the terminal.
+    std::printf("note: %s\n", TerminalText(oRead.sNote).c_str());
+    std::printf("confirmation e-mail: %s\n", TerminalText(oRead.sEmail).c_str());
     std::printf("recipients: %zu\n", oRead.voRecipients.size());
     for (std::size_t i = 0; i < oRead.voRecipients.size(); ++i)
     {
@@ -256,11 +255,12 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         std::printf(
             "  %zu: id %d, %s, %s, organisation %s, voice %s, e-mail %s, mailbox %d, "
             "type %d\n",
-            i + 1, static_cast<int>(o.id), FieldText(o.name, std::size(o.name)).c_str(),
-            FieldText(o.faxNumber, std::size(o.faxNumber)).c_str(),
-            FieldText(o.organization, std::size(o.organization)).c_str(),
-            FieldText(o.voicePhoneNumber, std::size(o.voicePhoneNumber)).c_str(),
-            FieldText(o.emailAddress, std::size(o.emailAddress)).c_str(),
+            i + 1, static_cast<int>(o.id),
+            TerminalLine(FieldText(o.name, std::size(o.name))).c_str(),
+            TerminalLine(FieldText(o.faxNumber, std::size(o.faxNumber))).c_str(),
+            TerminalLine(FieldText(o.organization, std::size(o.organization))).c_str(),
+            TerminalLine(FieldText(o.voicePhoneNumber, std::size(o.voicePhoneNumber))).c_str(),
+            TerminalLine(FieldText(o.emailAddress, std::size(o.emailAddress))).c_str(),
             static_cast<int>(o.mailboxNumber), static_cast<int>(o.recipientType));
     }
     return kExitSuccess;

@@ -78,6 +78,23 @@ function(seed_sample_printer root)
   endif()
 endfunction()
 
+# seed_printer_in_state(ROOT STATE): the sample printer of ${SEED} on a fresh
+# ROOT, its installation state "vInstallCompleted" STATE ("No",
+# "Phase1Done", ..., "yes").
+function(seed_printer_in_state root sState)
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  file(READ ${SEED} sSeed)
+  string(REPLACE "\"vInstallCompleted\"=\"yes\"" "\"vInstallCompleted\"=\"${sState}\"" sSeed
+                 "${sSeed}")
+  get_filename_component(sSeedFolder ${SEED} DIRECTORY)
+  file(WRITE ${root}/sample.seed "${sSeed}")
+  # The drivers' configuration files, whichever the seed folder holds.
+  file(GLOB lsDriverFiles ${sSeedFolder}/sampledriver*.ini)
+  file(COPY ${lsDriverFiles} DESTINATION ${root})
+  seed_sample_printer(${root} ${root}/sample.seed)
+endfunction()
+
 # seed_xps_printer(ROOT SEED): the sample printer of SEED on ROOT/machine, its
 # driver marked as one of the XPS pipeline (the seed and the sample files
 # beside it copied into ROOT/seed first); fails the test when seeding fails.

@@ -85,9 +85,10 @@ foreach(sCase "signature.dm;does not bear this driver's signature"
     message(FATAL_ERROR "devmode merge of ${sFile} did not say its block was refused:\n${sOut}")
   endif()
 endforeach()
-# An empty file is no DEVMODE: it is refused, not taken for none.
+# An empty file is no DEVMODE: it is refused as a file that is not what it
+# should be (exit 6), not taken for none.
 execute_process(COMMAND ${QDHOST} --root ${ROOT} devmode merge ${sPrinter} --in ${ROOT}/empty.dm
                 RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-if(NOT iExit EQUAL 3 OR NOT sErr MATCHES "empty.dm holds no DEVMODE" OR sOut MATCHES "DocumentProperties")
+if(NOT iExit EQUAL 6 OR NOT sErr MATCHES "empty.dm[^\n]*it holds 0 bytes" OR sOut MATCHES "DocumentProperties")
   message(FATAL_ERROR "an empty --in file was not refused (${iExit}):\n${sOut}\n${sErr}")
 endif()

@@ -55,6 +55,10 @@ constexpr HResultRow kaoHResults[] = {
     {R::kNotPrinterProperties, "NotPrinterProperties",
      "the call needs a printer-properties session", kExitRefused},
     {R::kUnknownController, "UnknownController", "no controller family is known", kExitNotFound},
+    {R::kChangedMeanwhile, "ChangedMeanwhile",
+     "the stored settings changed since the session read them, and the session's changes "
+     "could not be put on top of them: nothing was written",
+     kExitRefused},
     {S_OK, "S_OK", "", kExitDone},
     {S_FALSE, "S_FALSE", "", kExitDone},
     {E_NOTIMPL, "E_NOTIMPL", "the operation is not built", kExitInternal},
@@ -309,6 +313,30 @@ int ReportWin32Error(const std::string& sCommand, const std::string& sMessage, D
     const CodeWords o = DescribeWin32(dwError);
     return ReportError(ExitClassOfWin32(dwError), sCommand, sMessage + ": " + Win32Words(dwError),
                        std::to_string(dwError), o.sName);
+}
+
+namespace
+{
+struct Refusal
+{
+    bool fKept = false;
+    std::string sOperand;
+    std::string sWhy;
+};
+Refusal g_oRefusal;
+}  // namespace
+
+int RefuseOperand(const std::string& sOperand, const std::string& sWhy)
+{
+    g_oRefusal = {true, sOperand, sWhy};
+    return kExitUsage;
+}
+
+bool RefusedOperand(std::string& rsOperand, std::string& rsWhy)
+{
+    rsOperand = g_oRefusal.sOperand;
+    rsWhy = g_oRefusal.sWhy;
+    return g_oRefusal.fKept;
 }
 
 int ReportUsageError(const std::string& sCommand, const std::string& sMessage)

@@ -63,4 +63,12 @@ int LastReportedExit();
 /// to "qdhost COMMAND --help"; answers kExitUsage.
 int ReportUsageError(const std::string& sCommand, const std::string& sMessage);
 
+/// Keeps the operand a command's parser refused and why ("not a whole
+/// number", "paper names hold no spaces"; empty: it is not one of the
+/// command's), for the one line the host says when the command answers
+/// kExitUsage; answers kExitUsage.
+int RefuseOperand(const std::string& sOperand, const std::string& sWhy = std::string());
+/// The operand kept by `RefuseOperand` and why; false when none was.
+bool RefusedOperand(std::string& rsOperand, std::string& rsWhy);
+
 }  // namespace qdhost

@@ -47,6 +47,7 @@ TEST(HostResultTest, EverySettingsApiCodeHasItsNameMeaningAndClass)
         {0x80580013, "UnknownModel", kExitNotFound},
         {0x80580016, "NotPrinterProperties", kExitRefused},
         {0x80580018, "UnknownController", kExitNotFound},
+        {0x80580019, "ChangedMeanwhile", kExitRefused},
     };
     for (const Case& o : kaoCases)
     {
@@ -250,6 +251,31 @@ TEST(JsonWriterTest, EscapesWhatJsonEscapesAndSeparatesMembers)
         .EndObject();
     EXPECT_EQ(o.Text(),
               "{\"text\":\"a\\\"b\\\\c\\nd\\u0001\",\"list\":[1,false,null,{}],\"n\":-3}");
+}
+
+TEST(JsonWriterTest, TextThatIsNoUtf8BecomesReplacementCharacters)
+{
+    static const struct
+    {
+        std::string_view sIn;
+        const char* pszOut;
+    } kaoCases[] = {
+        {"\xFF\xFEprinter", "\"\\ufffd\\ufffdprinter\""},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xA8",
+         "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xA8\""},
+        {"\xC3", "\"\\ufffd\""},                                   // cut short
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},                        // overlong '/'
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},             // a surrogate
+        {"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},  // beyond U+10FFFF
+        {"\x80"
+         "a",
+         "\"\\ufffda\""},  // a stray continuation byte
+    };
+    for (const auto& o : kaoCases)
+    {
+        SCOPED_TRACE(o.pszOut);
+        EXPECT_EQ(JsonWriter::Quote(o.sIn), o.pszOut);
+    }
 }
 
 }  // namespace

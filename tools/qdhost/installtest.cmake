@@ -212,16 +212,17 @@ foreach(sLevel 1 2)
   endif()
 endforeach()
 
-# A driver event reaches the driver's plug-in; an unknown driver fails.
+# A driver event reaches the driver's plug-in; an unknown driver is not
+# found, and the error says so.
 run_host_json(sDriverEvent driver-event ${sDriver} 1)
 string(JSON fDriverEvent GET "${sDriverEvent}" result)
 if(NOT fDriverEvent)
   message(FATAL_ERROR "driver-event: ${sDriverEvent}")
 endif()
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json driver-event "No Such Driver" 1
-                RESULT_VARIABLE iUnknown OUTPUT_QUIET ERROR_QUIET)
-if(NOT iUnknown EQUAL 4)
-  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 4")
+                RESULT_VARIABLE iUnknown OUTPUT_QUIET ERROR_VARIABLE sUnknown)
+if(NOT iUnknown EQUAL 3 OR NOT sUnknown MATCHES "no driver \\\\\"No Such Driver\\\\\"")
+  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 3:\n${sUnknown}")
 endif()
 
 run_host_json(sDelete printer delete ${sPrinter})

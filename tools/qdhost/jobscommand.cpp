@@ -127,11 +127,17 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
     LONG lIndex = 0;
     std::string sWriteCommunity;
     bool fCommunity = false;
+    bool fPrinter = false;
     for (std::size_t u = 0; u < vsArguments.size(); ++u)
     {
         const std::string& s = vsArguments[u];
-        if (s == "cancel" && u + 1 < vsArguments.size() && ParseIndex(vsArguments[u + 1], lIndex))
+        if (s == "cancel")
         {
+            // "cancel" is always the operation, never a printer's name.
+            if (u + 1 >= vsArguments.size())
+                return RefuseOperand(s, "cancel needs the job's number N");
+            if (!ParseIndex(vsArguments[u + 1], lIndex))
+                return RefuseOperand(vsArguments[u + 1], "the job's number is a whole number");
             fCancel = true;
             ++u;
         }
@@ -144,16 +150,19 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
             }
             fCommunity = true;
         }
-        else if (!s.empty() && s[0] != '-' && !fCancel)
+        else if (!s.empty() && s[0] != '-' && !fCancel && !fPrinter)
+        {
             sPrinter = s;
+            fPrinter = true;
+        }
         else
-            return kExitUsage;
+            return RefuseOperand(s);
     }
     if (fCancel && !fCommunity)
     {
         return ReportUsageError("jobs", "cancel needs --write-community @- or @fd:N");
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "jobs");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     int iResult = kExitSuccess;

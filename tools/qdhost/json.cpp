@@ -112,11 +112,66 @@ JsonWriter& JsonWriter::Raw(std::string_view sJson)
     return *this;
 }
 
+namespace
+{
+
+/// The length of the well-formed UTF-8 sequence at `s[i]`: 1 to 4, or 0
+/// for a byte that begins none (a stray continuation byte, an overlong
+/// form, a surrogate, a code point beyond U+10FFFF, a sequence cut short).
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned char b0 = b(0);
+    if (b0 < 0x80)
+        return 1;
+    std::size_t n = 0;
+    unsigned char bLow = 0x80;
+    unsigned char bHigh = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        n = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+    {
+        n = 3;
+        bLow = b0 == 0xE0 ? 0xA0 : 0x80;
+        bHigh = b0 == 0xED ? 0x9F : 0xBF;
+    }
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+    {
+        n = 4;
+        bLow = b0 == 0xF0 ? 0x90 : 0x80;
+        bHigh = b0 == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (i + n > s.size() || b(1) < bLow || b(1) > bHigh)
+        return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (b(k) < 0x80 || b(k) > 0xBF)
+            return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string JsonWriter::Quote(std::string_view s)
 {
     std::string sOut = "\"";
-    for (const char c : s)
+    for (std::size_t i = 0; i < s.size(); ++i)
     {
+        const char c = s[i];
+        // A document is UTF-8 whatever the text holds: a byte that is no
+        // part of a well-formed sequence is written as U+FFFD.
+        if (const std::size_t n = Utf8SequenceAt(s, i); n != 1)
+        {
+            if (n == 0)
+                sOut += "\\ufffd";
+            else
+            {
+                sOut.append(s.substr(i, n));
+                i += n - 1;
+            }
+            continue;
+        }
         switch (c)
         {
             case '"':

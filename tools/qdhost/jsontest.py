@@ -126,13 +126,19 @@ check([c["ok"] for c in doc["changes"]] == [False, False, False]
       and doc["changes"][1]["refused"] == "not a setting of the model (name=value)"
       and doc["changes"][2]["refused"].startswith("not a change"), f"model refused: {doc}")
 check(len(errors) == 1 and "sides" in errors[0]["message"], f"model refused: {errors}")
-doc, _ = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-01T10:00")
-check(set(doc["restrictions"]) == {"instances", "definitionsAdded", "report"},
-      f"model --cbr: {doc.get('restrictions')}")
-# A restriction holds sides at one-sided: the change says so, with the
-# texts of the value's state (the sample's restrictions carry none).
 user_only = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "datamodel",
                          "cbrs", "testdata", "cbr", "user-only.xml")
+doc, _ = run("model", "--cbr", user_only, "--at", "2026-02-01T10:00")
+check(set(doc["restrictions"]) == {"instances", "definitionsAdded", "report"},
+      f"model --cbr: {doc.get('restrictions')}")
+# A constraint file is no restrictions document: the model is shown without
+# it, and the error names the file and why.
+doc, errors = run("model", "--cbr", CONSTRAINTS, expect_exit=6)
+check("restrictions" not in doc and len(errors) == 1
+      and "its root element is <inter-attribute-relationships>" in errors[0]["message"]
+      and CONSTRAINTS in errors[0]["message"], f"model --cbr of a constraint file: {errors}")
+# A restriction holds sides at one-sided: the change says so, with the
+# texts of the value's state (the sample's restrictions carry none).
 doc, _ = run("model", "--cbr", user_only, "sides=two-sided-long-edge")
 change = doc["changes"][0]
 check(change["ok"] is True and change["heldAt"] == {"value": "one-sided", "info": None,

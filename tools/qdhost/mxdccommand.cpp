@@ -1,16 +1,19 @@
 // The "mxdc-area" command: the imageable area of a page on the XPS path, as
 // the plug-in's XPS imageable-area object adjusts it for a DEVMODE.
 //
-//   mxdc-area PRINTER --devmode FILE --rect LEFT,TOP,RIGHT,BOTTOM
+//   mxdc-area PRINTER [--devmode FILE] --rect LEFT,TOP,RIGHT,BOTTOM
 //
-// The object comes from the plug-in's class factory for IPrintOemUIMXDC.
-// Exit status: 0, 2 usage, 3 the printer or the file, 4 the plug-in, 5 a
-// failed call.
+// The object comes from the plug-in's class factory for IPrintOemUIMXDC;
+// without a DEVMODE file, the printer's default DEVMODE is adjusted.
+// Exit status: 0, 2 usage, 3 the printer or a missing file, 4 a failed
+// call, 6 a file that holds no DEVMODE.
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/report.h"
@@ -57,7 +60,9 @@ std::string RectText(const RECT& o)
 
 int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
-    if (vsArguments.size() != 5)
+    if (vsArguments.size() > 5)
+        return RefuseOperand(vsArguments[5]);
+    if (vsArguments.size() != 3 && vsArguments.size() != 5)
         return kExitUsage;
     std::string sDevmodeFile;
     RECT oArea{};
@@ -66,29 +71,39 @@ int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsA
     {
         if (vsArguments[i] == "--devmode")
             sDevmodeFile = vsArguments[i + 1];
-        else if (vsArguments[i] == "--rect" && ParseRect(vsArguments[i + 1], oArea))
+        else if (vsArguments[i] == "--rect")
+        {
+            if (!ParseRect(vsArguments[i + 1], oArea))
+                return RefuseOperand("--rect " + vsArguments[i + 1],
+                                     "the area is four whole numbers l,t,r,b");
             fRect = true;
+        }
         else
-            return kExitUsage;
+            return RefuseOperand(vsArguments[i]);
     }
-    if (sDevmodeFile.empty() || !fRect)
+    if (!fRect)
         return kExitUsage;
-    Report oReport(oOptions, "mxdc-area " + vsArguments[0]);
-    std::ifstream oIn(sDevmodeFile, std::ios::binary);
-    const std::vector<BYTE> vbDevmode((std::istreambuf_iterator<char>(oIn)),
-                                      std::istreambuf_iterator<char>());
-    if (!oIn && vbDevmode.empty())
-    {
-        std::fprintf(stderr, "qdhost: cannot read %s\n", sDevmodeFile.c_str());
-        return oReport.Finish(E_FAIL, kExitPrintSystem);
-    }
+    std::vector<BYTE> vbDevmode;
+    if (!sDevmodeFile.empty())
+        if (const int iExit = ReadDevmodeFile("mxdc-area", "--devmode", sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
+    HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "mxdc-area");
+    if (hPrinter == nullptr)
+        return kExitNotFound;
+    // Without a DEVMODE file, the printer's default DEVMODE.
+    if (vbDevmode.empty())
     {
-        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
-        return oReport.Finish(E_FAIL, kExitPrintSystem);
+        vbDevmode = PrinterDefaultDevmode(hPrinter, sPrinter);
+        if (vbDevmode.empty())
+        {
+            platform::ClosePrinter(hPrinter);
+            return ReportError(kExitCall, "mxdc-area",
+                               "the printer's default DEVMODE cannot be had");
+        }
     }
+    Report oReport(oOptions, "mxdc-area " + vsArguments[0]);
     HMODULE hPlugin = platform::LoadLibrary(u"qdui.dll");
     auto fnGet = hPlugin == nullptr ? nullptr
                                     : reinterpret_cast<PFN_DllGetClassObject>(

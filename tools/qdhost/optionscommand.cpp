@@ -6,12 +6,12 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,20 +22,33 @@ namespace qdhost
 int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
+    bool fPrinter = false;
     std::string sRulesFile;
     for (std::size_t i = 0; i < vsArguments.size(); ++i)
     {
         const std::string& s = vsArguments[i];
         if (s == "--rules" && i + 1 < vsArguments.size())
             sRulesFile = vsArguments[++i];
-        else if (!s.empty() && s[0] != '-')
+        else if (!s.empty() && s[0] != '-' && !fPrinter)
+        {
             sPrinter = s;
+            fPrinter = true;
+        }
         else
-            return kExitUsage;
+            return ReportUsageError("options", "\"" + TerminalLine(s) +
+                                                   "\": expected options [PRINTER] "
+                                                   "[--rules FILE]");
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    // The rules file is read, and its rules checked, before the device is
+    // asked anything.
+    std::string sRulesText;
+    if (!sRulesFile.empty())
+        if (const int iExit = ReadInputFile("options", "--rules", sRulesFile, sRulesText);
+            iExit != kExitDone)
+            return iExit;
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "options");
     if (hPrinter == nullptr)
-        return kExitPrintSystem;
+        return kExitNotFound;
     CVString sPort;
     {
         Printer oPrinter;
@@ -48,15 +61,7 @@ int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsAr
         ProductData oProduct(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         std::string sRules;
         if (!sRulesFile.empty())
-        {
-            std::ifstream oFile(sRulesFile, std::ios::binary);
-            std::stringstream oText;
-            oText << oFile.rdbuf();
-            if (!oFile)
-                iResult = ReportError(kExitNotFound, "options",
-                                      "the rules file \"" + sRulesFile + "\" cannot be read");
-            sRules = oText.str();
-        }
+            sRules = sRulesText;
         else
         {
             ByteBuffer oBytes;
@@ -67,9 +72,19 @@ int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsAr
         std::string sProblem;
         CVString sModel;
         oProduct.GetInfo(ProductData::InfoModel, sModel);
-        if (iResult == kExitSuccess &&
-            !AutoConfig::ParseRules(sRules, sModel, false, voRules, sProblem))
-            std::fprintf(stderr, "qdhost: the rules are not read: %s\n", sProblem.c_str());
+        if (!AutoConfig::ParseRules(sRules, sModel, false, voRules, sProblem))
+        {
+            // The user's file that holds no rules is bad input; the product
+            // data's own rules that do not read are said and the defaults
+            // stand.
+            if (!sRulesFile.empty())
+                iResult = ReportError(
+                    kExitBadInput, "options",
+                    "--rules " + PrintableName(sRulesFile) + ": " + TerminalLine(sProblem));
+            else
+                std::fprintf(stderr, "qdhost: options: the rules are not read: %s\n",
+                             TerminalLine(sProblem).c_str());
+        }
         std::map<CVString, CVString> mVariables;
         const bool fAnswered =
             iResult == kExitSuccess &&
@@ -100,10 +115,16 @@ int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsAr
         {
             if (!fAnswered)
                 std::printf("(the printer did not answer: the defaults stand)\n");
+            bool fAny = false;
             for (const AutoConfigInfo& o : voRules)
                 if (!o.bFlag && !o.sResult.IsEmpty())
-                    std::printf("%s: %s\n", Text(o.sSecond).c_str(),
+                {
+                    std::printf("%s: %s\n", TerminalText(o.sSecond).c_str(),
                                 TerminalText(o.sResult).c_str());
+                    fAny = true;
+                }
+            if (fAnswered && !fAny)
+                std::printf("(none reported)\n");
         }
     }
     platform::ClosePrinter(hPrinter);

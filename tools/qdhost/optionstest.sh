@@ -22,6 +22,12 @@ options = {o["feature"]: o["value"] for o in doc["options"]}
 assert options["installable-input-paper-trays-actual"] == "7-trays", doc
 assert options["installable-duplex-unit-actual"] == "installed", doc
 PY
+# Rules that find nothing on the device: said so, not an empty answer.
+printf 'ACF_VALUE_CONTAINS_MAP;installable-duplex-unit-actual;1.3.6.1.2.1.25.3.2.1.3.1\n\tNo Such Model;installed\nend\n' \
+    > "$ROOT/nothing.auto"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" options --rules "$ROOT/nothing.auto" > "$ROOT/nothing.out"
+cat "$ROOT/nothing.out"
+grep -qx '(none reported)' "$ROOT/nothing.out"
 # A rules file that cannot be read: one error, and the class of a file not
 # found.
 status=0

@@ -97,8 +97,12 @@ int CommandPapers(const Options& oOptions, const std::vector<std::string>& vsArg
     const bool fAdd = !vsArguments.empty() && vsArguments[0] == "add" &&
                       (vsArguments.size() == 2 || vsArguments.size() == 3);
     const bool fList = vsArguments.size() == 1 && vsArguments[0] == "list";
-    if ((!fAdd && !fList) || (fAdd && !IsPaperName(vsArguments[1])))
+    if (!fAdd && !fList)
         return kExitUsage;
+    if (fAdd && !IsPaperName(vsArguments[1]))
+        return RefuseOperand(vsArguments[1],
+                             "a paper name is 1 to 64 letters, digits, '.', '-' and '_' and "
+                             "holds no spaces");
     try
     {
         SampleModel oSample;

@@ -7,7 +7,10 @@
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/json.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdio>
 #include <string>
@@ -19,6 +22,35 @@ namespace qdhost
 namespace
 {
 
+/// The names the print system lists at level 1: its ports (`fMonitors`
+/// false) or its port monitors; both records begin with the name.
+std::vector<std::string> ListedNames(bool fMonitors)
+{
+    DWORD cbNeeded = 0;
+    DWORD cReturned = 0;
+    const auto fnEnum = fMonitors ? &platform::EnumMonitors : &platform::EnumPorts;
+    fnEnum(nullptr, 1, nullptr, 0, &cbNeeded, &cReturned);
+    std::vector<BYTE> vb(cbNeeded);
+    std::vector<std::string> vs;
+    if (cbNeeded == 0 ||
+        fnEnum(nullptr, 1, vb.data(), cbNeeded, &cbNeeded, &cReturned) != ERROR_SUCCESS)
+        return vs;
+    const auto* po = reinterpret_cast<const platform::PORT_INFO_1W*>(vb.data());
+    for (DWORD i = 0; i < cReturned; ++i)
+        if (po[i].pName != nullptr)
+            vs.push_back(platform::Utf16ToUtf8(po[i].pName));
+    return vs;
+}
+
+bool IsListed(const std::vector<std::string>& vs, const std::string& sName)
+{
+    const std::u16string s = platform::Utf8ToUtf16(sName);
+    for (const std::string& sListed : vs)
+        if (CVString(platform::Utf8ToUtf16(sListed)).CompareNoCase(s.c_str()) == 0)
+            return true;
+    return false;
+}
+
 int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::vector<std::pair<std::u16string, std::u16string>> voValues;
@@ -27,9 +59,25 @@ int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments
         const std::string& s = vsArguments[u];
         const std::size_t iEquals = s.find('=');
         if (iEquals == 0 || iEquals == std::string::npos)
+            return ReportUsageError("port", "\"" + TerminalLine(s) + "\": expected NAME=VALUE");
+        const std::string sName = s.substr(0, iEquals);
+        const std::string sValue = s.substr(iEquals + 1);
+        // The port numbers the device readers take: a value they would drop
+        // for their default is refused here.
+        if ((sName == "SNMPPortNumber" || sName == "HTTPPortNumber") &&
+            !ReadNumberOperand("port", sName, sValue, 1, 65535))
             return kExitUsage;
-        voValues.emplace_back(platform::Utf8ToUtf16(s.substr(0, iEquals)),
-                              platform::Utf8ToUtf16(s.substr(iEquals + 1)));
+        voValues.emplace_back(platform::Utf8ToUtf16(sName), platform::Utf8ToUtf16(sValue));
+    }
+    const std::vector<std::string> vsMonitors = ListedNames(true);
+    if (!IsListed(vsMonitors, vsArguments[0]))
+    {
+        std::string sListed;
+        for (const std::string& sMonitor : vsMonitors)
+            sListed += (sListed.empty() ? "\"" : ", \"") + TerminalLine(sMonitor) + "\"";
+        return ReportError(kExitNotFound, "port",
+                           "no port monitor \"" + TerminalLine(vsArguments[0]) + "\" (monitors: " +
+                               (sListed.empty() ? std::string("none") : sListed) + ")");
     }
     const std::u16string sMonitor = platform::Utf8ToUtf16(vsArguments[0]);
     const std::u16string sPort = platform::Utf8ToUtf16(vsArguments[1]);
@@ -65,6 +113,10 @@ int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments
 
 int ShowPort(const Options& oOptions, const std::string& sPort)
 {
+    // The device readers fall back on the port's name and the default
+    // numbers: for a port that does not exist that would be made up.
+    if (!IsListed(ListedNames(false), sPort))
+        return ReportError(kExitNotFound, "port", "no port \"" + TerminalLine(sPort) + "\"");
     const DeviceEndpoints oEndpoints{CVString(platform::Utf8ToUtf16(sPort))};
     if (oOptions.fJson)
     {

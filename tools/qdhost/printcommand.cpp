@@ -26,6 +26,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/renderer.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
@@ -490,7 +491,10 @@ bool ReadPrintArguments(const std::vector<std::string>& vsArguments, PrintArgume
             if (sKind == "emf")
                 o.sDatatype = u"NT EMF 1.008";
             else if (sKind != "raw")
+            {
+                RefuseOperand("--datatype " + sKind, "the data type is emf or raw");
                 return false;
+            }
         }
         else if (s == "--devmode")
             o.sDevmodeFile = vsArguments[++i];
@@ -505,7 +509,10 @@ bool ReadPrintArguments(const std::vector<std::string>& vsArguments, PrintArgume
         else if (s == "--fax-organisation")
             o.sFaxOrganisation = vsArguments[++i];
         else
+        {
+            RefuseOperand(s);
             return false;
+        }
     }
     return true;
 }
@@ -526,8 +533,9 @@ struct PrintReport
 
 /// The renderer's spool file of the job, copied into the output folder, and
 /// the fax cover sheet written beside it.
-void KeepOutput(DWORD dwJob, const std::string& sOutFolder, PrintReport& r)
+int KeepOutput(DWORD dwJob, const std::string& sOutFolder, PrintReport& r)
 {
+    int iExit = kExitSuccess;
     char achFile[32];
     std::snprintf(achFile, sizeof achFile, "%05u.ps", static_cast<unsigned>(dwJob));
     const std::u16string sFile =
@@ -539,14 +547,22 @@ void KeepOutput(DWORD dwJob, const std::string& sOutFolder, PrintReport& r)
     {
         if (!sOutFolder.empty())
         {
-            std::filesystem::create_directories(sOutFolder, oError);
             const std::filesystem::path oCopy = std::filesystem::path(sOutFolder) / achFile;
             std::filesystem::copy_file(oReal, oCopy,
                                        std::filesystem::copy_options::overwrite_existing, oError);
+            if (oError)
+                return ReportError(
+                    kExitBadInput, "print",
+                    "--out " + PrintableName(sOutFolder) +
+                        ": the job's output cannot be written there: " + oError.message());
             oReal = oCopy;
         }
-        r.oOutput.emplace(oReal.string(), static_cast<unsigned long long>(
-                                              std::filesystem::file_size(oReal, oError)));
+        const std::uintmax_t cbOutput = std::filesystem::file_size(oReal, oError);
+        if (oError)
+            return ReportError(kExitInternal, "print",
+                               "the job's output " + PrintableName(oReal.string()) +
+                                   " cannot be read: " + oError.message());
+        r.oOutput.emplace(oReal.string(), static_cast<unsigned long long>(cbOutput));
     }
     if (!r.vbCoverSheet.empty() && !sOutFolder.empty())
     {
@@ -561,7 +577,12 @@ void KeepOutput(DWORD dwJob, const std::string& sOutFolder, PrintReport& r)
         if (iFile >= 0)
             ::close(iFile);
         r.oCoverSheetFile.emplace(oCoverSheet.string(), fWritten);
+        if (!fWritten)
+            iExit = ReportError(kExitBadInput, "print",
+                                "--out " + PrintableName(sOutFolder) +
+                                    ": the fax cover sheet cannot be written there");
     }
+    return iExit;
 }
 
 void WritePrintReport(const std::string& sPrinter, const std::string& sTitle, const PrintReport& r)
@@ -667,17 +688,17 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     }
     std::vector<BYTE> vbDevmode;
     if (!sDevmodeFile.empty())
-    {
-        std::ifstream oIn(sDevmodeFile, std::ios::binary);
-        vbDevmode.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
-        if (vbDevmode.size() < sizeof(DEVMODEW))
-        {
-            return ReportError(kExitBadInput, "print", sDevmodeFile + " is no DEVMODE");
-        }
-    }
+        if (const int iExit = ReadDevmodeFile("print", "--devmode", sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
+    // The output folder is made ready before the job: a job printed is
+    // never one whose output had nowhere to go.
+    if (!sOutFolder.empty())
+        if (const int iExit = PrepareOutputFolder("print", "--out", sOutFolder); iExit != kExitDone)
+            return iExit;
 
     const std::u16string sPrinter16 = platform::Utf8ToUtf16(sPrinter);
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "print");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     // The renderer of the printer's driver is the core driver's.
@@ -779,14 +800,14 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
             r.vbCoverSheet = o.vbData;
     platform::DeleteDC(hdc);
 
-    KeepOutput(dwJob, sOutFolder, r);
+    const int iExit = KeepOutput(dwJob, sOutFolder, r);
 
     if (oOptions.fJson)
         WritePrintReport(sPrinter, sTitle, r);
     else
         PrintPrintReport(r);
     platform::ClosePrinter(hPrinter);
-    return kExitSuccess;
+    return iExit;
 }
 
 }  // namespace qdhost

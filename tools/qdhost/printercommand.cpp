@@ -36,8 +36,10 @@
 #include "platform/identity/identity.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -260,6 +262,21 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
         return ReportUsageError("printer", "expected printer add NAME --driver D --port P");
+    // The print system's names: 1 to 220 characters, no comma, exclamation
+    // mark or backslash (they separate a server and its printers).
+    const std::u16string sGiven = Wide(vsArguments[1]);
+    if (sGiven.empty() || sGiven.size() > 220 ||
+        sGiven.find_first_of(u",!\\") != std::u16string::npos)
+    {
+        const std::string sShown =
+            sGiven.size() > 40 ? TerminalLine(platform::Utf16ToUtf8(sGiven.substr(0, 40))) +
+                                     "... (" + std::to_string(sGiven.size()) + " characters)"
+                               : TerminalLine(vsArguments[1]);
+        return ReportUsageError("printer",
+                                "add \"" + sShown +
+                                    "\": a printer's name has 1 to 220 characters and no ',', "
+                                    "'!' or '\\'");
+    }
     if (oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;
@@ -277,10 +294,36 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     if (DWORD dw =
             platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
     {
-        return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
+        // A printer of that name whose installation stopped part way (a
+        // run that was ended) is installed to the end: its initialise event
+        // is raised again, and the driver goes on from the phase it reached.
+        if (dw != platform::ERROR_PRINTER_ALREADY_EXISTS ||
+            platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
+            return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
+        const std::string sLeftAt = InstallationLeftAt(hPrinter);
+        platform::ClosePrinter(hPrinter);
+        if (sLeftAt.empty())
+            return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
+        std::fprintf(stderr,
+                     "qdhost: printer: the installation of \"%s\" stopped at %s; it is completed\n",
+                     TerminalLine(vsArguments[1]).c_str(), sLeftAt.c_str());
     }
-    platform::ClosePrinter(hPrinter);
+    else
+        platform::ClosePrinter(hPrinter);
     const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
+    hPrinter = nullptr;
+    if (fEvent && platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
+    {
+        const std::string sLeftAt = InstallationLeftAt(hPrinter);
+        platform::ClosePrinter(hPrinter);
+        if (!sLeftAt.empty())
+        {
+            ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", true);
+            return ReportError(kExitCall, "printer",
+                               "the installation of \"" + TerminalLine(vsArguments[1]) +
+                                   "\" stopped at " + sLeftAt);
+        }
+    }
     return ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", fEvent);
 }
 
@@ -293,6 +336,8 @@ int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
     if (!oll)
         return kExitUsage;
     const long lCode = static_cast<long>(*oll);
+    if (const int iExit = RequirePrinter("printer", vsArguments[1]); iExit != kExitDone)
+        return iExit;
     const bool f = platform::RaisePrinterEvent(Wide(vsArguments[1]).c_str(),
                                                static_cast<int>(lCode), 0) != FALSE;
     if (oOptions.fJson)
@@ -307,7 +352,9 @@ int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
 int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 2)
-        return kExitUsage;
+        return vsArguments.size() > 2 ? RefuseOperand(vsArguments[2]) : kExitUsage;
+    if (const int iExit = RequirePrinter("printer", vsArguments[1]); iExit != kExitDone)
+        return iExit;
     const std::u16string sName = Wide(vsArguments[1]);
     const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 4, 0) != FALSE;
     platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
@@ -336,11 +383,18 @@ int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     DWORD dwLevel = 1;
-    if (vsArguments.size() == 3 && vsArguments[1] == "--level" &&
-        (vsArguments[2] == "1" || vsArguments[2] == "2"))
+    if (vsArguments.size() == 3 && vsArguments[1] == "--level")
+    {
+        if (vsArguments[2] != "1" && vsArguments[2] != "2")
+            return RefuseOperand("--level " + vsArguments[2], "the level is 1 or 2");
         dwLevel = vsArguments[2] == "1" ? 1 : 2;
-    else if (vsArguments.size() != 1)
+    }
+    else if (vsArguments.size() > 1)
+        return RefuseOperand(vsArguments[1]);
+    else if (vsArguments.empty())
         return kExitUsage;
+    if (const int iExit = RequirePrinter("upgrade", vsArguments[0]); iExit != kExitDone)
+        return iExit;
     if (oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;
@@ -361,6 +415,16 @@ int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& 
     if (!oll)
         return kExitUsage;
     const unsigned long ulCode = static_cast<unsigned long>(*oll);
+    const std::vector<std::string> vsDrivers = InstalledDrivers();
+    if (std::find(vsDrivers.begin(), vsDrivers.end(), vsArguments[0]) == vsDrivers.end())
+    {
+        std::string sInstalled;
+        for (const std::string& s : vsDrivers)
+            sInstalled += (sInstalled.empty() ? "\"" : ", \"") + TerminalLine(s) + "\"";
+        return ReportError(kExitNotFound, "driver-event",
+                           "no driver \"" + TerminalLine(vsArguments[0]) + "\" (installed: " +
+                               (sInstalled.empty() ? std::string("none") : sInstalled) + ")");
+    }
     const bool f = platform::RaiseDriverEvent(Wide(vsArguments[0]).c_str(),
                                               static_cast<DWORD>(ulCode), 0) != FALSE;
     if (oOptions.fJson)
@@ -408,12 +472,9 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
         oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
         platform::SetPrintExecutionData(oData);
     }
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(Wide(vsArguments[0]).c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
-    {
-        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
-        return kExitPrintSystem;
-    }
+    HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "props");
+    if (hPrinter == nullptr)
+        return kExitNotFound;
     const HRESULT hr = platform::RunPropertySheets(hPrinter, oRun);
     platform::ClosePrinter(hPrinter);
     if (FAILED(hr))
@@ -423,15 +484,8 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     // OK writes the sheet's DEVMODE; Cancel leaves the dialog's DEVMODE.
     const bool fWritten = oScript.fOk && SUCCEEDED(oRun.hrInit);
     vbDevmode.resize(std::min<std::size_t>(oRun.cbDevmode, vbDevmode.size()));
-    if (fWritten && !sOut.empty())
-    {
-        std::FILE* pFile = std::fopen(sOut.c_str(), "wb");
-        if (pFile == nullptr ||
-            std::fwrite(vbDevmode.data(), 1, vbDevmode.size(), pFile) != vbDevmode.size())
-            std::fprintf(stderr, "qdhost: cannot write %s\n", sOut.c_str());
-        if (pFile != nullptr)
-            std::fclose(pFile);
-    }
+    const int iOutExit =
+        fWritten && !sOut.empty() ? WriteOutputFile("props", "--out", sOut, vbDevmode) : kExitDone;
     const auto fnHr = [](HRESULT h)
     {
         char ach[16];
@@ -446,7 +500,8 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     // The DEVMODE the dialog ends with: the written one, or after Cancel the
     // one it was given.
     const std::vector<std::pair<std::string, std::string>> voDevmode = DecodeDevmode(vbDevmode);
-    const int iExit = SUCCEEDED(oRun.hrInit) ? kExitSuccess : kExitCall;
+    // An edit the sheet refused is the driver's refusal, as in "settings".
+    const int iExit = !SUCCEEDED(oRun.hrInit) || oScript.cRefused != 0 ? kExitCall : iOutExit;
     if (oOptions.fJson)
     {
         std::string s =

@@ -271,7 +271,15 @@ int UnloadCheck(const Options& oOptions)
 
 int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
-    return vsArguments.size() == 1 ? Load(oOptions, vsArguments[0]) : kExitUsage;
+    if (vsArguments.size() > 1)
+        return RefuseOperand(vsArguments[1]);
+    if (vsArguments.empty())
+        return kExitUsage;
+    // The print system's own calls follow; a printer that is not there is
+    // said in words first.
+    if (const int iExit = RequirePrinter("load", vsArguments[0]); iExit != kExitDone)
+        return iExit;
+    return Load(oOptions, vsArguments[0]);
 }
 
 int CommandCreate(const Options& oOptions, const std::vector<std::string>& vsArguments)

@@ -24,6 +24,7 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printticketservices.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -78,32 +79,6 @@ std::optional<PrintTicketArguments> ParseArguments(const std::vector<std::string
     return o;
 }
 
-bool ReadFileBytes(const std::string& sFile, std::vector<BYTE>& rvb)
-{
-    std::ifstream oIn(sFile, std::ios::binary);
-    if (!oIn)
-        return false;
-    try
-    {
-        rvb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
-    }
-    catch (const std::ios_base::failure&)
-    {
-        // A folder opens, but its reading fails.
-        rvb.clear();
-        return false;
-    }
-    return !oIn.bad();
-}
-
-bool WriteFileBytes(const std::string& sFile, const BYTE* pb, std::size_t cb)
-{
-    std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
-    oOut.write(reinterpret_cast<const char*>(pb), static_cast<std::streamsize>(cb));
-    oOut.close();
-    return !oOut.fail();
-}
-
 int Fail(const char* pszCall, HRESULT hr, int iExit)
 {
     std::fprintf(stderr, "qdhost: printticket: %s: %s\n", pszCall, HResultText(hr).c_str());
@@ -142,19 +117,7 @@ std::vector<BYTE> DefaultDevmode(const std::u16string& sPrinter)
         vb.clear();
     }
     if (vb.empty())
-    {
-        const LONG lSize =
-            platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
-        if (lSize > 0)
-        {
-            vb.assign(static_cast<std::size_t>(lSize), 0);
-            if (platform::DocumentProperties(hPrinter, sPrinter.c_str(),
-                                             reinterpret_cast<DEVMODEW*>(vb.data()),
-                                             static_cast<DWORD>(vb.size()), nullptr, 0,
-                                             platform::DM_OUT_BUFFER) != platform::IDOK)
-                vb.clear();
-        }
-    }
+        vb = PrinterDefaultDevmode(hPrinter, sPrinter);
     platform::ClosePrinter(hPrinter);
     return vb;
 }
@@ -175,13 +138,15 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
     if (!oArguments.sDeltaFile.empty())
     {
         std::vector<BYTE> vbDelta;
+        if (const int iExit =
+                ReadInputFile("printticket", "--merge", oArguments.sDeltaFile, vbDelta);
+            iExit != kExitDone)
+            return iExit;
         // An empty file is no ticket either.
-        if (!ReadFileBytes(oArguments.sDeltaFile, vbDelta) || vbDelta.empty())
-        {
-            std::fprintf(stderr, "qdhost: printticket: cannot read a ticket from %s\n",
-                         oArguments.sDeltaFile.c_str());
-            return kExitTicket;
-        }
+        if (vbDelta.empty())
+            return ReportError(kExitTicket, "printticket",
+                               "--merge " + PrintableName(oArguments.sDeltaFile) +
+                                   ": the file is empty, no ticket");
         BSTR bstrError = nullptr;
         hr = platform::PTMergeAndValidatePrintTicket(
             hProvider, vbTicket.data(), static_cast<DWORD>(vbTicket.size()), vbDelta.data(),
@@ -193,7 +158,10 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
             platform::SysFreeString(bstrError);
         }
         if (FAILED(hr))
-            return FailService("PTMergeAndValidatePrintTicket", hr);
+            return FailService(("--merge " + PrintableName(oArguments.sDeltaFile) +
+                                ": PTMergeAndValidatePrintTicket")
+                                   .c_str(),
+                               hr);
         if (hr == S_PT_CONFLICT_RESOLVED)
             std::fprintf(stderr,
                          "qdhost: printticket: settings of the delta the driver cannot "
@@ -219,29 +187,22 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
     platform::SysFreeString(bstrError);
     if (FAILED(hr))
         return FailService("PTConvertPrintTicketToDevMode", hr);
-    const bool fSaved = WriteFileBytes(oArguments.sToDevmodeFile,
-                                       reinterpret_cast<const BYTE*>(poDevmode), cbDevmode);
+    const auto* pbConverted = reinterpret_cast<const BYTE*>(poDevmode);
+    const std::vector<BYTE> vbConverted(pbConverted, pbConverted + cbDevmode);
     platform::PTReleaseMemory(poDevmode);
-    if (!fSaved)
-    {
-        std::fprintf(stderr, "qdhost: printticket: cannot write %s\n",
-                     oArguments.sToDevmodeFile.c_str());
-        return kExitTicket;
-    }
-    return kExitSuccess;
+    return WriteOutputFile("printticket", "--to-devmode", oArguments.sToDevmodeFile, vbConverted);
 }
 
 int PrintTicket(const PrintTicketArguments& oArguments)
 {
     std::vector<BYTE> vbDevmode;
-    // An empty file (a folder reads as one) holds no DEVMODE to convert.
-    if (!oArguments.sDevmodeFile.empty() &&
-        (!ReadFileBytes(oArguments.sDevmodeFile, vbDevmode) || vbDevmode.empty()))
-    {
-        std::fprintf(stderr, "qdhost: printticket: cannot read %s\n",
-                     oArguments.sDevmodeFile.c_str());
-        return kExitTicket;
-    }
+    if (!oArguments.sDevmodeFile.empty())
+        if (const int iExit =
+                ReadDevmodeFile("printticket", "--devmode", oArguments.sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
+    if (const int iExit = RequirePrinter("printticket", oArguments.sPrinter); iExit != kExitDone)
+        return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
     platform::HPTPROVIDER hProvider = nullptr;
     const HRESULT hr = platform::PTOpenProvider(sPrinter.c_str(), 1, &hProvider);

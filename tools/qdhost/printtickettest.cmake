@@ -51,13 +51,13 @@ lint(${ROOT}/default.xml)
 expect_in(${ROOT}/default.xml "psk:NorthAmericaLetter")
 expect_in(${ROOT}/default.xml "PageDevmodeSnapshot")
 
-# A DEVMODE of the public fields alone (220 bytes): dmSize 220, the fields
+# A DEVMODE of the public fields alone (220 bytes): version 0x0401, dmSize 220, the fields
 # orientation, paper size and copies set, portrait A4, one copy.
 set(aiBytes)
 foreach(i RANGE 219)
   list(APPEND aiBytes "000")
 endforeach()
-foreach(sAt "68;334" "72;003" "73;001" "76;001" "78;011" "86;001")
+foreach(sAt "64;001" "65;004" "68;334" "72;003" "73;001" "76;001" "78;011" "86;001")
   list(GET sAt 0 iAt)
   list(GET sAt 1 sOctal)
   list(REMOVE_AT aiBytes ${iAt})
@@ -184,20 +184,22 @@ endforeach()
 expect_in(${ROOT}/scale-75-default.xml "name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">75</psf:Value>")
 expect_in(${ROOT}/scale-100-default.xml "name=\"psk:PageScaling\"><psf:Option name=\"psk:None\"/>")
 
-# Files that cannot be read and a damaged delta: exit status 6.
+# A missing file: exit status 3; files that cannot be read and a damaged
+# delta: exit status 6.
 file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")
-run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)
-# An empty DEVMODE file and a folder are unreadable, not a printer without a
-# default DEVMODE.
+run_printticket(${ROOT}/out.xml 3 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)
+# An empty DEVMODE file, one too short to be a DEVMODE and a folder are no
+# DEVMODE, not a printer without a default DEVMODE.
 file(WRITE ${ROOT}/empty.devmode "")
+file(WRITE ${ROOT}/short.devmode "short")
 file(MAKE_DIRECTORY ${ROOT}/folder.devmode)
-foreach(sFile empty.devmode folder.devmode)
+foreach(sFile empty.devmode short.devmode folder.devmode)
   run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/${sFile})
-  if(NOT sErr MATCHES "cannot read ${ROOT}/${sFile}")
-    message(FATAL_ERROR "${sFile} is not reported as unreadable: '${sErr}'")
+  if(NOT sErr MATCHES "printticket: --devmode ${ROOT}/${sFile}: ")
+    message(FATAL_ERROR "${sFile} is not reported as no DEVMODE: '${sErr}'")
   endif()
 endforeach()
-run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+run_printticket(${ROOT}/out.xml 3 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/missing.xml)
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/damaged.xml)
@@ -208,9 +210,6 @@ endif()
 file(WRITE ${ROOT}/empty.xml "")
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/empty.xml)
-# A file too short to be a DEVMODE: the provider refuses it.
-file(WRITE ${ROOT}/short.devmode "short")
-run_printticket(${ROOT}/out.xml 4 sErr "${sPrinter}" --devmode ${ROOT}/short.devmode)
 # An unknown printer: the print system's call fails.
 run_printticket(${ROOT}/out.xml 3 sErr "No Such Printer" --devmode ${ROOT}/portrait.devmode)
 # Argument forms that are not the command's.

@@ -25,6 +25,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printticketservices.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
@@ -136,7 +137,7 @@ bool JobExists(HANDLE hPrinter, DWORD dwJob)
 /// The printer's merged DEVMODE as a job ticket, with the ticket file merged
 /// over it; empty (and a message) when the services refuse.
 std::string JobTicket(const std::u16string& sPrinter, HANDLE hPrinter,
-                      const std::string& sTicketFile)
+                      const std::string& sTicketFile, const std::string& sDelta)
 {
     const LONG lSize =
         platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
@@ -171,9 +172,6 @@ std::string JobTicket(const std::u16string& sPrinter, HANDLE hPrinter,
         }
         if (SUCCEEDED(hr) && !sTicketFile.empty())
         {
-            std::ifstream oIn(sTicketFile, std::ios::binary);
-            const std::string sDelta((std::istreambuf_iterator<char>(oIn)),
-                                     std::istreambuf_iterator<char>());
             BYTE* pbResult = nullptr;
             DWORD cbResult = 0;
             BSTR bstrError = nullptr;
@@ -445,8 +443,14 @@ int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
     XpsArguments o;
     if (!Parse(vsArguments, o))
         return kExitUsage;
+    // The ticket file is read before anything is printed.
+    std::string sDelta;
+    if (!o.sTicketFile.empty())
+        if (const int iRead = ReadInputFile("print", "--ticket", o.sTicketFile, sDelta);
+            iRead != kExitDone)
+            return iRead;
     const std::u16string sPrinter = platform::Utf8ToUtf16(o.sPrinter);
-    HANDLE hPrinter = OpenNamedPrinter(o.sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(o.sPrinter, "print");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     int iExit = kExitSuccess;
@@ -479,7 +483,7 @@ int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
         platform::ClosePrinter(hPrinter);
         return kExitModule;
     }
-    const std::string sTicket = JobTicket(sPrinter, hPrinter, o.sTicketFile);
+    const std::string sTicket = JobTicket(sPrinter, hPrinter, o.sTicketFile, sDelta);
     if (sTicket.empty())
     {
         platform::ClosePrinter(hPrinter);

@@ -116,12 +116,23 @@ if(fWritten OR EXISTS ${ROOT}/cancel.devmode OR aSetting_sides STREQUAL "two-sid
   message(FATAL_ERROR "props --cancel wrote: ${sCancel}")
 endif()
 
-# An edit of an unknown setting is refused and counted.
-run_props(sRefused --document --set no-such-setting=1 --ok)
-string(JSON cRefused GET "${sRefused}" refused)
-if(NOT cRefused EQUAL 1)
-  message(FATAL_ERROR "unknown setting: ${sRefused}")
-endif()
+# An edit the settings API refuses is refused by the sheet too, and counted:
+# an unknown setting, copies outside their range of 1 to 999. The command
+# then ends with exit 4, and the DEVMODE keeps the copies it had.
+foreach(sEdit no-such-setting=1 copies=5000 copies=0 copies=-3)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json props ${sPrinter} --document --set ${sEdit} --ok
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sRefused ERROR_VARIABLE sErr)
+  string(JSON cRefused GET "${sRefused}" refused)
+  if(NOT iExit EQUAL 4 OR NOT cRefused EQUAL 1)
+    message(FATAL_ERROR "props --set ${sEdit}: exit ${iExit}, ${cRefused} refused:\n${sRefused}\n${sErr}")
+  endif()
+  read_settings("${sRefused}")
+  string(REPLACE "copies=" "" sCopies "${sEdit}")
+  devmode_line(sDmCopies "${sRefused}" dmCopies)
+  if(aSetting_copies STREQUAL sCopies OR sDmCopies STREQUAL sCopies)
+    message(FATAL_ERROR "props --set ${sEdit} wrote the refused copies: ${sRefused}")
+  endif()
+endforeach()
 
 # The printer sheet: its items stay unless the hiding item is among them.
 # The sample printer's language is PostScript, so its printer sheet shows

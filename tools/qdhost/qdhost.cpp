@@ -35,9 +35,10 @@
 //
 // Exit status, by class (exitcodes.h): 0 done; 1 internal failure (a library
 // or entry missing, an exception, a plug-in that would not unload); 2 usage;
-// 3 not found (printer, driver, file, feature); 4 refused by the driver
-// (range, support, constraint, protection); 5 device unreachable; 6 bad input
-// file (a ticket, constraint or answers file that cannot be read as one).
+// 3 not found (printer, driver, port, a missing file, feature); 4 refused by
+// the driver (range, support, constraint, protection); 5 device unreachable;
+// 6 bad input file (a file that cannot be read, or not as what it should
+// hold, and an output place that cannot be written).
 // "qdhost --help" lists them, "qdhost COMMAND --help" gives one command's
 // usage with an example. With --json every error is one JSON object on
 // standard error.
@@ -51,12 +52,16 @@
 #include "platform/presenter/terminalpresenter.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
+#include "qdhost/terminaltext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,8 +116,9 @@ void TraceHop(const char* pszHop)
 }
 
 /// Runs qdhost again with the same global options and `vsCommand`; its exit
-/// status.
-int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
+/// status. With `pFile`, the step's standard output goes into it.
+int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand,
+            FILE* pFile = nullptr)
 {
     std::vector<std::string> vsArguments{"qdhost"};
     if (!oOptions.sRoot.empty())
@@ -142,13 +148,67 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         vpsz.push_back(s.data());
     vpsz.push_back(nullptr);
     std::fflush(stdout);
+    posix_spawn_file_actions_t oActions;
+    posix_spawn_file_actions_init(&oActions);
+    if (pFile != nullptr)
+        posix_spawn_file_actions_adddup2(&oActions, fileno(pFile), STDOUT_FILENO);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, vpsz.data(), environ) != 0)
+    const int iSpawn =
+        posix_spawn(&pid, "/proc/self/exe", &oActions, nullptr, vpsz.data(), environ);
+    posix_spawn_file_actions_destroy(&oActions);
+    if (iSpawn != 0)
         return kExitModule;
     int iStatus = 0;
     if (waitpid(pid, &iStatus, 0) != pid || !WIFEXITED(iStatus))
         return kExitInternal;
     return WEXITSTATUS(iStatus);
+}
+
+/// The operations that give the sample printer's settings `vsKeywords` back
+/// as the user has them now: "set KEY=VALUE" for a value of the user's own,
+/// "unspecify KEY" for one left at its default; empty when they cannot be
+/// read, so that the demo changes nothing it could not give back.
+std::vector<std::string> SettingsToGiveBack(const Options& oOptions,
+                                            const std::vector<std::string>& vsKeywords)
+{
+    Options oText = oOptions;
+    oText.fJson = false;
+    std::vector<std::string> vsStep{"settings", kSamplePrinter};
+    for (const std::string& s : vsKeywords)
+        vsStep.insert(vsStep.end(), {"get", s});
+    FILE* pFile = std::tmpfile();
+    if (pFile == nullptr)
+        return {};
+    const int iExit = RunStep(oText, vsStep, pFile);
+    std::string sOut;
+    std::rewind(pFile);
+    char ach[4096];
+    for (std::size_t n; (n = std::fread(ach, 1, sizeof ach, pFile)) > 0;)
+        sOut.append(ach, n);
+    std::fclose(pFile);
+    if (iExit != kExitSuccess)
+        return {};
+    std::vector<std::string> vsOperations;
+    for (const std::string& sKeyword : vsKeywords)
+    {
+        // "KEY = VALUE (specified)" or "KEY = VALUE (default)".
+        const std::string sStart = sKeyword + " = ";
+        const std::size_t uAt = sOut.find("\n" + sStart);
+        if (uAt == std::string::npos)
+            return {};
+        const std::size_t uValue = uAt + 1 + sStart.size();
+        const std::size_t uEnd = sOut.find('\n', uValue);
+        const std::string sLine = sOut.substr(uValue, uEnd - uValue);
+        const std::size_t uFlag = sLine.rfind(" (");
+        if (uFlag == std::string::npos)
+            return {};
+        if (sLine.substr(uFlag) == " (specified)")
+            vsOperations.insert(vsOperations.end(),
+                                {"set", sKeyword + "=" + sLine.substr(0, uFlag)});
+        else
+            vsOperations.insert(vsOperations.end(), {"unspecify", sKeyword});
+    }
+    return vsOperations;
 }
 
 int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -166,6 +226,21 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         if (!oOptions.fJson)
             std::printf("removing the demo printer an earlier run left:\n");
         RunStep(oOptions, {"printer", "delete", kDemoPrinter});
+    }
+    // The sample printer's settings the demo changes are the user's: they
+    // are read first and given back at the end, as the user had them.
+    std::vector<std::string> vsGiveBackWatermark = {"settings", kSamplePrinter};
+    std::vector<std::string> vsGiveBackScale = {"settings", kSamplePrinter};
+    for (const auto& [pvs, pszKeyword] :
+         {std::pair{&vsGiveBackWatermark, "vdrv-watermark"}, {&vsGiveBackScale, "vdrv-ms-scale"}})
+    {
+        const std::vector<std::string> vs = SettingsToGiveBack(oOptions, {pszKeyword});
+        if (vs.empty())
+            return ReportError(kExitInternal, "demo",
+                               std::string("the sample printer's ") + pszKeyword +
+                                   " cannot be read, so it could not be given back");
+        pvs->insert(pvs->end(), vs.begin(), vs.end());
+        pvs->emplace_back("apply");
     }
     // Each step with the heading printed before it, where the step prints
     // none of its own.
@@ -190,25 +265,26 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
          {"print", kDemoPrinter, "--xps", "--pages", "3", "--title", "Velkor sample document"}},
         // The GDI road, and the job ticket in the print stream, on the sample
         // printer of the package's GDI driver: the job with the same preset,
-        // whose printer macro the core driver puts on every page; the
-        // printer's preference is put back afterwards.
+        // whose printer macro the core driver puts on every page; the user's
+        // own watermark is given back afterwards.
         {"the sample printer's watermark:",
          {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
         {"a GDI print job of the sample document:", {"print", kSamplePrinter, "--pages", "2"}},
-        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=0", "apply"}},
+        {nullptr, vsGiveBackWatermark},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
         // The sample printer's custom sizes and scale: dimensions it does not
         // list, within its range of sizes, become a size of its own that the
         // effective size follows; the core driver's scale, which the print
-        // ticket carries as its page scaling, is put back afterwards.
+        // ticket carries as its page scaling, is given back as the user had
+        // it afterwards.
         {"a custom size of the sample printer, within its range of sizes:",
          {"model", "vdrv-application-col/media-col/media-size/x-dimension=150",
           "vdrv-application-col/media-col/media-size/y-dimension=200"}},
         {"the sample printer at 75 per cent, its core driver's scale:",
          {"settings", kSamplePrinter, "set", "vdrv-ms-scale=75", "get", "vdrv-ms-scale", "range",
           "vdrv-ms-scale", "apply"}},
-        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-ms-scale=100", "apply"}},
+        {nullptr, vsGiveBackScale},
         {nullptr, {"printer", "delete", kDemoPrinter}},
     };
     int iResult = kExitSuccess;
@@ -246,7 +322,7 @@ struct CommandHelp
 constexpr CommandHelp kaoHelp[] = {
     {"demo", "qdhost demo", false},
     {"load", "qdhost load \"Velkor Sample Printer\"", true},
-    {"create", "qdhost create {CLSID} {IID}", true},
+    {"create", "qdhost create CLSID_OEMUI IPrintOemUI", true},
     {"unload-check", "qdhost unload-check", true},
     {"libraries", "qdhost libraries", true},
     {"model", "qdhost model sides=two-sided-long-edge set copies 3", true},
@@ -257,7 +333,9 @@ constexpr CommandHelp kaoHelp[] = {
     {"papers", "qdhost papers add Gloss-200 labels", true},
     {"customsize", "qdhost customsize \"Velkor Sample Printer\" add Postcard 100 148 --units mm",
      true},
-    {"printticket", "qdhost printticket \"Velkor Sample Printer\" --merge delta.xml", false},
+    {"printticket",
+     "qdhost printticket \"Velkor Sample Printer\" --merge tools/qdhost/printticketdelta.xml",
+     false},
     {"faxdata", "qdhost faxdata \"Velkor Sample Printer\" --show", true},
     {"status", "qdhost status \"Velkor Sample Printer\"", true},
     {"port", "qdhost port show IP_127.0.0.1", true},
@@ -275,16 +353,17 @@ constexpr CommandHelp kaoHelp[] = {
     {"driver-event", "qdhost driver-event \"Velkor Universal Printer Driver XPS\" 1", true},
     {"props", "qdhost props \"Velkor Sample Printer\" --document --set copies=2 --ok", true},
     {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", true},
-    {"mxdc-area",
-     "qdhost mxdc-area \"Velkor Sample Printer\" --devmode merged.dm --rect 0,0,215900,279400",
-     true},
+    {"mxdc-area", "qdhost mxdc-area \"Velkor Sample Printer\" --rect 0,0,215900,279400", true},
     {"settings", "qdhost settings \"Velkor Sample Printer\" set copies=2 get copies apply", true},
 };
 
 constexpr CommandEntry kaoCommands[] = {
     {"demo", "", &CommandDemo},
     {"load", "PRINTER", &CommandLoad},
-    {"create", "CLSID IID", &CommandCreate},
+    {"create",
+     "CLSID IID (a {...} identifier, or CLSID_OEMUI, CLSID_OEMPTPROVIDER, IUnknown, "
+     "IClassFactory, IPrintOemUI, ...)",
+     &CommandCreate},
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
     {"model",
@@ -320,14 +399,16 @@ constexpr CommandEntry kaoCommands[] = {
     {"print",
      "PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE] [--app EXE "
      "--app-version V] [--out DIR] [--show-secrets] [--fax [--fax-sender NAME] "
-     "[--fax-organisation ORG]]",
+     "[--fax-organisation ORG]] | PRINTER --xps [--pages N] [--title T] [--ticket DELTA.xml] "
+     "[--show-secrets] (the XPS path and filter pipeline)",
      &CommandPrint},
-    {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
+    {"mxdc-area", "PRINTER [--devmode FILE] --rect l,t,r,b", &CommandMxdcArea},
     {"settings",
      "PRINTER [--session prefs|defaults|props|devmode=FILE] [--read-only] [--keep-going] "
-     "OP ... | --batch FILE (OP: get, set, unspecify, apply, supported, values, range, chars, "
-     "features, finishers, model-of, oids, controller-of, color-mode-of, models, pdls, "
-     "update-dcps, ...)",
+     "OP ... | --batch FILE (OP: get KEY, set KEY=VALUE, set-int KEY=N, set-bool "
+     "KEY=true|false, unspecify KEY, apply, restore-defaults, mass-begin, mass-end, supported "
+     "KEY, values KEY, range KEY, chars KEY, features, finishers, version, model-of M, oids "
+     "KEY, controller-of M, color-mode-of M, models KEY, pdls M, update-dcps)",
      &CommandSettings},
 };
 
@@ -376,13 +457,29 @@ int CommandUsage(const CommandEntry& o)
 
 /// A command's arguments that are not its own: one line, unless the
 /// command said what was wrong already.
-int CommandUsageError(const CommandEntry& o)
+int CommandUsageError(const CommandEntry& o, const std::vector<std::string>& vsArguments)
 {
     if (ErrorReported())
         return kExitUsage;
+    const std::string sExpected =
+        std::string("expected ") + o.pszName + (*o.pszArguments ? " " : "") + o.pszArguments;
+    std::string sOperand;
+    std::string sWhy;
+    if (RefusedOperand(sOperand, sWhy))
+        return ReportUsageError(
+            o.pszName, "\"" + TerminalLine(sOperand) +
+                           "\": " + (sWhy.empty() ? "not an operand of the command" : sWhy) + "; " +
+                           sExpected);
+    // The parser did not say which it refused: the operands given are named.
+    std::string sGiven;
+    for (const std::string& s : vsArguments)
+        sGiven +=
+            (sGiven.empty() ? "" : " ") +
+            (s.find(' ') == std::string::npos ? TerminalLine(s) : "\"" + TerminalLine(s) + "\"");
     return ReportUsageError(
-        o.pszName, std::string("the operands are not the command's; expected ") + o.pszName +
-                       (*o.pszArguments ? " " : "") + o.pszArguments);
+        o.pszName, (vsArguments.empty() ? std::string("the command needs operands")
+                                        : "the operands " + sGiven + " are not the command's") +
+                       "; " + sExpected);
 }
 
 /// One output stream redirected into a temporary file while a command runs.
@@ -524,7 +621,7 @@ int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
         if (!sMessages.empty())
             ReportUsageError(oEntry.pszName, sMessages);
         else
-            CommandUsageError(oEntry);
+            CommandUsageError(oEntry, vsArguments);
         return kExitUsage;
     }
     if (iExit != kExitDone && !fErrorObject)
@@ -589,7 +686,7 @@ int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
         if (oOptions.fJson)
             return RunWithJson(oEntry, oOptions, vsArguments, WritesOwnJson(poHelp, vsArguments));
         const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
-        return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
+        return iExit == kExitUsage ? CommandUsageError(oEntry, vsArguments) : iExit;
     }
     catch (const std::exception& o)
     {
@@ -620,11 +717,21 @@ bool ChoosePresenter(const Options& oOptions)
         return true;  // the headless presenter: nobody is asked
     if (!oOptions.sAnswers.empty())
     {
+        // A missing file is not found, as in every command; anything else
+        // the reader refuses is bad input.
+        std::error_code oError;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(oOptions.sAnswers, oError)))
+        {
+            ReportError(kExitNotFound, "",
+                        "--answers " + PrintableName(oOptions.sAnswers) + ": no such file");
+            return false;
+        }
         std::string sError;
         poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
         if (poPresenter == nullptr)
         {
-            ReportError(kExitBadInput, "", sError);
+            ReportError(kExitBadInput, "",
+                        "--answers " + PrintableName(oOptions.sAnswers) + ": " + sError);
             return false;
         }
     }
@@ -650,7 +757,13 @@ bool ApplyOptions(const Options& oOptions)
     if (!ChoosePresenter(oOptions))
         return false;
     if (!oOptions.sRoot.empty())
+    {
+        // A root the host cannot write would answer every command with what
+        // it lacks ("no printer", "installed: none"): it is said as itself.
+        if (PrepareOutputFolder("", "--root", oOptions.sRoot) != kExitDone)
+            return false;
         setenv("QD_MACHINE_ROOT", oOptions.sRoot.c_str(), 1);
+    }
     if (!oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;
@@ -707,6 +820,7 @@ int main(int argc, char** argv)
 {
     Options oOptions;
     int i = 1;
+    std::string sLastOption;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
     {
         const std::string sOption = argv[i];
@@ -737,7 +851,20 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return ReportUsageError("", "the option " + sOption + " needs a value");
         *ps = argv[++i];
+        sLastOption = sOption;
+        // An empty root or trace file would quietly be the default root, or
+        // no trace at all.
+        if ((sOption == "--root" || sOption == "--trace") && ps->empty())
+            return ReportUsageError("", "the option " + sOption + " needs a value, not \"\"");
     }
+    // "qdhost --app-version libraries": the option took the command as its
+    // value, and the demo would run in its place.
+    if (i >= argc && !sLastOption.empty())
+        for (const CommandEntry& o : kaoCommands)
+            if (argv[i - 1] == std::string_view(o.pszName))
+                return ReportUsageError("", "\"" + std::string(o.pszName) + "\" is the value of " +
+                                                sLastOption + ", and no command follows: give " +
+                                                sLastOption + " its value before the command");
     try
     {
         if (!ApplyOptions(oOptions))
@@ -753,6 +880,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> vsArguments(argv + std::min(i + 1, argc), argv + argc);
     if (!oOptions.sTrace.empty())
     {
+        // A trace that cannot be written is said before the command runs,
+        // not found missing afterwards.
+        FILE* pTrace = std::fopen(oOptions.sTrace.c_str(), "a");
+        if (pTrace == nullptr)
+            return ReportError(kExitBadInput, "",
+                               "--trace " + TerminalLine(oOptions.sTrace) +
+                                   ": the trace file cannot be written: " + std::strerror(errno));
+        std::fclose(pTrace);
         TheHopTrace().sFile = oOptions.sTrace;
         TheHopTrace().sCommand = sCommand;
         platform::SetHopObserver(&TraceHop);

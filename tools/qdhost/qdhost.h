@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,8 +81,24 @@ std::string JsonString(const std::string& s);
 /// so that no secret is ever taken from the command line.
 bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue);
 /// The print system's handle of the printer named `sPrinter` (UTF-8); null,
-/// with "no printer" said on standard error, when there is none.
-HANDLE OpenNamedPrinter(const std::string& sPrinter);
+/// with "no printer" said on standard error under the command's name, when
+/// there is none. A printer whose installation did not complete is opened,
+/// with a warning that says so.
+HANDLE OpenNamedPrinter(const std::string& sPrinter, const std::string& sCommand = std::string());
+/// The printer's default DEVMODE as DocumentProperties gives it (DM_OUT_BUFFER
+/// without an input); empty when the driver gives none.
+std::vector<BYTE> PrinterDefaultDevmode(HANDLE hPrinter, const std::u16string& sPrinter);
+/// kExitDone when the printer exists (warning as `OpenNamedPrinter` does of
+/// an incomplete installation); else kExitNotFound, with "no printer".
+int RequirePrinter(const std::string& sCommand, const std::string& sPrinter);
+/// The installation state a printer's installation stopped at
+/// ("Phase1Started", "Phase1Done", "Phase2ADone", ...); empty for a printer
+/// whose installation completed.
+std::string InstallationLeftAt(HANDLE hPrinter);
+/// One warning on standard error (a JSON object with --json) when the
+/// printer's installation did not complete.
+void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
+                                  const std::string& sCommand);
 
 /// The plug-in module loaded with its two COM entries.
 struct PluginEntries
@@ -209,7 +226,43 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when
-/// neither can be had.
+/// neither can be had. The copies that ended runs left are removed first.
 std::u16string WindowsPathForConstraintFile(const std::string& sFile);
+
+/// Removes the copy that `WindowsPathForConstraintFile` made, when it made
+/// one, as its scope ends; a file of the machine root given by its own path
+/// is left alone.
+class ConstraintFileCopy final
+{
+public:
+    explicit ConstraintFileCopy(std::u16string sWindowsPath)
+        : m_sWindowsPath(std::move(sWindowsPath))
+    {
+    }
+    ConstraintFileCopy(const ConstraintFileCopy&) = delete;
+    ConstraintFileCopy& operator=(const ConstraintFileCopy&) = delete;
+    ~ConstraintFileCopy();
+
+private:
+    std::u16string m_sWindowsPath;
+};
+
+/// Holds what the constraint readers write to the log while its scope
+/// lasts, then writes it with the copy's path (and the readers' "buffer")
+/// named as the user's file.
+class ReaderLinesNamingFile final
+{
+public:
+    ReaderLinesNamingFile(std::u16string sWindowsPath, std::string sUserFile);
+    ReaderLinesNamingFile(const ReaderLinesNamingFile&) = delete;
+    ReaderLinesNamingFile& operator=(const ReaderLinesNamingFile&) = delete;
+    ~ReaderLinesNamingFile();
+
+private:
+    std::ostringstream m_oLines;
+    std::streambuf* m_poKept;
+    std::u16string m_sWindowsPath;
+    std::string m_sUserFile;
+};
 
 }  // namespace qdhost

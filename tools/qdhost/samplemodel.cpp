@@ -30,6 +30,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/vcaptranslator.h"
 #include "platform/core/text.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
@@ -48,6 +49,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -91,28 +93,8 @@ public:
 bool ImportUserConstraintFile(DataModelManager& oModel, const std::u16string& sWindowsPath,
                               const std::string& sUserFile)
 {
-    std::ostringstream oLines;
-    bool fRead = false;
-    {
-        // The reader's lines are held while it reads, and given back as
-        // they are when it throws.
-        struct LogCapture
-        {
-            std::streambuf* poKept;
-            explicit LogCapture(std::ostringstream& o) : poKept(std::clog.rdbuf(o.rdbuf())) {}
-            LogCapture(const LogCapture&) = delete;
-            LogCapture& operator=(const LogCapture&) = delete;
-            ~LogCapture() { std::clog.rdbuf(poKept); }
-        } oCapture(oLines);
-        fRead = !sWindowsPath.empty() && oModel.ImportXmlConstraints(CVString(sWindowsPath));
-    }
-    std::string sText = oLines.str();
-    const std::string sCopy = platform::Utf16ToUtf8(sWindowsPath);
-    for (std::size_t u = sCopy.empty() ? std::string::npos : sText.find(sCopy);
-         u != std::string::npos; u = sText.find(sCopy, u + sUserFile.size()))
-        sText.replace(u, sCopy.size(), sUserFile);
-    std::clog << sText;
-    return fRead;
+    const ReaderLinesNamingFile oLines(sWindowsPath, sUserFile);
+    return !sWindowsPath.empty() && oModel.ImportXmlConstraints(CVString(sWindowsPath));
 }
 
 /// One current setting: its path, its value and what the capabilities
@@ -708,8 +690,11 @@ SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string&
     if (sConstraintsFile.empty() && sCbrFile.empty())
         return;
     if (!sConstraintsFile.empty())
-        m_fConstraintsRead = ImportUserConstraintFile(
-            *m_poModel, WindowsPathForConstraintFile(sConstraintsFile), sConstraintsFile);
+    {
+        const std::u16string sWindowsPath = WindowsPathForConstraintFile(sConstraintsFile);
+        const ConstraintFileCopy oCopy(sWindowsPath);
+        m_fConstraintsRead = ImportUserConstraintFile(*m_poModel, sWindowsPath, sConstraintsFile);
+    }
     if (!sCbrFile.empty())
         ImportCbrFile(*m_poModel, sCbrFile);
     m_poModel->FinishDeferredPopulation();
@@ -756,17 +741,33 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
             osAt = vsArguments[u + 1];
     if (!SetCbrContext(sApplication, osAt))
         return kExitUsage;
-    // A restrictions file that cannot be read is said once, before the
-    // model is built without it.
-    if (!sCbr.empty() && !std::ifstream(sCbr, std::ios::binary))
-        return ReportError(kExitNotFound, "model",
-                           "the restrictions file \"" + sCbr + "\" cannot be read");
+    // A constraint or restrictions file that cannot be read is said once,
+    // and no model is shown. One that is no document of its kind is left
+    // out: the model is shown without it, and the exit status says so.
+    if (!sConstraints.empty())
+    {
+        std::string sText;
+        if (const int iExit = ReadInputFile("model", "--constraints", sConstraints, sText);
+            iExit != kExitDone)
+            return iExit;
+    }
+    std::string sCbrProblem;
+    if (!sCbr.empty())
+    {
+        std::string sText;
+        if (const int iExit = ReadInputFile("model", "--cbr", sCbr, sText); iExit != kExitDone)
+            return iExit;
+        sCbrProblem = XmlDocumentProblem(sText, "GetPrintContextBasedRestrictionsResponse");
+        if (!sCbrProblem.empty())
+            sCbrProblem = "--cbr " + PrintableName(sCbr) + ": " + sCbrProblem;
+    }
+    const std::string sCbrRead = sCbrProblem.empty() ? sCbr : std::string();
     const std::vector<std::string> vsChanges(
         vsArguments.begin() + static_cast<std::ptrdiff_t>(uFirst), vsArguments.end());
     // Changes run through the model's handlers as in a printer's model: a
     // size change shows the sizes and dimensions that follow it. Without
     // changes the listing is the sample's own, as a ticket reads it back.
-    SampleModel oSample(sConstraints, sCbr, !vsChanges.empty());
+    SampleModel oSample(sConstraints, sCbrRead, !vsChanges.empty());
     DataModelManager& oModel = oSample.Get();
     JsonWriter oJson;
     if (oOptions.fJson)
@@ -776,7 +777,7 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
             .Member("printer", kSamplePrinter)
             .Key("settings");
         WriteSettings(oJson, oModel);
-        if (!sCbr.empty())
+        if (!sCbrRead.empty())
         {
             oJson.Key("restrictions");
             WriteCbrs(oJson, oModel);
@@ -786,7 +787,7 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
     else
     {
         PrintSettings(oModel, "model of Velkor Sample Printer");
-        if (!sCbr.empty())
+        if (!sCbrRead.empty())
             PrintCbrs(oModel);
     }
     int iResult = 0;
@@ -833,6 +834,14 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
         sFirstRefusal = "the constraint file \"" + sConstraints + "\" was not read";
         if (!oOptions.fJson)
             ReportError(iResult, "model", sFirstRefusal + "; the model is shown without it");
+    }
+    if (!sCbrProblem.empty())
+    {
+        // The model was shown without the file's restrictions.
+        iResult = kExitBadInput;
+        sFirstRefusal = sCbrProblem + "; the model is shown without it";
+        if (!oOptions.fJson)
+            ReportError(iResult, "model", sFirstRefusal);
     }
     if (oOptions.fJson)
     {

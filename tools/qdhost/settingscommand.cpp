@@ -10,6 +10,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
@@ -166,17 +167,16 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro, i
                                              "in the file");
             return false;
         }
-        std::ifstream oFile(ro.sBatch);
-        if (!oFile)
-        {
-            riExit =
-                ReportError(kExitNotFound, "settings", "cannot read the batch file " + ro.sBatch);
+        std::string sText;
+        riExit = ReadInputFile("settings", "--batch", ro.sBatch, sText);
+        if (riExit != kExitDone)
             return false;
-        }
+        std::istringstream oFile(sText);
         std::string sLine;
-        std::vector<std::string> vsWords;
+        int iLine = 0;
         while (std::getline(oFile, sLine))
         {
+            ++iLine;
             if (const std::size_t uHash = sLine.find('#'); uHash != std::string::npos)
                 sLine.erase(uHash);
             std::istringstream oLine(sLine);
@@ -188,7 +188,8 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro, i
             {
                 riExit = ReportError(
                     kExitBadInput, "settings",
-                    ro.sBatch + ": not an operation: " + sLine +
+                    "--batch " + PrintableName(ro.sBatch) + ":" + std::to_string(iLine) +
+                        ": not an operation: " + TerminalLine(sLine) +
                         (ArgumentCount(vsLine[0]) < 0 ? std::string()
                                                       : "; expected " + OperationForm(vsLine[0])));
                 return false;
@@ -597,8 +598,6 @@ HRESULT OpenSession(IVelkorDriverSettingsHelper& ro, const SettingsArguments& oA
         return ro.CreatePrintingDefaultsSessionObject(iCaller, sPrinter.c_str());
     if (oArguments.sSession == "props")
         return ro.CreatePrinterPropertiesSessionObject(iCaller, sPrinter.c_str());
-    std::ifstream oFile(oArguments.sDevmodeFile, std::ios::binary);
-    rvbDevmode.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
     if (rvbDevmode.size() < sizeof(DEVMODEW))
         return E_INVALIDARG;
     auto* po = reinterpret_cast<DEVMODEW*>(rvbDevmode.data());
@@ -615,6 +614,14 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
     int iParseExit = kExitUsage;
     if (!ParseArguments(vsArguments, oArguments, iParseExit))
         return iParseExit;
+    if (const int iExit = RequirePrinter("settings", oArguments.sPrinter); iExit != kExitDone)
+        return iExit;
+    std::vector<BYTE> vbDevmode;
+    if (oArguments.sSession == "devmode")
+        if (const int iExit = ReadDevmodeFile(
+                "settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
     PluginLoadFailure oFailure;
     const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
     if (!oEntries)
@@ -625,7 +632,6 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
     IVelkorDriverSettingsHelper* poApi = CreateSettingsHelper(*oEntries, hr);
     if (FAILED(hr) || poApi == nullptr)
         return ReportHResultError("settings", "no settings object", hr);
-    std::vector<BYTE> vbDevmode;
     int iExit = kExitSuccess;
     hr = OpenSession(*poApi, oArguments, vbDevmode);
     JsonWriter oJson;
@@ -700,18 +706,15 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
     }
     poApi->Release();
     if (oArguments.sSession == "devmode" && iExit == kExitSuccess)
-    {
-        std::ofstream oOut(oArguments.sDevmodeFile, std::ios::binary | std::ios::trunc);
-        oOut.write(reinterpret_cast<const char*>(vbDevmode.data()),
-                   static_cast<std::streamsize>(vbDevmode.size()));
-    }
+        iExit =
+            WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
     if (oOptions.fJson)
     {
         oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
         std::printf("%s\n", oJson.Text().c_str());
         // The text form says the failure in its line of the operation; the
         // document's reader gets the error object as well.
-        if (iExit != kExitSuccess)
+        if (iExit != kExitSuccess && FAILED(hrFirstFailure))
             ReportError(iExit, "settings", sFirstFailure + ": " + HResultWords(hrFirstFailure),
                         Hex(hrFirstFailure), DescribeHResult(hrFirstFailure).sName);
     }

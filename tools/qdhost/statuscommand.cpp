@@ -238,16 +238,21 @@ int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArg
 {
     std::string sPrinter = kSamplePrinter;
     bool bWatch = false;
+    bool fPrinter = false;
     for (const std::string& s : vsArguments)
     {
         if (s == "--watch")
             bWatch = true;
-        else if (!s.empty() && s[0] != '-')
+        else if (!s.empty() && s[0] != '-' && !fPrinter)
+        {
             sPrinter = s;
+            fPrinter = true;
+        }
         else
-            return ReportUsageError("status", "\"" + s + "\": expected status [PRINTER] [--watch]");
+            return ReportUsageError(
+                "status", "\"" + TerminalLine(s) + "\": expected status [PRINTER] [--watch]");
     }
-    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter, "status");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
     CVString sPort;

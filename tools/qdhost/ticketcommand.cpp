@@ -2,6 +2,7 @@
 // or a ticket file read into its model.
 #include "datamodel/settings/masssetscope.h"
 #include "datamodel/translators/vpiftranslator.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -99,39 +100,6 @@ int WriteTicket(bool fPjl, bool fPretty)
     return kExitSuccess;
 }
 
-/// The whole file into `rvbContent`; false, with the reason in `rsError`,
-/// when it cannot be read or is larger than `kMaxTicketFileBytes`.
-bool ReadTicketFile(const std::string& sPath, ByteBuffer& rvbContent, std::string& rsError)
-{
-    FILE* pFile = std::fopen(sPath.c_str(), "rb");
-    if (pFile == nullptr)
-    {
-        rsError = std::strerror(errno);
-        return false;
-    }
-    std::vector<unsigned char> vb(std::size_t{64} * 1024);
-    bool fRead = true;
-    while (fRead)
-    {
-        const std::size_t c = std::fread(vb.data(), 1, vb.size(), pFile);
-        rvbContent.insert(rvbContent.end(), vb.begin(),
-                          vb.begin() + static_cast<std::ptrdiff_t>(c));
-        if (rvbContent.size() > kMaxTicketFileBytes)
-        {
-            rsError = "larger than " + std::to_string(kMaxTicketFileBytes) + " bytes";
-            fRead = false;
-        }
-        else if (c < vb.size())
-        {
-            if (std::ferror(pFile) != 0)
-                rsError = std::strerror(errno);
-            fRead = false;
-        }
-    }
-    std::fclose(pFile);
-    return rsError.empty();
-}
-
 /// The name of the root element of a well-formed document; empty when the
 /// bytes do not parse, which the translator then reports itself.
 CVString RootElementName(const ByteBuffer& oTicket)
@@ -159,22 +127,21 @@ CVString RootElementName(const ByteBuffer& oTicket)
 /// translator would import nothing from it and say nothing.
 int ImportTicket(const std::string& sPath)
 {
-    ByteBuffer oTicket;
-    std::string sError;
-    if (!ReadTicketFile(sPath, oTicket, sError))
-    {
-        std::fprintf(stderr, "qdhost: ticket --import %s: cannot read the file: %s\n",
-                     sPath.c_str(), sError.c_str());
-        return kExitTicket;
-    }
+    std::string sText;
+    if (const int iExit = ReadInputFile("ticket", "--import", sPath, sText); iExit != kExitDone)
+        return iExit;
+    if (sText.size() > kMaxTicketFileBytes)
+        return ReportError(kExitTicket, "ticket",
+                           "--import " + PrintableName(sPath) + ": larger than " +
+                               std::to_string(kMaxTicketFileBytes) + " bytes");
+    const ByteBuffer oTicket(sText.begin(), sText.end());
     const CVString sRoot = RootElementName(oTicket);
     if (!sRoot.IsEmpty() && sRoot.Compare(u"vpif") != 0)
     {
-        std::fprintf(stderr,
-                     "qdhost: ticket --import %s: the file is no job ticket: its root element is "
-                     "<%s>, not <vpif>\n",
-                     sPath.c_str(), TerminalText(sRoot.GetView()).c_str());
-        return kExitTicket;
+        return ReportError(kExitTicket, "ticket",
+                           "--import " + PrintableName(sPath) +
+                               ": the file is no job ticket: its root element is <" +
+                               TerminalText(sRoot.GetView()) + ">, not <vpif>");
     }
     SampleModel oSample;
     DataModelManager& oModel = oSample.Get();
@@ -196,11 +163,11 @@ int ImportTicket(const std::string& sPath)
     }
     catch (const VpifParseException& o)
     {
-        std::fprintf(stderr,
-                     "qdhost: ticket --import %s: the job-ticket translator refused the file: "
-                     "code %d %s\n",
-                     sPath.c_str(), static_cast<int>(o.GetCode()), Text(o.GetCodeString()).c_str());
-        return kExitTicket;
+        return ReportError(kExitTicket, "ticket",
+                           "--import " + PrintableName(sPath) +
+                               ": the job-ticket translator refused the file: code " +
+                               std::to_string(static_cast<int>(o.GetCode())) + " " +
+                               Text(o.GetCodeString()));
     }
     try
     {
@@ -208,9 +175,9 @@ int ImportTicket(const std::string& sPath)
     }
     catch (const std::exception& o)
     {
-        std::fprintf(stderr, "qdhost: ticket --import %s: cannot list the settings: %s\n",
-                     sPath.c_str(), o.what());
-        return kExitTicket;
+        return ReportError(
+            kExitTicket, "ticket",
+            "--import " + PrintableName(sPath) + ": cannot list the settings: " + o.what());
     }
     return kExitSuccess;
 }

@@ -287,16 +287,21 @@ elseif(CASE STREQUAL "damaged")
       "unclosed.xml|the job-ticket translator refused the file: code 2 ERROR_REPORTED_DURING_PARSE"
       "good.pjl|the job-ticket translator refused the file: code 2 ERROR_REPORTED_DURING_PARSE"
       "other.xml|the file is no job ticket: its root element is <r>, not <vpif>"
-      "missing.xml|cannot read the file: No such file or directory"
-      "folder.xml|cannot read the file: Is a directory")
+      "missing.xml|no such file|3"
+      "folder.xml|it is a directory, not a file")
     string(REPLACE "|" ";" lCase "${sCase}")
     list(GET lCase 0 sFile)
     list(GET lCase 1 sReason)
-    run_host(iExit sOut sErr ticket --import ${ROOT}/${sFile})
-    if(NOT iExit STREQUAL "6")
-      message(FATAL_ERROR "${sFile}: exit status '${iExit}', expected 6:\n${sOut}\n${sErr}")
+    set(iExpected 6)
+    list(LENGTH lCase cCase)
+    if(cCase GREATER 2)
+      list(GET lCase 2 iExpected)
     endif()
-    string(FIND "${sErr}" "qdhost: ticket --import ${ROOT}/${sFile}: ${sReason}" iAt)
+    run_host(iExit sOut sErr ticket --import ${ROOT}/${sFile})
+    if(NOT iExit STREQUAL "${iExpected}")
+      message(FATAL_ERROR "${sFile}: exit status '${iExit}', expected ${iExpected}:\n${sOut}\n${sErr}")
+    endif()
+    string(FIND "${sErr}" "qdhost: ticket: --import ${ROOT}/${sFile}: ${sReason}" iAt)
     if(iAt EQUAL -1)
       message(FATAL_ERROR "${sFile}: standard error '${sErr}', expected '${sReason}'")
     endif()

@@ -39,6 +39,17 @@ for command in commands:
             or not lines[1].startswith(f"example: qdhost {command}")):
         failures.append(f"qdhost {command} --help: exit {done.returncode}:\n{done.stdout}")
 
+# What the commands take is named where a user looks: the XPS path of
+# "print", every operation of "settings".
+for command, words in (("print", ["--xps", "--ticket"]),
+                       ("settings", ["set-int", "set-bool", "mass-begin", "mass-end",
+                                     "restore-defaults"])):
+    usage = run(command, "--help").stdout
+    listed = run("--help").stdout
+    for word in words:
+        if word not in usage or word not in listed:
+            failures.append(f"qdhost {command} --help or qdhost --help does not name {word}")
+
 # Each wrong operand: exit status 2, one line naming what was wrong.
 cases = [
     (["settings", PRINTER, "set", "copies", "100000"], '"set copies": expected set KEY=VALUE'),

@@ -27,6 +27,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/sync/namedmutex.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
@@ -36,6 +37,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace
@@ -334,10 +336,12 @@ HRESULT VelkorPrintDriverApiHandler::CreateSession(const char16_t* pszFunction, 
         {
             case SETTINGS_SESSION_PREFERENCES:
                 m_oDevmode = DefaultDevmode(m_hPrinter, pszPrinter, 9);
+                m_oStoredAtStart = m_oDevmode;
                 break;
             case SETTINGS_SESSION_DEFAULTS:
             {
                 m_oDevmode = DefaultDevmode(m_hPrinter, pszPrinter, 8);
+                m_oStoredAtStart = m_oDevmode;
                 VDevmode oView(SessionDevmode(), static_cast<DWORD>(m_oDevmode.size()), true);
                 oView.ApplyIcmMethodAttribute();
                 break;
@@ -381,6 +385,8 @@ HRESULT VelkorPrintDriverApiHandler::CreateSession(const char16_t* pszFunction, 
         return fnCloseOnFailure(SettingsApiResult::kException);
     }
     m_dwKind = dwKind;
+    m_iCaller = iCaller;
+    m_sPrinter = pszPrinter;
     m_fSessionOpen = true;
     return S_OK;
 }
@@ -848,7 +854,11 @@ HRESULT VelkorPrintDriverApiHandler::GetStringOrKeywordValue(const WCHAR* pszKey
 HRESULT VelkorPrintDriverApiHandler::SetStringOrKeywordValue(const WCHAR* pszKeyword,
                                                              const WCHAR* pszValue) noexcept
 {
-    return QD_GUARDED("SetStringOrKeywordValue", { return DoSetString(pszKeyword, pszValue); });
+    const HRESULT hr =
+        QD_GUARDED("SetStringOrKeywordValue", { return DoSetString(pszKeyword, pszValue); });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::String, pszKeyword, pszValue);
+    return hr;
 }
 
 HRESULT VelkorPrintDriverApiHandler::GetIntValue(const WCHAR* pszKeyword, std::int32_t* piValue,
@@ -860,7 +870,10 @@ HRESULT VelkorPrintDriverApiHandler::GetIntValue(const WCHAR* pszKeyword, std::i
 HRESULT VelkorPrintDriverApiHandler::SetIntValue(const WCHAR* pszKeyword,
                                                  std::int32_t iValue) noexcept
 {
-    return QD_GUARDED("SetIntValue", { return DoSetInt(pszKeyword, iValue); });
+    const HRESULT hr = QD_GUARDED("SetIntValue", { return DoSetInt(pszKeyword, iValue); });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::Int, pszKeyword, nullptr, iValue);
+    return hr;
 }
 
 HRESULT VelkorPrintDriverApiHandler::GetBooleanValue(const WCHAR* pszKeyword, BYTE* pbValue,
@@ -872,12 +885,18 @@ HRESULT VelkorPrintDriverApiHandler::GetBooleanValue(const WCHAR* pszKeyword, BY
 
 HRESULT VelkorPrintDriverApiHandler::SetBooleanValue(const WCHAR* pszKeyword, BOOL fValue) noexcept
 {
-    return QD_GUARDED("SetBooleanValue", { return DoSetBoolean(pszKeyword, fValue); });
+    const HRESULT hr = QD_GUARDED("SetBooleanValue", { return DoSetBoolean(pszKeyword, fValue); });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::Boolean, pszKeyword, nullptr, fValue);
+    return hr;
 }
 
 HRESULT VelkorPrintDriverApiHandler::UnspecifyAttribute(const WCHAR* pszKeyword) noexcept
 {
-    return QD_GUARDED("UnspecifyAttribute", { return DoUnspecify(pszKeyword); });
+    const HRESULT hr = QD_GUARDED("UnspecifyAttribute", { return DoUnspecify(pszKeyword); });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::Unspecify, pszKeyword);
+    return hr;
 }
 
 // ---- applying ----------------------------------------------------------------------
@@ -896,17 +915,7 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
     {
         case SETTINGS_SESSION_PREFERENCES:
         case SETTINGS_SESSION_DEFAULTS:
-        {
-            m_oCompanions.KeepInStep(*poServices);
-            rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
-            if (DEVMODEW* poDevmode = SessionDevmode(); poDevmode != nullptr)
-                WriteChangedPublicFields(*poServices, *poDevmode);
-            platform::PRINTER_INFO_9W oInfo{SessionDevmode()};
-            const DWORD dwLevel = m_dwKind == SETTINGS_SESSION_PREFERENCES ? 9 : 8;
-            if (!m_oPrinter.SetPrinterInfo(m_hPrinter, dwLevel, reinterpret_cast<BYTE*>(&oInfo), 0))
-                return FromLastError();
-            return S_OK;
-        }
+            return ApplyStoredDevmode(*poServices);
         case SETTINGS_SESSION_PROPERTIES:
             // The printer's settings are its driver data: a refused write is
             // the session's failure, as a refused DEVMODE is for the others.
@@ -930,6 +939,138 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
         default:
             return E_FAIL;
     }
+}
+
+namespace
+{
+
+/// The lock of a printer's stored settings, held while one Apply compares
+/// and writes them: one name for every process of this machine.
+class StoredSettingsLock final
+{
+public:
+    explicit StoredSettingsLock(const std::u16string& sPrinter)
+        : m_hMutex(platform::CreateMutex(u"qdriver-stored-settings-" + sPrinter, false))
+    {
+        if (m_hMutex != nullptr)
+        {
+            const DWORD dw = platform::WaitForMutex(m_hMutex, INFINITE);
+            m_fOwned = dw == WAIT_OBJECT_0 || dw == WAIT_ABANDONED;
+        }
+    }
+    StoredSettingsLock(const StoredSettingsLock&) = delete;
+    StoredSettingsLock& operator=(const StoredSettingsLock&) = delete;
+    ~StoredSettingsLock()
+    {
+        if (m_fOwned)
+            platform::ReleaseMutex(m_hMutex);
+        if (m_hMutex != nullptr)
+            platform::CloseMutex(m_hMutex);
+    }
+    bool IsHeld() const { return m_fOwned; }
+
+private:
+    HANDLE m_hMutex;
+    bool m_fOwned = false;
+};
+
+}  // namespace
+
+void VelkorPrintDriverApiHandler::RecordChange(SessionChange::Kind eKind, const WCHAR* pszKeyword,
+                                               const WCHAR* pszValue, std::int32_t iValue) noexcept
+{
+    try
+    {
+        m_voChanges.push_back({eKind, pszKeyword != nullptr ? pszKeyword : u"",
+                               pszValue != nullptr ? pszValue : u"", iValue});
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_fChangesComplete = false;
+    }
+}
+
+ByteBuffer VelkorPrintDriverApiHandler::StoredDevmode()
+{
+    return DefaultDevmode(m_hPrinter, m_sPrinter.c_str(),
+                          m_dwKind == SETTINGS_SESSION_PREFERENCES ? 9 : 8);
+}
+
+HRESULT VelkorPrintDriverApiHandler::ApplyStoredDevmode(FeatureServices& rServices)
+{
+    // Two sessions of one printer applied at once would each write their
+    // whole DEVMODE, and the later would drop the earlier's changes: the
+    // compare and the write are one step under the printer's lock.
+    std::optional<StoredSettingsLock> ooLock;
+    if (!m_fOnTopOfStored)
+    {
+        ooLock.emplace(m_sPrinter);
+        if (!ooLock->IsHeld())
+            return E_FAIL;
+        if (StoredDevmode() != m_oStoredAtStart)
+            return ApplyOnTopOfStored();
+    }
+    m_oCompanions.KeepInStep(rServices);
+    m_poWorkflow->UpdatePublicAndPrivateDevmodeWithDataModelData();
+    if (DEVMODEW* poDevmode = SessionDevmode(); poDevmode != nullptr)
+        WriteChangedPublicFields(rServices, *poDevmode);
+    platform::PRINTER_INFO_9W oInfo{SessionDevmode()};
+    const DWORD dwLevel = m_dwKind == SETTINGS_SESSION_PREFERENCES ? 9 : 8;
+    if (!m_oPrinter.SetPrinterInfo(m_hPrinter, dwLevel, reinterpret_cast<BYTE*>(&oInfo), 0))
+        return FromLastError();
+    // A later Apply of this session compares with what it wrote.
+    m_oStoredAtStart = StoredDevmode();
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::ApplyOnTopOfStored()
+{
+    if (!m_fChangesComplete)
+        return SettingsApiResult::kChangedMeanwhile;
+    // A session of the settings as they are stored now, given this
+    // session's changes as the caller gave them: what it writes is what the
+    // data model makes of both.
+    VelkorPrintDriverApiHandler* po = new VelkorPrintDriverApiHandler();
+    struct Releaser
+    {
+        VelkorPrintDriverApiHandler* po;
+        ~Releaser() { po->Release(); }
+    } oReleaser{po};
+    po->m_fOnTopOfStored = true;
+    po->m_poWorkflow->SetFeatureManagerMaker(m_poWorkflow->GetFeatureManagerMaker());
+    HRESULT hr = po->CreateSession(u"Apply", m_dwKind, m_iCaller, m_sPrinter.c_str(), nullptr);
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < m_voChanges.size(); ++i)
+    {
+        const SessionChange& o = m_voChanges[i];
+        const WCHAR* pszKeyword = o.sKeyword.c_str();
+        switch (o.eKind)
+        {
+            case SessionChange::Kind::String:
+                hr = po->SetStringOrKeywordValue(pszKeyword, o.sValue.c_str());
+                break;
+            case SessionChange::Kind::Int:
+                hr = po->SetIntValue(pszKeyword, o.iValue);
+                break;
+            case SessionChange::Kind::Boolean:
+                hr = po->SetBooleanValue(pszKeyword, o.iValue);
+                break;
+            case SessionChange::Kind::Unspecify:
+                hr = po->UnspecifyAttribute(pszKeyword);
+                break;
+            case SessionChange::Kind::RestoreDefaults:
+                hr = po->RestoreDefaults();
+                break;
+            case SessionChange::Kind::BeginMassSet:
+                hr = po->BeginMassSet();
+                break;
+            case SessionChange::Kind::EndMassSet:
+                hr = po->EndMassSet();
+                break;
+        }
+    }
+    if (FAILED(hr))
+        return SettingsApiResult::kChangedMeanwhile;
+    return po->Apply();
 }
 
 void VelkorPrintDriverApiHandler::WriteChangedPublicFields(FeatureServices& rServices,
@@ -988,24 +1129,30 @@ HRESULT VelkorPrintDriverApiHandler::Apply() noexcept
 
 HRESULT VelkorPrintDriverApiHandler::BeginMassSet() noexcept
 {
-    return QD_GUARDED("BeginMassSet", {
+    const HRESULT hr = QD_GUARDED("BeginMassSet", {
         FeatureServices* poServices = nullptr;
         if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
             return hr;
         poServices->BeginMassSet();
         return S_OK;
     });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::BeginMassSet, nullptr);
+    return hr;
 }
 
 HRESULT VelkorPrintDriverApiHandler::EndMassSet() noexcept
 {
-    return QD_GUARDED("EndMassSet", {
+    const HRESULT hr = QD_GUARDED("EndMassSet", {
         FeatureServices* poServices = nullptr;
         if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
             return hr;
         poServices->EndMassSet();
         return S_OK;
     });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::EndMassSet, nullptr);
+    return hr;
 }
 
 HRESULT VelkorPrintDriverApiHandler::DoRestoreDefaults()
@@ -1029,7 +1176,10 @@ HRESULT VelkorPrintDriverApiHandler::DoRestoreDefaults()
 
 HRESULT VelkorPrintDriverApiHandler::RestoreDefaults() noexcept
 {
-    return QD_GUARDED("RestoreDefaults", { return DoRestoreDefaults(); });
+    const HRESULT hr = QD_GUARDED("RestoreDefaults", { return DoRestoreDefaults(); });
+    if (SUCCEEDED(hr))
+        RecordChange(SessionChange::Kind::RestoreDefaults, nullptr);
+    return hr;
 }
 
 HRESULT VelkorPrintDriverApiHandler::GetVersionInformation(

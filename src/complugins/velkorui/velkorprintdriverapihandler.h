@@ -44,6 +44,10 @@ inline constexpr HRESULT kBadIdentifier = static_cast<HRESULT>(0x80580012);
 inline constexpr HRESULT kUnknownModel = static_cast<HRESULT>(0x80580013);
 inline constexpr HRESULT kNotPrinterProperties = static_cast<HRESULT>(0x80580016);
 inline constexpr HRESULT kUnknownController = static_cast<HRESULT>(0x80580018);
+/// Apply found the stored settings changed since the session read them, and
+/// the session's own changes could not be put on top of them: nothing was
+/// written.
+inline constexpr HRESULT kChangedMeanwhile = static_cast<HRESULT>(0x80580019);
 }  // namespace SettingsApiResult
 
 /// The features whose values are never read back through the settings API
@@ -370,6 +374,40 @@ private:
     HRESULT DoApply();
     HRESULT DoRestoreDefaults();
 
+    /// One change a caller made in the session, kept so that Apply can put
+    /// the session's own changes on top of settings stored meanwhile.
+    struct SessionChange
+    {
+        enum class Kind
+        {
+            String,
+            Int,
+            Boolean,
+            Unspecify,
+            RestoreDefaults,
+            BeginMassSet,
+            EndMassSet
+        };
+        Kind eKind;
+        std::u16string sKeyword;
+        std::u16string sValue;
+        std::int32_t iValue = 0;
+    };
+    /// Keeps a change that succeeded; a change that cannot be kept makes the
+    /// next Apply of a session whose stored settings changed refuse.
+    void RecordChange(SessionChange::Kind eKind, const WCHAR* pszKeyword,
+                      const WCHAR* pszValue = nullptr, std::int32_t iValue = 0) noexcept;
+    /// The stored DEVMODE of the session's kind (1: the user's, 2: the
+    /// printer's), as the create call read it.
+    ByteBuffer StoredDevmode();
+    /// Apply of a preferences or defaults session, under the printer's lock:
+    /// the DEVMODE written when the stored one is still the one the session
+    /// read; else the session's changes made again, in order, in a session
+    /// of the stored settings, and that session applied, so that what
+    /// another caller applied meanwhile stays.
+    HRESULT ApplyStoredDevmode(FeatureServices& rServices);
+    HRESULT ApplyOnTopOfStored();
+
     /// After the DEVMODE is written, where the data model has none of the
     /// core driver's settings (the printer's language is not known, so the
     /// bridge writes no public field): each own setting of a pair of
@@ -396,4 +434,15 @@ private:
     /// The settings the public DEVMODE carries, as recorded when it was loaded.
     PublicCompanions m_oCompanions;
     bool m_fSessionOpen = false;
+    /// The caller's constant and the printer's name of the create call.
+    std::int32_t m_iCaller = 0;
+    std::u16string m_sPrinter;
+    /// The stored DEVMODE the session's settings start from (kinds 1 and 2),
+    /// and the session's changes since.
+    ByteBuffer m_oStoredAtStart;
+    std::vector<SessionChange> m_voChanges;
+    bool m_fChangesComplete = true;
+    /// Set in the session that makes another's changes again: its Apply
+    /// writes under the lock its maker holds.
+    bool m_fOnTopOfStored = false;
 };

@@ -321,6 +321,48 @@ TEST_F(SettingsApiTest, ApplyWritesExactlyTheSessionsTarget)
     EXPECT_EQ(Duplex(Stored(8)), 1);
 }
 
+TEST_F(SettingsApiTest, TwoSessionsOfOnePrinterAppliedInTurnKeepBothChanges)
+{
+    // Both sessions read the stored settings before either applies: the
+    // second's Apply puts its own change on top of what the first stored,
+    // as a change of one option leaves the others.
+    static const struct
+    {
+        const char* pszName;
+        HRESULT (IVelkorDriverSettingsHelper::*pfnCreate)(std::int32_t, const WCHAR*);
+        DWORD dwLevel;
+    } kaoCases[] = {
+        {"preferences", &IVelkorDriverSettingsHelper::CreatePrintingPreferencesSessionObject, 9},
+        {"defaults", &IVelkorDriverSettingsHelper::CreatePrintingDefaultsSessionObject, 8},
+    };
+    for (const auto& oCase : kaoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        settingsapitest::SeedPrinters(m_oStored);
+        IVelkorDriverSettingsHelper* poFirst = Create();
+        IVelkorDriverSettingsHelper* poSecond = Create();
+        ASSERT_EQ((poFirst->*oCase.pfnCreate)(kNormal, u"Api"), S_OK);
+        ASSERT_EQ((poSecond->*oCase.pfnCreate)(kNormal, u"Api"), S_OK);
+        ASSERT_EQ(poFirst->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+        ASSERT_EQ(poSecond->SetStringOrKeywordValue(u"output-bin", u"stacker1"), S_OK);
+        EXPECT_EQ(poFirst->Apply(), S_OK);
+        EXPECT_EQ(poSecond->Apply(), S_OK);
+        // A second Apply of the first session keeps the second's change too.
+        EXPECT_EQ(poFirst->Apply(), S_OK);
+        poFirst->Release();
+        poSecond->Release();
+
+        EXPECT_EQ(Duplex(Stored(oCase.dwLevel)), 1);
+        IVelkorDriverSettingsHelper* poRead = Create();
+        ASSERT_EQ((poRead->*oCase.pfnCreate)(kNormal, u"Api"), S_OK);
+        std::swap(poRead, m_poApi);
+        EXPECT_EQ(Get(u"sides"), "one-sided");
+        EXPECT_EQ(Get(u"output-bin"), "stacker1");
+        std::swap(poRead, m_poApi);
+        poRead->Release();
+    }
+}
+
 TEST_F(SettingsApiTest, PrinterPropertiesLeaveTheDevmodesAlone)
 {
     const std::vector<BYTE> vUser = Stored(9);

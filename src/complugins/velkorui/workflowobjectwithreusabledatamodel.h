@@ -92,6 +92,8 @@ public:
     {
         m_fnMakeFeatureManager = std::move(fnMaker);
     }
+    /// The maker set, for a second workflow object of the same printer.
+    const FeatureManagerMaker& GetFeatureManagerMaker() const { return m_fnMakeFeatureManager; }
     int GetMode() const { return m_iMode; }
     int GetUseCount() const { return m_iUseCount; }
     void SetUseCount(int iUseCount) { m_iUseCount = iUseCount; }

@@ -11,8 +11,10 @@
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/publiccompanions.h"
+#include "datamodel/featureref/rangecapability.h"
 #include "datamodel/featureref/stringcapability.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -415,7 +417,15 @@ private:
                     const CVString sOption = CVString::FromUtf8(sValue);
                     if (!ValueId::DoesValueIdExist(oFeature, sOption))
                         return false;
-                    oFeatures.GetOptionFeature(oPath)->SetValue(ValueId(oFeature, sOption));
+                    // A value the printer does not offer is refused, as the
+                    // settings API refuses it.
+                    const ValueId oValue(oFeature, sOption);
+                    std::unique_ptr<OptionFeatureRef> poOption = oFeatures.GetOptionFeature(oPath);
+                    std::unique_ptr<const OptionCapability> poCapability =
+                        poOption->GetOptionCapabilities();
+                    if (!poCapability || !poCapability->ValueIsSupported(oValue))
+                        return false;
+                    poOption->SetValue(oValue);
                     return true;
                 }
                 case AVTE_INTEGER:
@@ -424,7 +434,20 @@ private:
                     const int i = std::stoi(sValue, &uUsed);
                     if (uUsed != sValue.size())
                         return false;
-                    oFeatures.GetIntegerFeature(oPath)->SetValue(i);
+                    // Outside the feature's range is refused, as the
+                    // settings API refuses it.
+                    std::unique_ptr<IntegerFeatureRef> poInteger =
+                        oFeatures.GetIntegerFeature(oPath);
+                    if (std::unique_ptr<const RangeCapability> poRange =
+                            poInteger->GetRangeCapabilities())
+                    {
+                        int iMinimum = 0;
+                        int iMaximum = 0;
+                        poRange->GetRangeValues(iMinimum, iMaximum);
+                        if (i < iMinimum || i > iMaximum)
+                            return false;
+                    }
+                    poInteger->SetValue(i);
                     return true;
                 }
                 case AVTE_BOOLEAN:
