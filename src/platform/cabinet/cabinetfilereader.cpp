@@ -5,6 +5,7 @@
 
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
+#include "platform/files/fileoperations_internal.h"
 #include "platform/paths/windowspath.h"
 
 #include <mspack.h>
@@ -174,7 +175,7 @@ LSTATUS ExtractOne(mscab_decompressor& oDecompressor, mscabd_file& oFile,
     if (lStatus == ERROR_SUCCESS)
         lStatus = MoveFileReplacing(sTemporary, sTarget);
     if (lStatus != ERROR_SUCCESS)
-        DeleteFile(sTemporary);
+        files_internal::DeleteOwnTemporaryFile(sTemporary);
     return lStatus;
 }
 

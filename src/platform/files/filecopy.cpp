@@ -4,7 +4,10 @@
 #include "platform/files/file.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/files/fileoperations.h"
+#include "platform/files/fileoperations_internal.h"
 #include "platform/files/linkoperations.h"
+#include "platform/identity/securityrecords.h"
+#include "platform/identity/securityrecords_internal.h"
 #include "platform/paths/windowspath.h"
 
 #include <cerrno>
@@ -29,7 +32,7 @@ struct TemporaryFile
     ~TemporaryFile()
     {
         if (!sPath.empty())
-            DeleteFile(sPath);
+            files_internal::DeleteOwnTemporaryFile(sPath);
     }
 };
 
@@ -62,6 +65,10 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
             return ERROR_FILE_EXISTS;
         if (S_ISDIR(oTarget.st_mode) ||
             (!S_ISLNK(oTarget.st_mode) && (oTarget.st_mode & S_IWUSR) == 0))
+            return ERROR_ACCESS_DENIED;
+        // A copy over a file writes that file, which keeps its own security.
+        if (!securityrecords_internal::HoldsRestorePrivilege() &&
+            CheckAccess(SE_FILE_OBJECT, sTo, GENERIC_WRITE) != ERROR_SUCCESS)
             return ERROR_ACCESS_DENIED;
     }
     else if (errno != ENOENT)

@@ -6,6 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
+#include "platform/files/fileoperations_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -195,7 +196,7 @@ bool WriteLines(std::u16string_view sFile, const Lines& vLines)
     oTemporary.Close();
     if (!fWritten || MoveFileReplacing(sTemporary, sFile) != ERROR_SUCCESS)
     {
-        DeleteFile(sTemporary);
+        files_internal::DeleteOwnTemporaryFile(sTemporary);
         return false;
     }
     return true;

@@ -267,6 +267,32 @@ LSTATUS SqliteRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDes
         });
 }
 
+LSTATUS SqliteRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                                           std::uint64_t& uiSerial) const
+{
+    return RunOnKey(
+        sKeyPath, TransactionEnum::None,
+        AtUsers(
+            [&]
+            {
+                const LSTATUS lResult = registrystorechecks::OpenKeyAtUsers(samDesired);
+                if (lResult == ERROR_SUCCESS)
+                    uiSerial = 0;
+                return lResult;
+            }),
+        [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+        {
+            // A key's row id: the keys table counts ids up and never gives one twice.
+            sqlite3_int64 iId = 0;
+            const LSTATUS lFind = oHive.FindKey(sPath, iId, nullptr, false);
+            if (lFind == ERROR_SUCCESS && oHive.IsReadOnly() && AsksForWriting(samDesired))
+                return ERROR_ACCESS_DENIED;
+            if (lFind == ERROR_SUCCESS)
+                uiSerial = static_cast<std::uint64_t>(iId);
+            return lFind;
+        });
+}
+
 LSTATUS SqliteRegistryStore::QueryKeyInfo(std::u16string_view sKeyPath,
                                           RegistryKeyInfo& oInfo) const
 {
@@ -476,6 +502,29 @@ LSTATUS SqliteRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
             bool fCreated = false;
             LSTATUS lStep = oHive.MakeKey(oPath.GetComponents(), VolatilityEnum::Inherit, iId,
                                           fVolatile, fCreated);
+            for (std::size_t i = 0; lStep == ERROR_SUCCESS && i < voValues.size(); ++i)
+                lStep = oHive.UpsertValue(iId, voValues[i].sName, voValues[i].dwType,
+                                          voValues[i].vbData);
+            if (lStep == ERROR_SUCCESS)
+                lStep = oHive.TouchKey(iId);
+            return lStep;
+        });
+}
+
+LSTATUS SqliteRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                                            std::span<const RegistryValue> voValues)
+{
+    return RunOnKey(
+        sKeyPath, TransactionEnum::Write,
+        [&](const RegistryPath& oPath)
+        { return registrystorechecks::RefuseSetValues(oPath, voValues); },
+        [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+        {
+            sqlite3_int64 iId = 0;
+            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
+            if (lStep == ERROR_FILE_NOT_FOUND || (lStep == ERROR_SUCCESS && uiSerial != 0 &&
+                                                  static_cast<std::uint64_t>(iId) != uiSerial))
+                return ERROR_KEY_DELETED;
             for (std::size_t i = 0; lStep == ERROR_SUCCESS && i < voValues.size(); ++i)
                 lStep = oHive.UpsertValue(iId, voValues[i].sName, voValues[i].dwType,
                                           voValues[i].vbData);

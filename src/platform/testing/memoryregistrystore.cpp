@@ -5,14 +5,24 @@
 #include "platform/registry/registrystorechecks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
 namespace platform
 {
 
+namespace
+{
+
+// Creation serials of the keys of every memory store: counted up, never given twice.
+std::atomic<std::uint64_t> s_uiNextSerial{1};
+
+}  // namespace
+
 struct MemoryRegistryStore::Node
 {
+    std::uint64_t uiSerial = s_uiNextSerial.fetch_add(1, std::memory_order_relaxed);
     std::u16string sName;
     bool fVolatile = false;
     std::uint64_t uiWritten = 0;
@@ -235,6 +245,30 @@ LSTATUS MemoryRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDes
     return IsReadOnly(oPath) && AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
 
+LSTATUS MemoryRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                                           std::uint64_t& uiSerial) const
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+    {
+        const LSTATUS lUsers = registrystorechecks::OpenKeyAtUsers(samDesired);
+        if (lUsers == ERROR_SUCCESS)
+            uiSerial = 0;
+        return lUsers;
+    }
+    const Node* poNode = Find(oPath);
+    if (poNode == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    if (IsReadOnly(oPath) && AsksForWriting(samDesired))
+        return ERROR_ACCESS_DENIED;
+    uiSerial = poNode->uiSerial;
+    return ERROR_SUCCESS;
+}
+
 LSTATUS MemoryRegistryStore::QueryKeyInfo(std::u16string_view sKeyPath,
                                           RegistryKeyInfo& oInfo) const
 {
@@ -386,6 +420,28 @@ LSTATUS MemoryRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
     const LSTATUS lMake = MakeNode(HiveRoot(oPath), oPath.GetComponents(), 2, poNode, fCreated);
     if (lMake != ERROR_SUCCESS)
         return lMake;
+    for (const RegistryValue& oValue : voValues)
+        Upsert(*poNode, oValue);
+    poNode->uiWritten = NowAsFileTime();
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                                            std::span<const RegistryValue> voValues)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (const std::optional<LSTATUS> olRefusal =
+            registrystorechecks::RefuseSetValues(oPath, voValues))
+        return *olRefusal;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    Node* poNode = Find(oPath);
+    if (poNode == nullptr || (uiSerial != 0 && poNode->uiSerial != uiSerial))
+        return ERROR_KEY_DELETED;
+    if (IsReadOnly(oPath))
+        return ERROR_ACCESS_DENIED;
     for (const RegistryValue& oValue : voValues)
         Upsert(*poNode, oValue);
     poNode->uiWritten = NowAsFileTime();
