@@ -5,7 +5,7 @@
 
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
-#include "platform/files/fileoperations_internal.h"
+#include "platform/files/owntemporaryfiles.h"
 #include "platform/paths/windowspath.h"
 
 #include <mspack.h>

@@ -4,8 +4,8 @@
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
-#include "platform/identity/securityrecords_internal.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
@@ -75,8 +75,8 @@ LSTATUS GuardFolder()
         oNow.voDacl == oWanted.voDacl)
         return ERROR_SUCCESS;
     // The service sets it as the local system would, for every caller.
-    return securityrecords_internal::SetRecordAsPlatform(SE_FILE_OBJECT, kSecretFolder, oWanted,
-                                                         DACL_SECURITY_INFORMATION);
+    return objectrecords::SetRecordAsPlatform(SE_FILE_OBJECT, kSecretFolder, oWanted,
+                                              DACL_SECURITY_INFORMATION);
 }
 
 enum class SecretStateEnum

@@ -4,10 +4,10 @@
 #include "platform/files/file.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/files/fileoperations.h"
-#include "platform/files/fileoperations_internal.h"
 #include "platform/files/linkoperations.h"
+#include "platform/files/owntemporaryfiles.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
-#include "platform/identity/securityrecords_internal.h"
 #include "platform/paths/windowspath.h"
 
 #include <cerrno>
@@ -67,7 +67,7 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
             (!S_ISLNK(oTarget.st_mode) && (oTarget.st_mode & S_IWUSR) == 0))
             return ERROR_ACCESS_DENIED;
         // A copy over a file writes that file, which keeps its own security.
-        if (!securityrecords_internal::HoldsRestorePrivilege() &&
+        if (!objectrecords::HoldsRestorePrivilege() &&
             CheckAccess(SE_FILE_OBJECT, sTo, GENERIC_WRITE) != ERROR_SUCCESS)
             return ERROR_ACCESS_DENIED;
     }

@@ -3,9 +3,9 @@
 
 #include "platform/files/file.h"
 #include "platform/files/fileerrors_internal.h"
-#include "platform/files/fileoperations_internal.h"
+#include "platform/files/owntemporaryfiles.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
-#include "platform/identity/securityrecords_internal.h"
 #include "platform/paths/windowspath.h"
 
 #include <cerrno>
@@ -45,7 +45,7 @@ std::u16string FolderOf(std::u16string_view sWindowsPath)
 // object, which the holders of the restore privilege pass.
 LSTATUS CheckChangeAccess(std::u16string_view sWindowsPath, DWORD dwDesired)
 {
-    if (securityrecords_internal::HoldsRestorePrivilege())
+    if (objectrecords::HoldsRestorePrivilege())
         return ERROR_SUCCESS;
     return CheckAccess(SE_FILE_OBJECT, sWindowsPath, dwDesired);
 }
@@ -54,7 +54,7 @@ LSTATUS CheckChangeAccess(std::u16string_view sWindowsPath, DWORD dwDesired)
 // or FILE_DELETE_CHILD on its folder.
 LSTATUS CheckDeleteAccess(std::u16string_view sWindowsPath)
 {
-    if (securityrecords_internal::HoldsRestorePrivilege() ||
+    if (objectrecords::HoldsRestorePrivilege() ||
         CheckAccess(SE_FILE_OBJECT, sWindowsPath, kDelete) == ERROR_SUCCESS)
         return ERROR_SUCCESS;
     const std::u16string sFolder = FolderOf(sWindowsPath);
@@ -151,7 +151,7 @@ LSTATUS DeleteFile(std::u16string_view sWindowsPath)
     ForgetMappedPath(oPath);
     if (unlink(oPath.c_str()) != 0)
         return StatusOfPathError(errno, oPath);
-    securityrecords_internal::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
+    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
     return ERROR_SUCCESS;
 }
 
@@ -188,7 +188,7 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
         return StatusOfPathError(errno, oTo);
     // The file takes its own security along; the replaced file's goes.
-    securityrecords_internal::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
+    objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
     return ERROR_SUCCESS;
 }
 
@@ -281,7 +281,7 @@ LSTATUS DeleteOwnTemporaryFile(std::u16string_view sWindowsPath)
     ForgetMappedPath(oPath);
     if (::unlink(oPath.c_str()) != 0)
         return StatusOfPathError(errno, oPath);
-    securityrecords_internal::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
+    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
     return ERROR_SUCCESS;
 }
 

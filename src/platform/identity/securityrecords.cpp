@@ -3,7 +3,7 @@
 
 #include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
-#include "platform/identity/securityrecords_internal.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
 
@@ -612,9 +612,8 @@ LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sUpperPath, bool 
 LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sUpperPath,
                             const SecurityRecord& oNew, DWORD dwWhich)
 {
-    if (dwObjectType == SE_REGISTRY_KEY && securityrecords_internal::IsRecordsKeyPath(sUpperPath))
-        return securityrecords_internal::IsLocalSystemCaller() ? ERROR_SUCCESS
-                                                               : ERROR_ACCESS_DENIED;
+    if (dwObjectType == SE_REGISTRY_KEY && objectrecords::IsRecordsKeyPath(sUpperPath))
+        return objectrecords::IsLocalSystemCaller() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     const TokenInfo oToken = GetEffectiveTokenInfo();
     if (IsPrivileged(oToken))
         return ERROR_SUCCESS;
@@ -663,8 +662,11 @@ LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
     if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sUpperPath, oRecord, dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
+    // A user who gives an object its first record owns it; the records the
+    // local system and the administrators write stay as they give them.
+    const TokenInfo oToken = GetEffectiveTokenInfo();
     return MergeAndWrite(dwObjectType, sUpperPath, oRecord, dwWhich,
-                         GetEffectiveTokenInfo().sUserSid);
+                         IsPrivileged(oToken) ? std::u16string() : oToken.sUserSid);
 }
 
 LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
@@ -748,7 +750,7 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
                : ERROR_ACCESS_DENIED;
 }
 
-namespace securityrecords_internal
+namespace objectrecords
 {
 
 namespace
@@ -846,7 +848,7 @@ LSTATUS SetRecordAsPlatform(DWORD dwObjectType, std::u16string_view sPath,
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
-    return MergeAndWrite(dwObjectType, UpperPath(sPath), oRecord, dwWhich, SID_LOCAL_SYSTEM);
+    return MergeAndWrite(dwObjectType, UpperPath(sPath), oRecord, dwWhich, std::u16string());
 }
 
 LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPath, bool fBelow)
@@ -926,14 +928,6 @@ LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sT
     return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
 }
 
-LSTATUS GetEffectiveRecord(DWORD dwObjectType, std::u16string_view sPath, SecurityRecord& oRecord)
-{
-    if (!IsValidType(dwObjectType) || sPath.empty())
-        return ERROR_INVALID_PARAMETER;
-    std::u16string sHive;
-    return FindEffectiveRecord(dwObjectType, UpperPath(sPath), false, oRecord, sHive);
-}
-
-}  // namespace securityrecords_internal
+}  // namespace objectrecords
 
 }  // namespace platform

@@ -8,7 +8,10 @@
 // path and the descriptor text), so that every process of the machine sees
 // what one of them set. An object without a record (nor an ancestor with
 // one) has no access list (all access for everyone) and no label (medium
-// integrity).
+// integrity). The records are the platform's: the registry API refuses
+// their keys to everyone but the local system, and they change only through
+// the functions here, which judge the caller, and through the deletion and
+// moving of the objects they belong to.
 #pragma once
 
 #include "platform/exports.h"
@@ -103,8 +106,8 @@ QDPLATFORM_API LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view
 /// them), a new owner is the caller or one of its groups, and a label is
 /// never above the caller's own level. The local
 /// system and the administrators may always (they hold the privileges that
-/// take ownership and restore). A record written for the first time is owned
-/// by the caller. ERROR_ACCESS_DENIED when the check refuses; the records of
+/// take ownership and restore). A record that another user writes for the
+/// first time is owned by that user. ERROR_ACCESS_DENIED when the check refuses; the records of
 /// "HKEY_LOCAL_MACHINE\SYSTEM\Security", where the records live, are the
 /// local system's alone.
 QDPLATFORM_API LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,

@@ -6,7 +6,7 @@
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
-#include "platform/files/fileoperations_internal.h"
+#include "platform/files/owntemporaryfiles.h"
 
 #include <algorithm>
 #include <cstring>

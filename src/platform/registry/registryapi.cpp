@@ -2,8 +2,8 @@
 // access rights, and the size-probe protocol of value reads.
 #include "platform/registry/registryapi.h"
 
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
-#include "platform/identity/securityrecords_internal.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registrypath.h"
@@ -259,8 +259,7 @@ LSTATUS ResolveSubKey(HKEY hParent, std::u16string_view sSubKey, KeyHandle& oPar
 // system reaches them through handles, whatever their lists say.
 bool IsRefusedRecordsKey(const std::u16string& sPath)
 {
-    return securityrecords_internal::IsRecordsKeyPath(sPath) &&
-           !securityrecords_internal::IsLocalSystemCaller();
+    return objectrecords::IsRecordsKeyPath(sPath) && !objectrecords::IsLocalSystemCaller();
 }
 
 // The access check of the thread's effective token on an existing key.
@@ -566,7 +565,7 @@ LSTATUS ListTree(const std::u16string& sPath, bool fTree, std::vector<std::u16st
 // keys stay the local system's).
 LSTATUS CheckTreeAccess(const std::vector<std::u16string>& vsKeys, REGSAM samNeeded, bool fRestore)
 {
-    const bool fPrivileged = fRestore && securityrecords_internal::HoldsRestorePrivilege();
+    const bool fPrivileged = fRestore && objectrecords::HoldsRestorePrivilege();
     for (const std::u16string& sKey : vsKeys)
     {
         if (IsRefusedRecordsKey(sKey))
@@ -603,7 +602,7 @@ LSTATUS DeleteBelow(HKEY hKey, std::u16string_view sSubKey, bool fTree)
     lResult = fTree ? oStore.DeleteTree(sPath) : oStore.DeleteKey(sPath);
     NoteChange();
     if (lResult == ERROR_SUCCESS)
-        securityrecords_internal::DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, sPath, true);
+        objectrecords::DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, sPath, true);
     return lResult;
 }
 

@@ -124,6 +124,10 @@ private:
     template <class Answer, class Fn>
     LSTATUS RunOnKey(std::u16string_view sKeyPath, TransactionEnum eTransaction, Answer&& fnAnswer,
                      Fn&& fn) const;
+    /// Writes values into the key, made when missing; with a serial, only into
+    /// the key of that serial (0: any), never made (ERROR_KEY_DELETED).
+    LSTATUS WriteValues(std::u16string_view sKeyPath, std::span<const RegistryValue> voValues,
+                        const std::uint64_t* puiSerial);
 
     Options m_oOptions;
     mutable std::mutex m_mtxHives;  ///< guards m_mapHives

@@ -233,16 +233,8 @@ LSTATUS MemoryRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
 
 LSTATUS MemoryRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const
 {
-    RegistryPath oPath;
-    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    std::lock_guard<std::mutex> oLock(m_mtx);
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return registrystorechecks::OpenKeyAtUsers(samDesired);
-    if (Find(oPath) == nullptr)
-        return ERROR_FILE_NOT_FOUND;
-    return IsReadOnly(oPath) && AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    std::uint64_t uiSerial = 0;
+    return OpenKeySerial(sKeyPath, samDesired, uiSerial);
 }
 
 LSTATUS MemoryRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
@@ -405,29 +397,18 @@ LSTATUS MemoryRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16stri
 LSTATUS MemoryRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
                                                std::span<const RegistryValue> voValues)
 {
-    RegistryPath oPath;
-    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (const std::optional<LSTATUS> olRefusal =
-            registrystorechecks::RefuseSetValues(oPath, voValues))
-        return *olRefusal;
-    std::lock_guard<std::mutex> oLock(m_mtx);
-    if (IsReadOnly(oPath))
-        return ERROR_ACCESS_DENIED;
-    Node* poNode = nullptr;
-    bool fCreated = false;
-    const LSTATUS lMake = MakeNode(HiveRoot(oPath), oPath.GetComponents(), 2, poNode, fCreated);
-    if (lMake != ERROR_SUCCESS)
-        return lMake;
-    for (const RegistryValue& oValue : voValues)
-        Upsert(*poNode, oValue);
-    poNode->uiWritten = NowAsFileTime();
-    return ERROR_SUCCESS;
+    return WriteValues(sKeyPath, voValues, nullptr);
 }
 
 LSTATUS MemoryRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
                                             std::span<const RegistryValue> voValues)
+{
+    return WriteValues(sKeyPath, voValues, &uiSerial);
+}
+
+LSTATUS MemoryRegistryStore::WriteValues(std::u16string_view sKeyPath,
+                                         std::span<const RegistryValue> voValues,
+                                         const std::uint64_t* puiSerial)
 {
     RegistryPath oPath;
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
@@ -437,11 +418,22 @@ LSTATUS MemoryRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath, std::u
             registrystorechecks::RefuseSetValues(oPath, voValues))
         return *olRefusal;
     std::lock_guard<std::mutex> oLock(m_mtx);
-    Node* poNode = Find(oPath);
-    if (poNode == nullptr || (uiSerial != 0 && poNode->uiSerial != uiSerial))
-        return ERROR_KEY_DELETED;
+    Node* poNode = nullptr;
+    if (puiSerial != nullptr)
+    {
+        // Only into the key of that serial, never made.
+        poNode = Find(oPath);
+        if (poNode == nullptr || (*puiSerial != 0 && poNode->uiSerial != *puiSerial))
+            return ERROR_KEY_DELETED;
+    }
     if (IsReadOnly(oPath))
         return ERROR_ACCESS_DENIED;
+    bool fCreated = false;
+    if (poNode == nullptr)
+        if (const LSTATUS lMake =
+                MakeNode(HiveRoot(oPath), oPath.GetComponents(), 2, poNode, fCreated);
+            lMake != ERROR_SUCCESS)
+            return lMake;
     for (const RegistryValue& oValue : voValues)
         Upsert(*poNode, oValue);
     poNode->uiWritten = NowAsFileTime();

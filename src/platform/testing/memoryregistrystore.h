@@ -71,6 +71,10 @@ private:
     Node& HiveRoot(const RegistryPath& oPath) const;
     bool IsReadOnly(const RegistryPath& oPath) const;
     Node* Find(const RegistryPath& oPath) const;
+    /// Writes values into the key, made when missing; with a serial, only into
+    /// the key of that serial (0: any), never made (ERROR_KEY_DELETED).
+    LSTATUS WriteValues(std::u16string_view sKeyPath, std::span<const RegistryValue> voValues,
+                        const std::uint64_t* puiSerial);
     /// Deletes a key: with its subkeys, or only when it has none.
     LSTATUS RemoveKey(std::u16string_view sKeyPath, bool fWithSubKeys);
 

@@ -9,7 +9,7 @@
 
 namespace platform
 {
-namespace securityrecords_internal
+namespace objectrecords
 {
 
 /// Whether the registry path ("HKEY_LOCAL_MACHINE\...", any case) is
@@ -40,10 +40,5 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
 /// move with it. Called after the move.
 LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFolder);
 
-/// The record that the object's check judges: its own list and label, else
-/// the inheritable part of the nearest ancestor's (marked INHERITED_ACE), its
-/// own owner. ERROR_ACCESS_DENIED when it cannot be read.
-LSTATUS GetEffectiveRecord(DWORD dwObjectType, std::u16string_view sPath, SecurityRecord& oRecord);
-
-}  // namespace securityrecords_internal
+}  // namespace objectrecords
 }  // namespace platform
