@@ -183,6 +183,35 @@ void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
 }
 BENCHMARK(BM_RegistryOpenKeyWithAccessCheck);
 
+// Deleting a tree of n keys through the handle API: every key is listed and
+// checked for DELETE, then the tree goes in one step and the records are
+// looked through for those below it; at 1x, 10x and 100x keys the time grows
+// with n.
+void BM_RegistryDeleteTree(benchmark::State& oState)
+{
+    BenchHive oHive;
+    platform::SecurityRecord oRecord;
+    oRecord.fHasDacl = true;
+    oRecord.voDacl = {{platform::ACCESS_ALLOWED_ACE_TYPE, platform::CONTAINER_INHERIT_ACE,
+                       platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
+    platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor",
+                                oRecord, platform::DACL_SECURITY_INFORMATION);
+    const int cKeys = static_cast<int>(oState.range(0));
+    platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
+    for (auto _ : oState)
+    {
+        oState.PauseTiming();
+        for (int i = 0; i < cKeys; ++i)
+            oStore.CreateKey(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Tree\\K" +
+                                 std::u16string(CVString::Format(u"%d\\L", i).GetView()),
+                             false, platform::KEY_ALL_ACCESS, nullptr);
+        oState.ResumeTiming();
+        platform::RegistryDeleteTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velkor\\Tree");
+    }
+    oState.SetComplexityN(cKeys);
+}
+BENCHMARK(BM_RegistryDeleteTree)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
+
 void BM_RegistryKeyWrite(benchmark::State& oState)
 {
     BenchHive oHive;
