@@ -160,18 +160,24 @@ void BM_SqlitePointQueryByKeyId(benchmark::State& oState)
 }
 BENCHMARK(BM_SqlitePointQueryByKeyId);
 
-// Opening a key handle: the store's look-up of the key and the access check,
-// whose security records (one on an ancestor of the key) are read from the
-// cache under the records' stamp.
-void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
+// A security record on an ancestor of the keys used: every right for everyone.
+void GiveTheProductKeyARecord()
 {
-    BenchHive oHive;
     platform::SecurityRecord oRecord;
     oRecord.fHasDacl = true;
     oRecord.voDacl = {{platform::ACCESS_ALLOWED_ACE_TYPE, platform::CONTAINER_INHERIT_ACE,
                        platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
     platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor",
                                 oRecord, platform::DACL_SECURITY_INFORMATION);
+}
+
+// Opening a key handle: the store's look-up of the key and the access check,
+// whose security records (one on an ancestor of the key) are read from the
+// cache under the records' stamp.
+void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
     for (auto _ : oState)
     {
         HKEY hKey = nullptr;
@@ -190,12 +196,7 @@ BENCHMARK(BM_RegistryOpenKeyWithAccessCheck);
 void BM_RegistryDeleteTree(benchmark::State& oState)
 {
     BenchHive oHive;
-    platform::SecurityRecord oRecord;
-    oRecord.fHasDacl = true;
-    oRecord.voDacl = {{platform::ACCESS_ALLOWED_ACE_TYPE, platform::CONTAINER_INHERIT_ACE,
-                       platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
-    platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor",
-                                oRecord, platform::DACL_SECURITY_INFORMATION);
+    GiveTheProductKeyARecord();
     const int cKeys = static_cast<int>(oState.range(0));
     platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
     for (auto _ : oState)

@@ -2,6 +2,7 @@
 #include "platform/files/fileoperations.h"
 
 #include "platform/files/file.h"
+#include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/files/owntemporaryfiles.h"
 #include "platform/identity/objectrecords.h"
@@ -23,6 +24,7 @@ namespace platform
 namespace
 {
 
+using files_internal::CheckDeleteAccess;
 using files_internal::StatusOfPathError;
 
 // The rights of files and folders that these operations need (the Windows
@@ -48,19 +50,6 @@ LSTATUS CheckChangeAccess(std::u16string_view sWindowsPath, DWORD dwDesired)
     if (objectrecords::HoldsRestorePrivilege())
         return ERROR_SUCCESS;
     return CheckAccess(SE_FILE_OBJECT, sWindowsPath, dwDesired);
-}
-
-// Whether the thread's effective token may delete the object: DELETE on it,
-// or FILE_DELETE_CHILD on its folder.
-LSTATUS CheckDeleteAccess(std::u16string_view sWindowsPath)
-{
-    if (objectrecords::HoldsRestorePrivilege() ||
-        CheckAccess(SE_FILE_OBJECT, sWindowsPath, kDelete) == ERROR_SUCCESS)
-        return ERROR_SUCCESS;
-    const std::u16string sFolder = FolderOf(sWindowsPath);
-    if (!sFolder.empty() && CheckAccess(SE_FILE_OBJECT, sFolder, kFileDeleteChild) == ERROR_SUCCESS)
-        return ERROR_SUCCESS;
-    return ERROR_ACCESS_DENIED;
 }
 
 LSTATUS StatPath(std::u16string_view sWindowsPath, std::filesystem::path& oPath, struct stat& oStat)
@@ -271,6 +260,17 @@ LSTATUS MakeOwnerOnly(std::u16string_view sWindowsPath)
 
 namespace files_internal
 {
+
+LSTATUS CheckDeleteAccess(std::u16string_view sWindowsPath)
+{
+    if (objectrecords::HoldsRestorePrivilege() ||
+        CheckAccess(SE_FILE_OBJECT, sWindowsPath, kDelete) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    const std::u16string sFolder = FolderOf(sWindowsPath);
+    if (!sFolder.empty() && CheckAccess(SE_FILE_OBJECT, sFolder, kFileDeleteChild) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    return ERROR_ACCESS_DENIED;
+}
 
 LSTATUS DeleteOwnTemporaryFile(std::u16string_view sWindowsPath)
 {

@@ -8,6 +8,7 @@
 #include "platform/files/file.h"
 #include "platform/files/filecopy.h"
 #include "platform/files/fileoperations.h"
+#include "platform/files/linkoperations.h"
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
@@ -386,7 +387,7 @@ TEST(AccessRoadsTest, ADeletedObjectsListGoesWithIt)
     {
         ASSERT_EQ(CreateAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Parent\\Child\\Grand"),
                   ERROR_SUCCESS);
-        ASSERT_EQ(CreateDirectoryTree(sFolder), ERROR_SUCCESS);
+        ASSERT_EQ(CreateDirectoryTree(sFolder + u"\\Sub"), ERROR_SUCCESS);
         ASSERT_EQ(WriteFile(sFolder + u"\\hers.txt", "hers"), ERROR_SUCCESS);
     };
     fnMake();
@@ -398,29 +399,35 @@ TEST(AccessRoadsTest, ADeletedObjectsListGoesWithIt)
     ASSERT_EQ(
         SetSecurityRecord(SE_FILE_OBJECT, sFolder, oUsersReadFiles, DACL_SECURITY_INFORMATION),
         ERROR_SUCCESS);
-    ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, sFolder + u"\\hers.txt", oAliceAllFiles,
-                                DACL_SECURITY_INFORMATION),
-              ERROR_SUCCESS);
+    for (const std::u16string& sHers : {sFolder + u"\\hers.txt", sFolder + u"\\Sub"})
+        ASSERT_EQ(
+            SetSecurityRecord(SE_FILE_OBJECT, sHers, oAliceAllFiles, DACL_SECURITY_INFORMATION),
+            ERROR_SUCCESS);
     const auto fnTry = [&]() -> std::vector<LSTATUS>
     {
         return {
             OpenAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Parent\\Child", KEY_SET_VALUE),
             OpenAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Parent\\Child\\Grand", KEY_SET_VALUE),
             OpenFile(sFolder + u"\\hers.txt", GENERIC_WRITE),
+            CheckAccess(SE_FILE_OBJECT, sFolder + u"\\Sub", FILE_ADD_FILE),
         };
     };
-    ExpectCodes(
-        {{"her key", ERROR_SUCCESS}, {"her subkey", ERROR_SUCCESS}, {"her file", ERROR_SUCCESS}},
-        InAnotherProcess(Alice(), fnTry));
+    ExpectCodes({{"her key", ERROR_SUCCESS},
+                 {"her subkey", ERROR_SUCCESS},
+                 {"her file", ERROR_SUCCESS},
+                 {"her folder", ERROR_SUCCESS}},
+                InAnotherProcess(Alice(), fnTry));
 
     // The administrators delete them and make them again: they are new, and
     // inherit the users' reading.
     ASSERT_EQ(RegistryDeleteTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Parent\\Child"), ERROR_SUCCESS);
     ASSERT_EQ(DeleteFile(sFolder + u"\\hers.txt"), ERROR_SUCCESS);
+    ASSERT_EQ(RemoveDirectory(sFolder + u"\\Sub"), ERROR_SUCCESS);
     fnMake();
     ExpectCodes({{"the new key", ERROR_ACCESS_DENIED},
                  {"the new subkey", ERROR_ACCESS_DENIED},
-                 {"the new file", ERROR_ACCESS_DENIED}},
+                 {"the new file", ERROR_ACCESS_DENIED},
+                 {"the new folder", ERROR_ACCESS_DENIED}},
                 InAnotherProcess(Alice(), fnTry));
     SecurityRecord oRecord;
     ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, sParent + u"\\Child\\Grand", oRecord),
