@@ -5,7 +5,6 @@
 
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
-#include "platform/files/owntemporaryfiles.h"
 #include "platform/paths/windowspath.h"
 
 #include <mspack.h>
@@ -175,7 +174,7 @@ LSTATUS ExtractOne(mscab_decompressor& oDecompressor, mscabd_file& oFile,
     if (lStatus == ERROR_SUCCESS)
         lStatus = MoveFileReplacing(sTemporary, sTarget);
     if (lStatus != ERROR_SUCCESS)
-        files_internal::DeleteOwnTemporaryFile(sTemporary);
+        DeleteFile(sTemporary);
     return lStatus;
 }
 

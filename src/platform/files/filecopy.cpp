@@ -2,10 +2,10 @@
 #include "platform/files/filecopy.h"
 
 #include "platform/files/file.h"
+#include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
-#include "platform/files/owntemporaryfiles.h"
 #include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
@@ -32,7 +32,7 @@ struct TemporaryFile
     ~TemporaryFile()
     {
         if (!sPath.empty())
-            files_internal::DeleteOwnTemporaryFile(sPath);
+            DeleteFile(sPath);
     }
 };
 
@@ -118,6 +118,7 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
     }
     else if (std::rename(oTemporaryReal.c_str(), oTo.c_str()) != 0)
         return files_internal::StatusOfPathError(errno, oTo);
+    files_internal::IsOwnTemporaryFile(oTemporaryReal, true);  // it is the copy now
     oTemporary.sPath.clear();
     if (dwAttributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributes(sTo, FILE_ATTRIBUTE_READONLY);

@@ -1,10 +1,10 @@
 // Operations on files by their Windows-form names.
 #include "platform/files/fileoperations.h"
 
+#include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
-#include "platform/files/owntemporaryfiles.h"
 #include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
@@ -134,8 +134,10 @@ LSTATUS DeleteFile(std::u16string_view sWindowsPath)
     const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
+    // A temporary file that this process made goes as it came.
     if (S_ISDIR(oStat.st_mode) || IsReadOnly(oStat) ||
-        CheckDeleteAccess(sWindowsPath) != ERROR_SUCCESS)
+        (!files_internal::IsOwnTemporaryFile(oPath, true) &&
+         CheckDeleteAccess(sWindowsPath) != ERROR_SUCCESS))
         return ERROR_ACCESS_DENIED;
     ForgetMappedPath(oPath);
     if (unlink(oPath.c_str()) != 0)
@@ -163,21 +165,34 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     const bool fReplaces = stat(oTo.c_str(), &oTarget) == 0;
     if (fReplaces && (S_ISDIR(oTarget.st_mode) || IsReadOnly(oTarget)))
         return ERROR_ACCESS_DENIED;
-    // As the security service judges a rename: the source is deleted where it
-    // was, added to the target's folder, and a file replaced there is deleted.
     const bool fFolder = S_ISDIR(oStat.st_mode);
     const std::u16string sTargetFolder = FolderOf(sTo);
-    if (CheckDeleteAccess(sFrom) != ERROR_SUCCESS ||
-        (!sTargetFolder.empty() &&
-         CheckChangeAccess(sTargetFolder, fFolder ? kFileAddSubdirectory : FILE_ADD_FILE) !=
-             ERROR_SUCCESS) ||
-        (fReplaces && CheckDeleteAccess(sTo) != ERROR_SUCCESS))
+    // A temporary file that this process made beside the target, put in its
+    // place, writes the target, which keeps its own security: the making of
+    // the temporary file was judged as the adding of a file to the folder.
+    const bool fOwnTemporary = !fFolder && files_internal::IsOwnTemporaryFile(oFrom, false) &&
+                               UpperCase(FolderOf(sFrom)) == UpperCase(sTargetFolder);
+    if (fOwnTemporary)
+    {
+        if (fReplaces && CheckChangeAccess(sTo, GENERIC_WRITE) != ERROR_SUCCESS)
+            return ERROR_ACCESS_DENIED;
+    }
+    // Otherwise as the security service judges a rename: the source is
+    // deleted where it was, added to the target's folder, and a file replaced
+    // there is deleted.
+    else if (CheckDeleteAccess(sFrom) != ERROR_SUCCESS ||
+             (!sTargetFolder.empty() &&
+              CheckChangeAccess(sTargetFolder, fFolder ? kFileAddSubdirectory : FILE_ADD_FILE) !=
+                  ERROR_SUCCESS) ||
+             (fReplaces && CheckDeleteAccess(sTo) != ERROR_SUCCESS))
         return ERROR_ACCESS_DENIED;
     ForgetMappedPath(oFrom);
     if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
         return StatusOfPathError(errno, oTo);
-    // The file takes its own security along; the replaced file's goes.
-    objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
+    if (fOwnTemporary)
+        files_internal::IsOwnTemporaryFile(oFrom, true);
+    else  // the file takes its own security along; the replaced file's goes
+        objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
     return ERROR_SUCCESS;
 }
 
@@ -270,19 +285,6 @@ LSTATUS CheckDeleteAccess(std::u16string_view sWindowsPath)
     if (!sFolder.empty() && CheckAccess(SE_FILE_OBJECT, sFolder, kFileDeleteChild) == ERROR_SUCCESS)
         return ERROR_SUCCESS;
     return ERROR_ACCESS_DENIED;
-}
-
-LSTATUS DeleteOwnTemporaryFile(std::u16string_view sWindowsPath)
-{
-    std::filesystem::path oPath;
-    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
-    if (lStatus != ERROR_SUCCESS)
-        return lStatus;
-    ForgetMappedPath(oPath);
-    if (::unlink(oPath.c_str()) != 0)
-        return StatusOfPathError(errno, oPath);
-    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
-    return ERROR_SUCCESS;
 }
 
 }  // namespace files_internal

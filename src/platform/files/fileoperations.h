@@ -45,7 +45,11 @@ QDPLATFORM_API LSTATUS DeleteFile(std::u16string_view sWindowsPath);
 /// `sTo`, and delete a file that it replaces. The moved file keeps its
 /// security: its own record, with what it inherited where it was when that
 /// differs from what it would inherit where it goes; a moved folder's records
-/// below it move with it; the replaced file's record goes.
+/// below it move with it; the replaced file's record goes. A temporary file
+/// that this process made beside the target (File::CreateTemporaryBeside)
+/// put in its place is a write of the target instead: GENERIC_WRITE on a file
+/// it replaces, whose security stays; DeleteFile removes such a file
+/// unchecked.
 QDPLATFORM_API LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo);
 
 /// Creates the folder `sWindowsPath` and the missing folders above it; an

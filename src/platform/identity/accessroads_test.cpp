@@ -12,6 +12,7 @@
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
+#include "platform/profile/privateprofile.h"
 #include "platform/registry/registryapi.h"
 #include "platform/registry/sqliteregistrystore.h"
 
@@ -365,6 +366,46 @@ TEST(AccessRoadsTest, ALimitedUserMovesReplacesAndDeletesNothingSheMayNotDelete)
     ASSERT_EQ(MakeMachineCheckValue(u"Test", vbData, vbAgain), TRUE);
     EXPECT_EQ(vbAgain, vbValue);
     EXPECT_EQ(ReadRealFile(u"C:\\Users\\Public\\m\\report.txt"), "report");
+}
+
+TEST(AccessRoadsTest, AFileRewrittenThroughATemporaryFileIsAWriteOfIt)
+{
+    // A folder whose files the users read, write and add, but may not delete:
+    // a settings file rewritten whole (beside it, then in its place) is
+    // written, not deleted; another file may not be put in its place.
+    const std::u16string sFolder = u"C:\\ProgramData\\Counts";
+    ASSERT_EQ(CreateDirectoryTree(sFolder), ERROR_SUCCESS);
+    ASSERT_EQ(SetSecurityRecord(
+                  SE_FILE_OBJECT, sFolder,
+                  Dacl({{ACCESS_ALLOWED_ACE_TYPE, kInherit, 0x12019F, SID_BUILTIN_USERS},
+                        {ACCESS_ALLOWED_ACE_TYPE, kInherit, kFileAll, SID_BUILTIN_ADMINISTRATORS}}),
+                  DACL_SECURITY_INFORMATION),
+              ERROR_SUCCESS);
+    const std::u16string sFile = sFolder + u"\\Counts.ini";
+    ExpectCodes({{"written", ERROR_SUCCESS},
+                 {"written again", ERROR_SUCCESS},
+                 {"another file of hers put in its place", ERROR_ACCESS_DENIED},
+                 {"deleted", ERROR_ACCESS_DENIED}},
+                InAnotherProcess(
+                    Alice(),
+                    [&]() -> std::vector<LSTATUS>
+                    {
+                        const auto fnWrite = [&](const char16_t* pszValue)
+                        {
+                            return WritePrivateProfileStringW(u"Printer", u"alice", pszValue,
+                                                              sFile.c_str())
+                                       ? ERROR_SUCCESS
+                                       : ERROR_ACCESS_DENIED;
+                        };
+                        const LSTATUS lFirst = fnWrite(u"1");
+                        const LSTATUS lSecond = fnWrite(u"2");
+                        WriteFile(sFolder + u"\\other.ini", "[Printer]\r\nalice=9\r\n");
+                        return {lFirst, lSecond, MoveFileReplacing(sFolder + u"\\other.ini", sFile),
+                                DeleteFile(sFile)};
+                    }));
+    WCHAR szValue[8] = {};
+    GetPrivateProfileStringW(u"Printer", u"alice", u"", szValue, 8, sFile.c_str());
+    EXPECT_EQ(std::u16string(szValue), u"2");
 }
 
 TEST(AccessRoadsTest, ADeletedObjectsListGoesWithIt)

@@ -6,7 +6,6 @@
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
-#include "platform/files/owntemporaryfiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -196,7 +195,7 @@ bool WriteLines(std::u16string_view sFile, const Lines& vLines)
     oTemporary.Close();
     if (!fWritten || MoveFileReplacing(sTemporary, sFile) != ERROR_SUCCESS)
     {
-        files_internal::DeleteOwnTemporaryFile(sTemporary);
+        DeleteFile(sTemporary);
         return false;
     }
     return true;
