@@ -487,9 +487,11 @@ LSTATUS WriteValuesOfKey(HKEY hKey, Write&& fnWrite)
         return lResult;
     // Written only into the handle's own key, in one step with the test that
     // it is still there: a deleted key stays gone, a key made again at its
-    // path is another key.
-    lResult = fnWrite(IRegistryStore::Default(), oHandle.sPath,
-                      oHandle.fPredefined ? 0 : oHandle.uiSerial);
+    // path is another key. (A serial of another store tells nothing.)
+    const bool fOwnSerial =
+        !oHandle.fPredefined && oHandle.uiGeneration == IRegistryStore::GetDefaultGeneration();
+    lResult =
+        fnWrite(IRegistryStore::Default(), oHandle.sPath, fOwnSerial ? oHandle.uiSerial : 0);
     NoteChange();
     return lResult;
 }
