@@ -490,8 +490,7 @@ LSTATUS WriteValuesOfKey(HKEY hKey, Write&& fnWrite)
     // path is another key. (A serial of another store tells nothing.)
     const bool fOwnSerial =
         !oHandle.fPredefined && oHandle.uiGeneration == IRegistryStore::GetDefaultGeneration();
-    lResult =
-        fnWrite(IRegistryStore::Default(), oHandle.sPath, fOwnSerial ? oHandle.uiSerial : 0);
+    lResult = fnWrite(IRegistryStore::Default(), oHandle.sPath, fOwnSerial ? oHandle.uiSerial : 0);
     NoteChange();
     return lResult;
 }
