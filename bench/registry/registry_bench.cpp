@@ -160,18 +160,24 @@ void BM_SqlitePointQueryByKeyId(benchmark::State& oState)
 }
 BENCHMARK(BM_SqlitePointQueryByKeyId);
 
-// Opening a key handle: the store's look-up of the key and the access check,
-// whose security records (one on an ancestor of the key) are read from the
-// cache under the records' stamp.
-void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
+// A security record on an ancestor of the keys used: every right for everyone.
+void GiveTheProductKeyARecord()
 {
-    BenchHive oHive;
     platform::SecurityRecord oRecord;
     oRecord.fHasDacl = true;
     oRecord.voDacl = {{platform::ACCESS_ALLOWED_ACE_TYPE, platform::CONTAINER_INHERIT_ACE,
                        platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
     platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor",
                                 oRecord, platform::DACL_SECURITY_INFORMATION);
+}
+
+// Opening a key handle: the store's look-up of the key and the access check,
+// whose security records (one on an ancestor of the key) are read from the
+// cache under the records' stamp.
+void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
     for (auto _ : oState)
     {
         HKEY hKey = nullptr;
@@ -182,6 +188,30 @@ void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
     }
 }
 BENCHMARK(BM_RegistryOpenKeyWithAccessCheck);
+
+// Deleting a tree of n keys through the handle API: every key is listed and
+// checked for DELETE, then the tree goes in one step and the records are
+// looked through for those below it; at 1x, 10x and 100x keys the time grows
+// with n.
+void BM_RegistryDeleteTree(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
+    const int cKeys = static_cast<int>(oState.range(0));
+    platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
+    for (auto _ : oState)
+    {
+        oState.PauseTiming();
+        for (int i = 0; i < cKeys; ++i)
+            oStore.CreateKey(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Tree\\K" +
+                                 std::u16string(CVString::Format(u"%d\\L", i).GetView()),
+                             false, platform::KEY_ALL_ACCESS, nullptr);
+        oState.ResumeTiming();
+        platform::RegistryDeleteTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velkor\\Tree");
+    }
+    oState.SetComplexityN(cKeys);
+}
+BENCHMARK(BM_RegistryDeleteTree)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
 
 void BM_RegistryKeyWrite(benchmark::State& oState)
 {

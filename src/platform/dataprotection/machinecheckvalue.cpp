@@ -3,8 +3,8 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
-#include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
@@ -16,12 +16,17 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform
 {
@@ -69,27 +74,140 @@ LSTATUS GuardFolder()
     if (GetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oNow) == ERROR_SUCCESS && oNow.fHasDacl &&
         oNow.voDacl == oWanted.voDacl)
         return ERROR_SUCCESS;
-    return SetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oWanted, DACL_SECURITY_INFORMATION);
+    // The service sets it as the local system would, for every caller.
+    return objectrecords::SetRecordAsPlatform(SE_FILE_OBJECT, kSecretFolder, oWanted,
+                                              DACL_SECURITY_INFORMATION);
 }
 
-bool ReadSecret(int iDescriptor, Secret& aSecret)
+enum class SecretStateEnum
+{
+    Whole,
+    Damaged,  ///< a regular file of the owner's alone, but not a whole secret
+    Refused,  ///< not a file that may hold the secret
+};
+
+SecretStateEnum ReadSecret(int iDescriptor, Secret& aSecret)
 {
     struct stat oStat = {};
     if (::fstat(iDescriptor, &oStat) != 0 || !S_ISREG(oStat.st_mode) ||
-        (oStat.st_mode & (S_IRWXG | S_IRWXO)) != 0 || oStat.st_size != kSecretLength)
-        return false;
+        (oStat.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return SecretStateEnum::Refused;
+    if (oStat.st_size != kSecretLength)
+        return SecretStateEnum::Damaged;
     std::size_t cbRead = 0;
     while (cbRead < kSecretLength)
     {
         const ssize_t cb = ::read(iDescriptor, aSecret.data() + cbRead, kSecretLength - cbRead);
         if (cb <= 0)
-            return false;
+            return SecretStateEnum::Damaged;
         cbRead += static_cast<std::size_t>(cb);
     }
-    return true;
+    return SecretStateEnum::Whole;
 }
 
-// The machine secret: kept, read, or made on first use.
+// A descriptor closed with its scope.
+struct Descriptor
+{
+    int i = -1;
+    ~Descriptor()
+    {
+        if (i >= 0)
+            ::close(i);
+    }
+};
+
+// Opens the secret's folder from the machine root down, each folder relative
+// to the one above and never through a link (a link anywhere on the way is
+// refused), making the missing ones: the last its owner's alone.
+DWORD OpenSecretFolder(const std::filesystem::path& oFolder, Descriptor& oOpened)
+{
+    const std::filesystem::path oRoot = GetMachineRoot();
+    const std::filesystem::path oRelative = oFolder.lexically_relative(oRoot);
+    if (oRoot.empty() || oRelative.empty() || *oRelative.begin() == "..")
+        return ERROR_ACCESS_DENIED;
+    Descriptor oAt;
+    oAt.i = ::open(oRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (oAt.i < 0)
+        return ERROR_PATH_NOT_FOUND;
+    std::size_t cLeft = static_cast<std::size_t>(std::distance(oRelative.begin(), oRelative.end()));
+    for (const std::filesystem::path& oPart : oRelative)
+    {
+        --cLeft;
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int iNext = ::openat(oAt.i, oPart.c_str(), kFlags);
+        if (iNext < 0 && errno == ENOENT)
+        {
+            if (::mkdirat(oAt.i, oPart.c_str(), cLeft == 0 ? 0700 : 0755) != 0 && errno != EEXIST)
+                return ERROR_PATH_NOT_FOUND;
+            iNext = ::openat(oAt.i, oPart.c_str(), kFlags);
+        }
+        if (iNext < 0)
+            return ERROR_ACCESS_DENIED;  // a link, a file, or a folder that may not be entered
+        ::close(oAt.i);
+        oAt.i = iNext;
+    }
+    std::swap(oOpened.i, oAt.i);
+    return ERROR_SUCCESS;
+}
+
+// Reads the secret in its folder: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND (none
+// yet, or a damaged one that is to be made anew), ERROR_ACCESS_DENIED.
+DWORD ReadSecretAt(int iFolder, const char* pszName, Secret& aSecret)
+{
+    Descriptor oFile;
+    oFile.i = ::openat(iFolder, pszName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (oFile.i < 0)
+        return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    switch (ReadSecret(oFile.i, aSecret))
+    {
+        case SecretStateEnum::Whole:
+            return ERROR_SUCCESS;
+        case SecretStateEnum::Damaged:
+            return ERROR_FILE_NOT_FOUND;
+        case SecretStateEnum::Refused:
+            break;
+    }
+    return ERROR_ACCESS_DENIED;
+}
+
+// Makes a new secret whole in a temporary file of the folder and renames it
+// into place; the folder's lock is held, so no other process makes one then.
+DWORD MakeSecretAt(int iFolder, const char* pszName, Secret& aSecret)
+{
+    if (RAND_bytes(aSecret.data(), kSecretLength) != 1)
+        return ERROR_INTERNAL_ERROR;
+    std::uint8_t abSuffix[8];
+    if (RAND_bytes(abSuffix, sizeof(abSuffix)) != 1)
+        return ERROR_INTERNAL_ERROR;
+    char szTemporary[64];
+    std::snprintf(szTemporary, sizeof(szTemporary), "%s.%02x%02x%02x%02x%02x%02x%02x%02x.tmp",
+                  pszName, abSuffix[0], abSuffix[1], abSuffix[2], abSuffix[3], abSuffix[4],
+                  abSuffix[5], abSuffix[6], abSuffix[7]);
+    bool fWritten = false;
+    {
+        Descriptor oFile;
+        oFile.i = ::openat(iFolder, szTemporary,
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (oFile.i < 0)
+            return ERROR_ACCESS_DENIED;
+        fWritten = ::write(oFile.i, aSecret.data(), kSecretLength) ==
+                       static_cast<ssize_t>(kSecretLength) &&
+                   ::fsync(oFile.i) == 0;
+    }
+    if (!fWritten || ::renameat(iFolder, szTemporary, iFolder, pszName) != 0)
+    {
+        ::unlinkat(iFolder, szTemporary, 0);
+        return ERROR_WRITE_FAULT;
+    }
+    ::fsync(iFolder);
+    return ERROR_SUCCESS;
+}
+
+// The machine secret: kept, read, or made on first use. The file in place is
+// always whole: a new secret is written beside it and renamed over it, under
+// the folder's lock, and a process that finds none (or a damaged one) takes
+// that lock and reads again before it makes one, so every process of the
+// machine uses the one that stands.
 DWORD LoadOrMakeSecret(Secret& aSecret)
 {
     const std::string sKept = GetMachineRoot().native();
@@ -102,35 +220,26 @@ DWORD LoadOrMakeSecret(Secret& aSecret)
     std::filesystem::path oReal;
     if (MapWindowsPath(GetMachineSecretFilePath(), oReal) != ERROR_SUCCESS)
         return ERROR_INVALID_NAME;
-    if (CreateDirectoryTree(kSecretFolder) != ERROR_SUCCESS)
-        return ERROR_PATH_NOT_FOUND;
+    Descriptor oFolder;
+    if (const DWORD dw = OpenSecretFolder(oReal.parent_path(), oFolder); dw != ERROR_SUCCESS)
+        return dw;
     if (const LSTATUS lGuard = GuardFolder(); lGuard != ERROR_SUCCESS)
         return static_cast<DWORD>(lGuard);
-    int iDescriptor = ::open(oReal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (iDescriptor >= 0)
+    const std::string sName = oReal.filename().native();
+    DWORD dwResult = ReadSecretAt(oFolder.i, sName.c_str(), aSecret);
+    if (dwResult == ERROR_FILE_NOT_FOUND)
     {
-        const bool fRead = ReadSecret(iDescriptor, aSecret);
-        ::close(iDescriptor);
-        if (!fRead)
+        if (::flock(oFolder.i, LOCK_EX) != 0)
             return ERROR_ACCESS_DENIED;
-        KeptSecrets()[sKept] = aSecret;
-        return ERROR_SUCCESS;
+        dwResult = ReadSecretAt(oFolder.i, sName.c_str(), aSecret);
+        if (dwResult == ERROR_FILE_NOT_FOUND)
+            dwResult = MakeSecretAt(oFolder.i, sName.c_str(), aSecret);
+        ::flock(oFolder.i, LOCK_UN);
     }
-    if (errno != ENOENT)
-        return ERROR_ACCESS_DENIED;
-    if (RAND_bytes(aSecret.data(), kSecretLength) != 1)
-        return ERROR_INTERNAL_ERROR;
-    iDescriptor = ::open(oReal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (iDescriptor < 0)
-        return ERROR_ACCESS_DENIED;
-    const bool fWritten = ::write(iDescriptor, aSecret.data(), kSecretLength) ==
-                              static_cast<ssize_t>(kSecretLength) &&
-                          ::fsync(iDescriptor) == 0;
-    ::close(iDescriptor);
-    if (!fWritten)
+    if (dwResult != ERROR_SUCCESS)
     {
-        ::unlink(oReal.c_str());
-        return ERROR_WRITE_FAULT;
+        Wipe(aSecret);
+        return dwResult;
     }
     KeptSecrets()[sKept] = aSecret;
     return ERROR_SUCCESS;

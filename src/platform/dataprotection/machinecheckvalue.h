@@ -6,7 +6,11 @@
 // The machine secret is 32 random bytes, the file "S-1-5-18.key" of the
 // local system's profile folder
 // "C:\Windows\System32\config\systemprofile\AppData\Roaming\Velkor\Protect",
-// made on first use with mode 0600 and never followed through a link. That
+// made on first use with mode 0600: written whole beside its place and
+// renamed into it under a lock of its folder, which every process that finds
+// none (or a damaged one, left by a crash) takes before it reads again, so
+// all the processes of a machine use the one that stands. Every folder on
+// the way from the machine root is opened without following a link. That
 // folder carries an access list that grants the local system alone
 // ("D:(A;OICI;0x1f01ff;S-1-5-18)"), set again when a process first reads the
 // secret, so that no user's token opens the file through the file services;

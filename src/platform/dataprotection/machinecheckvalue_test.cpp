@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -126,6 +128,120 @@ TEST(MachineCheckValueTest, TheSecretIsTheServicesAloneAndNeverReadThroughALink)
     std::filesystem::remove(oSecret);
     std::filesystem::rename(oMoved, oSecret);
     EXPECT_TRUE(Passes(u"Cache", kData, vbValue));
+}
+
+TEST(MachineCheckValueTest, AnEmptyOrShortSecretLeftByACrashIsMadeAnew)
+{
+    const std::filesystem::path oSecret = SecretFile();
+    for (const std::size_t cb : {std::size_t{0}, std::size_t{31}})
+    {
+        SCOPED_TRACE(cb);
+        platform::ForgetProtectionKeys();
+        std::filesystem::create_directories(oSecret.parent_path());
+        std::filesystem::remove(oSecret);
+        {
+            std::ofstream oFile(oSecret, std::ios::binary);
+            oFile << std::string(cb, 'x');
+        }
+        std::filesystem::permissions(
+            oSecret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        Bytes vbAlice;
+        AsUser(u"alice", 1001, [&] { vbAlice = Make(u"Cache", kData); });
+        ASSERT_EQ(vbAlice.size(), platform::MACHINE_CHECK_VALUE_BYTES);
+        EXPECT_EQ(std::filesystem::file_size(oSecret), 32u);
+        // The new secret is the one every later reader takes.
+        platform::ForgetProtectionKeys();
+        AsUser(u"alice", 1001, [&] { EXPECT_TRUE(Passes(u"Cache", kData, vbAlice)); });
+        AsUser(u"bob", 1002, [&] { EXPECT_FALSE(Passes(u"Cache", kData, vbAlice)); });
+    }
+}
+
+TEST(MachineCheckValueTest, ProcessesThatMakeTheSecretTogetherAllUseTheOneThatStands)
+{
+    // Users of several processes ask at once on a machine without a secret;
+    // each value they make passes in this process for its user.
+    constexpr int kProcesses = 6;
+    int aiStart[2];
+    int aiValues[2];
+    ASSERT_EQ(::pipe(aiStart), 0);
+    ASSERT_EQ(::pipe(aiValues), 0);
+    std::vector<pid_t> vPids;
+    for (int i = 0; i < kProcesses; ++i)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::close(aiStart[1]);
+            char ch = 0;
+            if (::read(aiStart[0], &ch, 1) != 0)
+                ::_exit(2);
+            const std::u16string sName =
+                u"user" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+            platform::SetProcessToken(platform::MakeLocalUserToken(sName, 1100 + i));
+            Bytes vbValue;
+            if (platform::MakeMachineCheckValue(u"Cache", kData, vbValue) != TRUE)
+                ::_exit(1);
+            std::uint8_t ab[1 + platform::MACHINE_CHECK_VALUE_BYTES];
+            ab[0] = static_cast<std::uint8_t>(i);
+            std::copy(vbValue.begin(), vbValue.end(), ab + 1);
+            ::_exit(::write(aiValues[1], ab, sizeof(ab)) == sizeof(ab) ? 0 : 1);
+        }
+        vPids.push_back(pid);
+    }
+    ::close(aiStart[0]);
+    ::close(aiValues[1]);
+    ::close(aiStart[1]);  // all of them start now
+    for (const pid_t pid : vPids)
+    {
+        int iStatus = 0;
+        ASSERT_EQ(::waitpid(pid, &iStatus, 0), pid);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << "a process made no value";
+    }
+    std::uint8_t ab[1 + platform::MACHINE_CHECK_VALUE_BYTES];
+    int cValues = 0;
+    while (::read(aiValues[0], ab, sizeof(ab)) == static_cast<ssize_t>(sizeof(ab)))
+    {
+        ++cValues;
+        const int i = ab[0];
+        const std::u16string sName = u"user" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+        AsUser(sName.c_str(), 1100 + i,
+               [&] { EXPECT_TRUE(Passes(u"Cache", kData, Bytes(ab + 1, ab + sizeof(ab)))) << i; });
+    }
+    ::close(aiValues[0]);
+    EXPECT_EQ(cValues, kProcesses);
+}
+
+TEST(MachineCheckValueTest, ALinkOnTheWayToTheSecretIsNeverFollowed)
+{
+    // The secret's folder is a link to a folder outside the machine root.
+    const std::filesystem::path oSecret = SecretFile();
+    const std::filesystem::path oOutside =
+        std::filesystem::path(std::getenv("QD_MACHINE_ROOT")).parent_path() /
+        ("outside-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(oOutside);
+    std::filesystem::create_directories(oOutside);
+    std::filesystem::create_directories(oSecret.parent_path().parent_path());
+    std::filesystem::remove_all(oSecret.parent_path());
+    std::filesystem::create_directory_symlink(oOutside, oSecret.parent_path());
+    platform::ForgetProtectionKeys();
+    Bytes vbValue;
+    AsUser(u"alice", 1001,
+           [&]
+           {
+               EXPECT_EQ(platform::MakeMachineCheckValue(u"Cache", kData, vbValue), FALSE);
+               EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+           });
+    EXPECT_TRUE(std::filesystem::is_empty(oOutside)) << "nothing made outside the root";
+    // Nor a link further up.
+    std::filesystem::remove(oSecret.parent_path());
+    const std::filesystem::path oVelkor = oSecret.parent_path().parent_path();
+    std::filesystem::remove_all(oVelkor);
+    std::filesystem::create_directory_symlink(oOutside, oVelkor);
+    AsUser(u"bob", 1002,
+           [&] { EXPECT_EQ(platform::MakeMachineCheckValue(u"Cache", kData, vbValue), FALSE); });
+    EXPECT_TRUE(std::filesystem::is_empty(oOutside));
+    std::filesystem::remove(oVelkor);
+    std::filesystem::remove_all(oOutside);
 }
 
 }  // namespace

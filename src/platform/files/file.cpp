@@ -1,6 +1,7 @@
 // Files by their Windows-form names over POSIX descriptors.
 #include "platform/files/file.h"
 
+#include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/machineroot.h"
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -253,7 +256,12 @@ LSTATUS File::CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFil
         if (lStatus == ERROR_FILE_EXISTS)
             continue;
         if (lStatus == ERROR_SUCCESS)
+        {
+            std::filesystem::path oReal;
+            if (MapWindowsPath(sCandidate, oReal) == ERROR_SUCCESS)
+                files_internal::NoteOwnTemporaryFile(oReal, oFile.m_iDescriptor);
             sTemporaryPath = std::move(sCandidate);
+        }
         return lStatus;
     }
     return ERROR_FILE_EXISTS;
@@ -373,5 +381,56 @@ void File::SetWriteFaultForTesting(std::int64_t cbBeforeFault)
 {
     t_cbBeforeWriteFault = cbBeforeFault < 0 ? -1 : cbBeforeFault;
 }
+
+namespace files_internal
+{
+
+namespace
+{
+
+struct OwnTemporaryFiles
+{
+    std::mutex oLock;
+    std::map<std::string, std::pair<dev_t, ino_t>> mapFiles;  ///< by real path
+};
+
+OwnTemporaryFiles& Temporaries()
+{
+    static OwnTemporaryFiles* const s_poFiles = new OwnTemporaryFiles();  // lives through exit
+    return *s_poFiles;
+}
+
+}  // namespace
+
+void NoteOwnTemporaryFile(const std::filesystem::path& oRealPath, int iDescriptor)
+{
+    struct stat oStat
+    {
+    };
+    if (::fstat(iDescriptor, &oStat) != 0)
+        return;
+    OwnTemporaryFiles& oFiles = Temporaries();
+    std::lock_guard<std::mutex> oGuard(oFiles.oLock);
+    oFiles.mapFiles[oRealPath.native()] = {oStat.st_dev, oStat.st_ino};
+}
+
+bool IsOwnTemporaryFile(const std::filesystem::path& oRealPath, bool fForget)
+{
+    struct stat oStat
+    {
+    };
+    OwnTemporaryFiles& oFiles = Temporaries();
+    std::lock_guard<std::mutex> oGuard(oFiles.oLock);
+    const auto it = oFiles.mapFiles.find(oRealPath.native());
+    if (it == oFiles.mapFiles.end())
+        return false;
+    const bool fSame = ::lstat(oRealPath.c_str(), &oStat) == 0 && S_ISREG(oStat.st_mode) &&
+                       oStat.st_dev == it->second.first && oStat.st_ino == it->second.second;
+    if (fForget || !fSame)
+        oFiles.mapFiles.erase(it);
+    return fSame;
+}
+
+}  // namespace files_internal
 
 }  // namespace platform

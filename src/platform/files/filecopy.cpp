@@ -2,9 +2,12 @@
 #include "platform/files/filecopy.h"
 
 #include "platform/files/file.h"
+#include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
+#include "platform/identity/objectrecords.h"
+#include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
 
 #include <cerrno>
@@ -63,6 +66,10 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
         if (S_ISDIR(oTarget.st_mode) ||
             (!S_ISLNK(oTarget.st_mode) && (oTarget.st_mode & S_IWUSR) == 0))
             return ERROR_ACCESS_DENIED;
+        // A copy over a file writes that file, which keeps its own security.
+        if (!objectrecords::HoldsRestorePrivilege() &&
+            CheckAccess(SE_FILE_OBJECT, sTo, GENERIC_WRITE) != ERROR_SUCCESS)
+            return ERROR_ACCESS_DENIED;
     }
     else if (errno != ENOENT)
         return files_internal::StatusOfPathError(errno, oTo);
@@ -111,6 +118,7 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
     }
     else if (std::rename(oTemporaryReal.c_str(), oTo.c_str()) != 0)
         return files_internal::StatusOfPathError(errno, oTo);
+    files_internal::IsOwnTemporaryFile(oTemporaryReal, true);  // it is the copy now
     oTemporary.sPath.clear();
     if (dwAttributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributes(sTo, FILE_ATTRIBUTE_READONLY);

@@ -1,7 +1,12 @@
 // Operations on files by their Windows-form names.
 #include "platform/files/fileoperations.h"
 
+#include "platform/core/text.h"
+#include "platform/files/file.h"
+#include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
+#include "platform/identity/objectrecords.h"
+#include "platform/identity/securityrecords.h"
 #include "platform/paths/windowspath.h"
 
 #include <cerrno>
@@ -19,7 +24,33 @@ namespace platform
 namespace
 {
 
+using files_internal::CheckDeleteAccess;
 using files_internal::StatusOfPathError;
+
+// The rights of files and folders that these operations need (the Windows
+// numbers).
+constexpr DWORD kFileAddSubdirectory = 0x0004;
+constexpr DWORD kFileDeleteChild = 0x0040;
+constexpr DWORD kFileWriteAttributes = 0x0100;
+constexpr DWORD kDelete = 0x00010000;
+constexpr DWORD kWriteDac = 0x00040000;
+
+std::u16string FolderOf(std::u16string_view sWindowsPath)
+{
+    const std::size_t uSeparator = sWindowsPath.find_last_of(u"\\/");
+    return uSeparator == std::u16string_view::npos
+               ? std::u16string()
+               : std::u16string(sWindowsPath.substr(0, uSeparator == 2 ? 3 : uSeparator));
+}
+
+// The access check of the thread's effective token on a change of the
+// object, which the holders of the restore privilege pass.
+LSTATUS CheckChangeAccess(std::u16string_view sWindowsPath, DWORD dwDesired)
+{
+    if (objectrecords::HoldsRestorePrivilege())
+        return ERROR_SUCCESS;
+    return CheckAccess(SE_FILE_OBJECT, sWindowsPath, dwDesired);
+}
 
 LSTATUS StatPath(std::u16string_view sWindowsPath, std::filesystem::path& oPath, struct stat& oStat)
 {
@@ -63,6 +94,8 @@ LSTATUS SetFileAttributes(std::u16string_view sWindowsPath, DWORD dwAttributes)
     const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
+    if (CheckChangeAccess(sWindowsPath, kFileWriteAttributes) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     mode_t uMode = oStat.st_mode & 07777;
     if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         uMode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
@@ -101,11 +134,15 @@ LSTATUS DeleteFile(std::u16string_view sWindowsPath)
     const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
-    if (S_ISDIR(oStat.st_mode) || IsReadOnly(oStat))
+    // A temporary file that this process made goes as it came.
+    if (S_ISDIR(oStat.st_mode) || IsReadOnly(oStat) ||
+        (!files_internal::IsOwnTemporaryFile(oPath, true) &&
+         CheckDeleteAccess(sWindowsPath) != ERROR_SUCCESS))
         return ERROR_ACCESS_DENIED;
     ForgetMappedPath(oPath);
     if (unlink(oPath.c_str()) != 0)
         return StatusOfPathError(errno, oPath);
+    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
     return ERROR_SUCCESS;
 }
 
@@ -125,11 +162,37 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     struct stat oTarget
     {
     };
-    if (stat(oTo.c_str(), &oTarget) == 0 && (S_ISDIR(oTarget.st_mode) || IsReadOnly(oTarget)))
+    const bool fReplaces = stat(oTo.c_str(), &oTarget) == 0;
+    if (fReplaces && (S_ISDIR(oTarget.st_mode) || IsReadOnly(oTarget)))
+        return ERROR_ACCESS_DENIED;
+    const bool fFolder = S_ISDIR(oStat.st_mode);
+    const std::u16string sTargetFolder = FolderOf(sTo);
+    // A temporary file that this process made beside the target, put in its
+    // place, writes the target, which keeps its own security: the making of
+    // the temporary file was judged as the adding of a file to the folder.
+    const bool fOwnTemporary = !fFolder && files_internal::IsOwnTemporaryFile(oFrom, false) &&
+                               UpperCase(FolderOf(sFrom)) == UpperCase(sTargetFolder);
+    if (fOwnTemporary)
+    {
+        if (fReplaces && CheckChangeAccess(sTo, GENERIC_WRITE) != ERROR_SUCCESS)
+            return ERROR_ACCESS_DENIED;
+    }
+    // Otherwise as the security service judges a rename: the source is
+    // deleted where it was, added to the target's folder, and a file replaced
+    // there is deleted.
+    else if (CheckDeleteAccess(sFrom) != ERROR_SUCCESS ||
+             (!sTargetFolder.empty() &&
+              CheckChangeAccess(sTargetFolder, fFolder ? kFileAddSubdirectory : FILE_ADD_FILE) !=
+                  ERROR_SUCCESS) ||
+             (fReplaces && CheckDeleteAccess(sTo) != ERROR_SUCCESS))
         return ERROR_ACCESS_DENIED;
     ForgetMappedPath(oFrom);
     if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
         return StatusOfPathError(errno, oTo);
+    if (fOwnTemporary)
+        files_internal::IsOwnTemporaryFile(oFrom, true);
+    else  // the file takes its own security along; the replaced file's goes
+        objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
     return ERROR_SUCCESS;
 }
 
@@ -161,6 +224,9 @@ LSTATUS ShareFolderWithGroup(std::u16string_view sWindowsPath, std::u16string_vi
     if (::lstat(oPath.c_str(), &oStat) != 0)
         return ERROR_PATH_NOT_FOUND;
     if (S_ISLNK(oStat.st_mode) || !S_ISDIR(oStat.st_mode))
+        return ERROR_ACCESS_DENIED;
+    // Who may use the folder changes: a change of its access list.
+    if (CheckChangeAccess(sWindowsPath, kWriteDac) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
     gid_t gid = oStat.st_gid;
     if (!sGroup.empty())
@@ -198,10 +264,29 @@ LSTATUS MakeOwnerOnly(std::u16string_view sWindowsPath)
         return ERROR_FILE_NOT_FOUND;
     if (S_ISLNK(oStat.st_mode))
         return ERROR_ACCESS_DENIED;
+    // Who may use the file changes: a change of its access list.
+    if (CheckChangeAccess(sWindowsPath, kWriteDac) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     const mode_t mode = S_ISDIR(oStat.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
     if (::chmod(oPath.c_str(), mode) != 0)
         return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
+
+namespace files_internal
+{
+
+LSTATUS CheckDeleteAccess(std::u16string_view sWindowsPath)
+{
+    if (objectrecords::HoldsRestorePrivilege() ||
+        CheckAccess(SE_FILE_OBJECT, sWindowsPath, kDelete) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    const std::u16string sFolder = FolderOf(sWindowsPath);
+    if (!sFolder.empty() && CheckAccess(SE_FILE_OBJECT, sFolder, kFileDeleteChild) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    return ERROR_ACCESS_DENIED;
+}
+
+}  // namespace files_internal
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 // Folder and link operations that never follow a symbolic link.
 #include "platform/files/linkoperations.h"
 
+#include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
+#include "platform/identity/objectrecords.h"
+#include "platform/identity/securityrecords.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
@@ -53,9 +56,12 @@ LSTATUS DeleteSymbolicLink(std::u16string_view sWindowsPath)
         return lStatus;
     if (!S_ISLNK(oStat.st_mode))
         return ERROR_INVALID_PARAMETER;
+    if (files_internal::CheckDeleteAccess(sWindowsPath) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     ForgetMappedPath(oPath);
     if (::unlink(oPath.c_str()) != 0)
         return files_internal::StatusOfPathError(errno, oPath);
+    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, false);
     return ERROR_SUCCESS;
 }
 
@@ -70,11 +76,15 @@ LSTATUS RemoveDirectory(std::u16string_view sWindowsPath)
         return lStatus;
     if (!S_ISDIR(oStat.st_mode))
         return ERROR_DIRECTORY;
+    if (files_internal::CheckDeleteAccess(sWindowsPath) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     ForgetMappedPath(oPath);
     if (::rmdir(oPath.c_str()) != 0)
         return errno == ENOTEMPTY || errno == EEXIST
                    ? ERROR_DIR_NOT_EMPTY
                    : files_internal::StatusOfPathError(errno, oPath);
+    // The folder's records go, and those of what was below it.
+    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sWindowsPath, true);
     return ERROR_SUCCESS;
 }
 

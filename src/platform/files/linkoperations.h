@@ -16,12 +16,15 @@ namespace platform
 QDPLATFORM_API LSTATUS IsSymbolicLink(std::u16string_view sWindowsPath, bool& fIsLink);
 
 /// Removes a symbolic link itself, never its target. ERROR_INVALID_PARAMETER
-/// when the entry is not a link.
+/// when the entry is not a link; ERROR_ACCESS_DENIED unless the thread's
+/// effective token may delete it (as DeleteFile judges it).
 QDPLATFORM_API LSTATUS DeleteSymbolicLink(std::u16string_view sWindowsPath);
 
 /// Removes an empty folder. ERROR_DIR_NOT_EMPTY when it holds entries,
 /// ERROR_DIRECTORY when the entry is a file or a link (a link to a folder is
-/// not the folder).
+/// not the folder), ERROR_ACCESS_DENIED unless the thread's effective token
+/// may delete it (as DeleteFile judges it). Its security records, and those
+/// of what was below it, go with it.
 QDPLATFORM_API LSTATUS RemoveDirectory(std::u16string_view sWindowsPath);
 
 /// Whether the real location of the path, with every link on the way

@@ -3,6 +3,7 @@
 
 #include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
 
@@ -21,6 +22,11 @@ namespace
 
 constexpr char16_t s_szRecordsKey[] = u"HKEY_LOCAL_MACHINE\\SYSTEM\\Security\\Objects\\";
 constexpr char16_t s_szLabelSidPrefix[] = u"S-1-16-";
+
+// Standard rights, as the security service numbers them.
+constexpr DWORD s_dwReadControl = 0x00020000;
+constexpr DWORD s_dwWriteDac = 0x00040000;
+constexpr DWORD s_dwWriteOwner = 0x00080000;
 
 std::u16string Ascii(const char* psz)
 {
@@ -352,6 +358,8 @@ bool MayUseHive(std::u16string_view sHive, const TokenInfo& oToken, DWORD dwDesi
 std::u16string FormatSecurityRecord(const SecurityRecord& oRecord)
 {
     std::u16string s;
+    if (!oRecord.sOwnerSid.empty())
+        s += u"O:" + oRecord.sOwnerSid;
     if (oRecord.fHasDacl)
     {
         s += u"D:";
@@ -385,6 +393,20 @@ bool ParseSecurityRecord(std::u16string_view sText, SecurityRecord& oRecord)
         uPos = uEnd + 1;
         return fOk;
     };
+    if (sText.substr(uPos, 2) == u"O:")
+    {
+        uPos += 2;
+        std::size_t uEnd = uPos;
+        if (uEnd < sText.size() && sText[uEnd] == u'S')
+            ++uEnd;
+        while (uEnd < sText.size() &&
+               (sText[uEnd] == u'-' || (sText[uEnd] >= u'0' && sText[uEnd] <= u'9')))
+            ++uEnd;
+        if (!IsSidText(sText.substr(uPos, uEnd - uPos)))
+            return false;
+        oRead.sOwnerSid.assign(sText.substr(uPos, uEnd - uPos));
+        uPos = uEnd;
+    }
     if (sText.substr(uPos, 2) == u"D:")
     {
         oRead.fHasDacl = true;
@@ -426,6 +448,199 @@ bool ParseSecurityRecord(std::u16string_view sText, SecurityRecord& oRecord)
     return true;
 }
 
+namespace
+{
+
+constexpr char16_t s_szRecordsPathUpper[] = u"HKEY_LOCAL_MACHINE\\SYSTEM\\SECURITY";
+
+// The local system and the administrators hold the privileges that take
+// ownership of any object and restore any security.
+bool IsPrivileged(const TokenInfo& oToken)
+{
+    return HoldsSid(oToken, SID_LOCAL_SYSTEM) || HoldsSid(oToken, SID_BUILTIN_ADMINISTRATORS);
+}
+
+// A record's key in the store and what it holds.
+LSTATUS WriteRecordValues(DWORD dwObjectType, const std::u16string& sUpperPath,
+                          const SecurityRecord& oRecord)
+{
+    const RegistryValue aoValues[] = {
+        {u"Path", REG_SZ, StringBytes(sUpperPath)},
+        {u"Descriptor", REG_SZ, StringBytes(FormatSecurityRecord(oRecord))},
+    };
+    return IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sUpperPath),
+                                                       aoValues);
+}
+
+// Every process sees the change at its next check.
+LSTATUS AnnounceChange()
+{
+    Cache().Clear();
+    return WriteNewStamp();
+}
+
+// The stored record with the parts `dwWhich` names taken from `oRecord`; a
+// record written for the first time gets `sFirstOwner` when it names no owner.
+LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sUpperPath,
+                      const SecurityRecord& oRecord, DWORD dwWhich,
+                      const std::u16string& sFirstOwner)
+{
+    SecurityRecord oStored;
+    bool fFound = false;
+    LSTATUS lStatus = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    if (lStatus != ERROR_SUCCESS && lStatus != ERROR_INVALID_DATA)
+        return lStatus;
+    if (dwWhich & OWNER_SECURITY_INFORMATION)
+        oStored.sOwnerSid = oRecord.sOwnerSid;
+    else if (oStored.sOwnerSid.empty())
+        oStored.sOwnerSid = sFirstOwner;
+    if (dwWhich & DACL_SECURITY_INFORMATION)
+    {
+        oStored.fHasDacl = oRecord.fHasDacl;
+        oStored.voDacl = oRecord.voDacl;
+    }
+    if (dwWhich & LABEL_SECURITY_INFORMATION)
+    {
+        oStored.fHasLabel = oRecord.fHasLabel;
+        oStored.dwIntegrityLevel = oRecord.dwIntegrityLevel;
+        oStored.bLabelFlags = oRecord.bLabelFlags;
+        oStored.dwLabelPolicy = oRecord.dwLabelPolicy;
+    }
+    lStatus = WriteRecordValues(dwObjectType, sUpperPath, oStored);
+    Cache().Clear();
+    return lStatus == ERROR_SUCCESS ? WriteNewStamp() : lStatus;
+}
+
+// Makes the cache belong to the store's present stamp; false when the stamp
+// cannot be read (a check that cannot be made denies).
+bool ValidateCache(std::uint64_t& uiStore, std::vector<std::uint8_t>& vbStamp)
+{
+    IRegistryStore& oStore = IRegistryStore::Default();
+    uiStore = IRegistryStore::GetDefaultGeneration();
+    RecordCache& oCache = Cache();
+    const std::uint64_t uiMark = oStore.GetWriteMark(s_szStampKey);
+    if (oCache.StampUnder(uiStore, uiMark, vbStamp))
+        return true;
+    DWORD dwStampType = 0;
+    const LSTATUS lStamp = oStore.QueryValue(s_szStampKey, s_szStampValue, dwStampType, vbStamp);
+    if (lStamp != ERROR_SUCCESS && lStamp != ERROR_FILE_NOT_FOUND)
+        return false;
+    if (lStamp == ERROR_FILE_NOT_FOUND)
+        vbStamp.clear();
+    oCache.Validate(uiStore, vbStamp, uiMark);
+    return true;
+}
+
+// The record that judges the object of the upper-cased path: the access
+// list and the label found apart, each on the object or else on its nearest
+// ancestor that has one (of which the object inherits the inheritable part,
+// marked inherited); a record that sets only a label keeps the list inherited
+// from above; the owner is the object's own. With `fInheritedOnly` the
+// object's own record is passed over: what it would have without one.
+// `sHive` gets the user hive's upper-cased name when the object lies in a
+// user's hive that has no list of its own to give. Bounded by the path's
+// length. ERROR_ACCESS_DENIED when a record cannot be read.
+LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sUpperPath, bool fInheritedOnly,
+                            SecurityRecord& oRecord, std::u16string& sHive)
+{
+    sHive.clear();
+    std::uint64_t uiStore = 0;
+    std::vector<std::uint8_t> vbStamp;
+    if (!ValidateCache(uiStore, vbStamp))
+        return ERROR_ACCESS_DENIED;
+    RecordCache& oCache = Cache();
+    const bool fUserHive =
+        dwObjectType == SE_REGISTRY_KEY && sUpperPath.starts_with(s_szUsersPrefix);
+    oRecord = SecurityRecord();
+    bool fDaclFound = false;
+    bool fLabelFound = false;
+    bool fOwn = true;
+    while (!(fDaclFound && fLabelFound))
+    {
+        const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
+        RecordCache::Entry oEntry;
+        if (!(fOwn && fInheritedOnly) && !oCache.Find(sKey, oEntry))
+        {
+            if (ReadOwnRecord(dwObjectType, sUpperPath, oEntry.oRecord, oEntry.fFound) !=
+                ERROR_SUCCESS)
+                return ERROR_ACCESS_DENIED;
+            oCache.Add(uiStore, vbStamp, sKey, oEntry);
+        }
+        const SecurityRecord& oFound = oEntry.oRecord;
+        if (oEntry.fFound && fOwn)
+            oRecord.sOwnerSid = oFound.sOwnerSid;
+        if (oEntry.fFound && oFound.fHasDacl && !fDaclFound)
+        {
+            fDaclFound = true;
+            oRecord.fHasDacl = true;
+            for (AccessEntry oAccess : oFound.voDacl)
+                if (fOwn || (oAccess.bFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
+                {
+                    if (!fOwn)
+                        oAccess.bFlags |= INHERITED_ACE;
+                    oRecord.voDacl.push_back(std::move(oAccess));
+                }
+        }
+        if (oEntry.fFound && oFound.fHasLabel && !fLabelFound)
+        {
+            fLabelFound = true;
+            if (fOwn || (oFound.bLabelFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
+            {
+                oRecord.fHasLabel = true;
+                oRecord.dwIntegrityLevel = oFound.dwIntegrityLevel;
+                oRecord.bLabelFlags = oFound.bLabelFlags | (fOwn ? 0 : INHERITED_ACE);
+                oRecord.dwLabelPolicy = oFound.dwLabelPolicy;
+            }
+        }
+        const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
+        if (fUserHive && uSeparator + 1 == std::size(s_szUsersPrefix) - 1)
+        {
+            if (!fDaclFound)  // a user's hive without a list of its own
+                sHive = sUpperPath.substr(std::size(s_szUsersPrefix) - 1);
+            break;
+        }
+        if (uSeparator == std::u16string::npos || uSeparator == 0)
+            break;
+        sUpperPath.resize(uSeparator);
+        fOwn = false;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Whether the calling thread may make the change of `dwWhich` to the record
+// of the upper-cased path, to the parts of `oNew`.
+LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sUpperPath,
+                            const SecurityRecord& oNew, DWORD dwWhich)
+{
+    if (dwObjectType == SE_REGISTRY_KEY && objectrecords::IsRecordsKeyPath(sUpperPath))
+        return objectrecords::IsLocalSystemCaller() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    const TokenInfo oToken = GetEffectiveTokenInfo();
+    if (IsPrivileged(oToken))
+        return ERROR_SUCCESS;
+    SecurityRecord oStored;
+    bool fFound = false;
+    if (ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    const bool fOwner = fFound && !oStored.sOwnerSid.empty() && HoldsSid(oToken, oStored.sOwnerSid);
+    DWORD dwNeeded = 0;
+    if (dwWhich & DACL_SECURITY_INFORMATION)
+        dwNeeded |= s_dwWriteDac;
+    if ((dwWhich & LABEL_SECURITY_INFORMATION) && !fOwner)
+        dwNeeded |= s_dwWriteOwner;
+    if (dwWhich & OWNER_SECURITY_INFORMATION)
+    {
+        dwNeeded |= s_dwWriteOwner;
+        if (!oNew.sOwnerSid.empty() && !HoldsSid(oToken, oNew.sOwnerSid))
+            return ERROR_ACCESS_DENIED;  // ownership is taken, never given
+    }
+    if ((dwWhich & LABEL_SECURITY_INFORMATION) && oNew.fHasLabel &&
+        oNew.dwIntegrityLevel > oToken.dwIntegrityLevel)
+        return ERROR_ACCESS_DENIED;
+    return dwNeeded == 0 ? ERROR_SUCCESS : CheckAccess(dwObjectType, sUpperPath, dwNeeded);
+}
+
+}  // namespace
+
 LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath, SecurityRecord& oRecord)
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
@@ -444,39 +659,35 @@ LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
     const std::u16string sUpperPath = UpperPath(sPath);
-    SecurityRecord oStored;
-    bool fFound = false;
-    LSTATUS lStatus = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
-    if (lStatus != ERROR_SUCCESS && lStatus != ERROR_INVALID_DATA)
-        return lStatus;
-    if (dwWhich & DACL_SECURITY_INFORMATION)
-    {
-        oStored.fHasDacl = oRecord.fHasDacl;
-        oStored.voDacl = oRecord.voDacl;
-    }
-    if (dwWhich & LABEL_SECURITY_INFORMATION)
-    {
-        oStored.fHasLabel = oRecord.fHasLabel;
-        oStored.dwIntegrityLevel = oRecord.dwIntegrityLevel;
-        oStored.bLabelFlags = oRecord.bLabelFlags;
-        oStored.dwLabelPolicy = oRecord.dwLabelPolicy;
-    }
-    const RegistryValue aoValues[] = {
-        {u"Path", REG_SZ, StringBytes(sUpperPath)},
-        {u"Descriptor", REG_SZ, StringBytes(FormatSecurityRecord(oStored))},
-    };
-    lStatus =
-        IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sUpperPath), aoValues);
-    Cache().Clear();
-    return lStatus == ERROR_SUCCESS ? WriteNewStamp() : lStatus;
+    if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sUpperPath, oRecord, dwWhich);
+        lCheck != ERROR_SUCCESS)
+        return lCheck;
+    // A user who gives an object its first record owns it; the records the
+    // local system and the administrators write stay as they give them.
+    const TokenInfo oToken = GetEffectiveTokenInfo();
+    return MergeAndWrite(dwObjectType, sUpperPath, oRecord, dwWhich,
+                         IsPrivileged(oToken) ? std::u16string() : oToken.sUserSid);
 }
 
 LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
+    const std::u16string sUpperPath = UpperPath(sPath);
+    SecurityRecord oStored;
+    bool fFound = false;
+    const LSTATUS lRead = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    if (lRead == ERROR_SUCCESS && !fFound)
+        return ERROR_SUCCESS;
+    // Removing a record is changing its list, and its label when it has one.
+    const DWORD dwWhich =
+        DACL_SECURITY_INFORMATION | (oStored.fHasLabel ? LABEL_SECURITY_INFORMATION : DWORD{0});
+    if (const LSTATUS lCheck =
+            CheckSecurityChange(dwObjectType, sUpperPath, SecurityRecord(), dwWhich);
+        lCheck != ERROR_SUCCESS)
+        return lCheck;
     const LSTATUS lStatus =
-        IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, UpperPath(sPath)));
+        IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sUpperPath));
     Cache().Clear();
     if (lStatus == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
@@ -495,7 +706,12 @@ bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenInfo& oToken, DWO
         return false;
     if (!oRecord.fHasDacl)
         return true;
-    DWORD dwGranted = 0;
+    // The owner reads and changes the list whatever the list says.
+    DWORD dwGranted = !oRecord.sOwnerSid.empty() && HoldsSid(oToken, oRecord.sOwnerSid)
+                          ? (s_dwReadControl | s_dwWriteDac)
+                          : 0;
+    if ((dwGranted & dwDesired) == dwDesired)
+        return true;
     for (const AccessEntry& oEntry : oRecord.voDacl)
     {
         if (!HoldsSid(oToken, oEntry.sSid))
@@ -520,78 +736,12 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
     // Every check that cannot be made denies: an unreadable stamp or record.
-    IRegistryStore& oStore = IRegistryStore::Default();
-    const std::uint64_t uiStore = IRegistryStore::GetDefaultGeneration();
-    RecordCache& oCache = Cache();
-    const std::uint64_t uiMark = oStore.GetWriteMark(s_szStampKey);
-    std::vector<std::uint8_t> vbStamp;
-    if (!oCache.StampUnder(uiStore, uiMark, vbStamp))
-    {
-        DWORD dwStampType = 0;
-        const LSTATUS lStamp =
-            oStore.QueryValue(s_szStampKey, s_szStampValue, dwStampType, vbStamp);
-        if (lStamp != ERROR_SUCCESS && lStamp != ERROR_FILE_NOT_FOUND)
-            return ERROR_ACCESS_DENIED;
-        oCache.Validate(uiStore, vbStamp, uiMark);
-    }
-
-    // The access list and the label are found apart, each on the object or
-    // else on its nearest ancestor that has one (of which the object inherits
-    // the inheritable part); a record that sets only a label keeps the list
-    // inherited from above. Bounded by the path's length.
-    std::u16string sUpperPath = UpperPath(sPath);
-    const bool fUserHive =
-        dwObjectType == SE_REGISTRY_KEY && sUpperPath.starts_with(s_szUsersPrefix);
     SecurityRecord oRecord;
-    bool fDaclFound = false;
-    bool fLabelFound = false;
-    bool fOwn = true;
-    bool fHiveWithoutDacl = false;
-    while (!(fDaclFound && fLabelFound))
-    {
-        const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
-        RecordCache::Entry oEntry;
-        if (!oCache.Find(sKey, oEntry))
-        {
-            if (ReadOwnRecord(dwObjectType, sUpperPath, oEntry.oRecord, oEntry.fFound) !=
-                ERROR_SUCCESS)
-                return ERROR_ACCESS_DENIED;
-            oCache.Add(uiStore, vbStamp, sKey, oEntry);
-        }
-        const SecurityRecord& oFound = oEntry.oRecord;
-        if (oEntry.fFound && oFound.fHasDacl && !fDaclFound)
-        {
-            fDaclFound = true;
-            oRecord.fHasDacl = true;
-            for (const AccessEntry& oAccess : oFound.voDacl)
-                if (fOwn || (oAccess.bFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
-                    oRecord.voDacl.push_back(oAccess);
-        }
-        if (oEntry.fFound && oFound.fHasLabel && !fLabelFound)
-        {
-            fLabelFound = true;
-            if (fOwn || (oFound.bLabelFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
-            {
-                oRecord.fHasLabel = true;
-                oRecord.dwIntegrityLevel = oFound.dwIntegrityLevel;
-                oRecord.bLabelFlags = oFound.bLabelFlags;
-                oRecord.dwLabelPolicy = oFound.dwLabelPolicy;
-            }
-        }
-        const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
-        if (fUserHive && uSeparator + 1 == std::size(s_szUsersPrefix) - 1)
-        {
-            fHiveWithoutDacl = !fDaclFound;  // a user's hive without a list of its own
-            break;
-        }
-        if (uSeparator == std::u16string::npos || uSeparator == 0)
-            break;
-        sUpperPath.resize(uSeparator);
-        fOwn = false;
-    }
+    std::u16string sHive;
+    if (FindEffectiveRecord(dwObjectType, UpperPath(sPath), false, oRecord, sHive) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     const TokenInfo oToken = GetEffectiveTokenInfo();
-    if (fHiveWithoutDacl && !MayUseHive(sUpperPath.substr(std::size(s_szUsersPrefix) - 1), oToken,
-                                        MapGenericRights(dwObjectType, dwDesired)))
+    if (!sHive.empty() && !MayUseHive(sHive, oToken, MapGenericRights(dwObjectType, dwDesired)))
         return ERROR_ACCESS_DENIED;
     for (AccessEntry& oAccess : oRecord.voDacl)
         oAccess.dwMask = MapGenericRights(dwObjectType, oAccess.dwMask);
@@ -599,5 +749,185 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
                ? ERROR_SUCCESS
                : ERROR_ACCESS_DENIED;
 }
+
+namespace objectrecords
+{
+
+namespace
+{
+
+// The records of one kind whose paths lie below the upper-cased path, each
+// with its path. Reads every record of that kind: records are few.
+LSTATUS FindRecordsBelow(DWORD dwObjectType, const std::u16string& sUpperPath,
+                         std::vector<std::pair<std::u16string, std::u16string>>& voFound)
+{
+    voFound.clear();
+    IRegistryStore& oStore = IRegistryStore::Default();
+    const std::u16string sFolder =
+        std::u16string(s_szRecordsKey) + (dwObjectType == SE_FILE_OBJECT ? u"Files" : u"Keys");
+    std::vector<std::u16string> vsRecords;
+    std::vector<RegistryValue> voValues;
+    LSTATUS lStatus = oStore.ListKey(sFolder, vsRecords, voValues);
+    if (lStatus == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    const std::u16string sPrefix = sUpperPath + u"\\";
+    for (const std::u16string& sRecord : vsRecords)
+    {
+        const std::u16string sKey = sFolder + u"\\" + sRecord;
+        DWORD dwType = 0;
+        std::vector<std::uint8_t> vbPath;
+        lStatus = oStore.QueryValue(sKey, u"Path", dwType, vbPath);
+        if (lStatus == ERROR_FILE_NOT_FOUND)
+            continue;
+        if (lStatus != ERROR_SUCCESS)
+            return lStatus;
+        std::u16string sPath = BytesString(vbPath);
+        if (sPath.starts_with(sPrefix))
+            voFound.emplace_back(sKey, std::move(sPath));
+    }
+    return ERROR_SUCCESS;
+}
+
+// Removes the record of exactly this path; fRemoved tells whether there was one.
+LSTATUS RemoveOwnRecord(DWORD dwObjectType, const std::u16string& sUpperPath, bool& fRemoved)
+{
+    fRemoved = false;
+    SecurityRecord oStored;
+    bool fFound = false;
+    const LSTATUS lRead = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    if (lRead == ERROR_SUCCESS && !fFound)
+        return ERROR_SUCCESS;
+    const LSTATUS lStatus =
+        IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sUpperPath));
+    if (lStatus == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    fRemoved = lStatus == ERROR_SUCCESS;
+    return lStatus;
+}
+
+bool SameSecurity(const SecurityRecord& o1, const SecurityRecord& o2)
+{
+    return o1.fHasDacl == o2.fHasDacl && o1.voDacl == o2.voDacl && o1.fHasLabel == o2.fHasLabel &&
+           (!o1.fHasLabel ||
+            (o1.dwIntegrityLevel == o2.dwIntegrityLevel && o1.bLabelFlags == o2.bLabelFlags &&
+             o1.dwLabelPolicy == o2.dwLabelPolicy));
+}
+
+std::u16string ParentOf(const std::u16string& sUpperPath)
+{
+    const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
+    return uSeparator == std::u16string::npos ? std::u16string() : sUpperPath.substr(0, uSeparator);
+}
+
+}  // namespace
+
+bool IsRecordsKeyPath(std::u16string_view sKeyPath)
+{
+    std::u16string sUpper = UpperPath(sKeyPath);
+    if (sUpper.starts_with(u"HKLM\\"))
+        sUpper = u"HKEY_LOCAL_MACHINE" + sUpper.substr(4);
+    const std::u16string_view sRecords(s_szRecordsPathUpper);
+    return sUpper.starts_with(sRecords) &&
+           (sUpper.size() == sRecords.size() || sUpper[sRecords.size()] == u'\\');
+}
+
+bool IsLocalSystemCaller()
+{
+    return GetEffectiveTokenInfo().sUserSid == SID_LOCAL_SYSTEM;
+}
+
+bool HoldsRestorePrivilege()
+{
+    return IsPrivileged(GetEffectiveTokenInfo());
+}
+
+LSTATUS SetRecordAsPlatform(DWORD dwObjectType, std::u16string_view sPath,
+                            const SecurityRecord& oRecord, DWORD dwWhich)
+{
+    if (!IsValidType(dwObjectType) || sPath.empty())
+        return ERROR_INVALID_PARAMETER;
+    return MergeAndWrite(dwObjectType, UpperPath(sPath), oRecord, dwWhich, std::u16string());
+}
+
+LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPath, bool fBelow)
+{
+    if (!IsValidType(dwObjectType) || sPath.empty())
+        return ERROR_INVALID_PARAMETER;
+    const std::u16string sUpperPath = UpperPath(sPath);
+    bool fChanged = false;
+    LSTATUS lStatus = RemoveOwnRecord(dwObjectType, sUpperPath, fChanged);
+    std::vector<std::pair<std::u16string, std::u16string>> voBelow;
+    if (lStatus == ERROR_SUCCESS && fBelow)
+        lStatus = FindRecordsBelow(dwObjectType, sUpperPath, voBelow);
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < voBelow.size(); ++i)
+    {
+        lStatus = IRegistryStore::Default().DeleteTree(voBelow[i].first);
+        if (lStatus == ERROR_FILE_NOT_FOUND)
+            lStatus = ERROR_SUCCESS;
+        fChanged = true;
+    }
+    if (!fChanged)
+        return lStatus;
+    const LSTATUS lAnnounce = AnnounceChange();
+    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+}
+
+LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFolder)
+{
+    const std::u16string sUpperFrom = UpperPath(sFrom);
+    const std::u16string sUpperTo = UpperPath(sTo);
+    if (sUpperFrom == sUpperTo)
+        return ERROR_SUCCESS;
+    // What the file had where it was, and what it would inherit where it goes.
+    SecurityRecord oOld;
+    SecurityRecord oInheritedThere;
+    std::u16string sHive;
+    if (FindEffectiveRecord(SE_FILE_OBJECT, sUpperFrom, false, oOld, sHive) != ERROR_SUCCESS ||
+        FindEffectiveRecord(SE_FILE_OBJECT, sUpperTo, true, oInheritedThere, sHive) !=
+            ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    SecurityRecord oOwn;
+    bool fHadOwn = false;
+    if (ReadOwnRecord(SE_FILE_OBJECT, sUpperFrom, oOwn, fHadOwn) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    const bool fKeep = fHadOwn || (ParentOf(sUpperFrom) != ParentOf(sUpperTo) &&
+                                   !SameSecurity(oOld, oInheritedThere));
+    std::vector<std::pair<std::u16string, std::u16string>> voBelow;
+    LSTATUS lStatus =
+        fFolder ? FindRecordsBelow(SE_FILE_OBJECT, sUpperFrom, voBelow) : ERROR_SUCCESS;
+    bool fChanged = false;
+    bool fRemoved = false;
+    if (lStatus == ERROR_SUCCESS)
+        lStatus = RemoveOwnRecord(SE_FILE_OBJECT, sUpperTo, fRemoved);  // the replaced file's
+    fChanged = fChanged || fRemoved;
+    if (lStatus == ERROR_SUCCESS && fKeep)
+    {
+        lStatus = WriteRecordValues(SE_FILE_OBJECT, sUpperTo, oOld);
+        fChanged = true;
+    }
+    if (lStatus == ERROR_SUCCESS)
+        lStatus = RemoveOwnRecord(SE_FILE_OBJECT, sUpperFrom, fRemoved);
+    fChanged = fChanged || fRemoved;
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < voBelow.size(); ++i)
+    {
+        const std::u16string sNewPath = sUpperTo + voBelow[i].second.substr(sUpperFrom.size());
+        SecurityRecord oBelow;
+        bool fFound = false;
+        lStatus = ReadOwnRecord(SE_FILE_OBJECT, voBelow[i].second, oBelow, fFound);
+        if (lStatus == ERROR_SUCCESS && fFound)
+            lStatus = WriteRecordValues(SE_FILE_OBJECT, sNewPath, oBelow);
+        if (lStatus == ERROR_SUCCESS)
+            lStatus = IRegistryStore::Default().DeleteTree(voBelow[i].first);
+        fChanged = true;
+    }
+    if (!fChanged)
+        return lStatus;
+    const LSTATUS lAnnounce = AnnounceChange();
+    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+}
+
+}  // namespace objectrecords
 
 }  // namespace platform

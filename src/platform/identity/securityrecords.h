@@ -8,7 +8,10 @@
 // path and the descriptor text), so that every process of the machine sees
 // what one of them set. An object without a record (nor an ancestor with
 // one) has no access list (all access for everyone) and no label (medium
-// integrity).
+// integrity). The records are the platform's: the registry API refuses
+// their keys to everyone but the local system, and they change only through
+// the functions here, which judge the caller, and through the deletion and
+// moving of the objects they belong to.
 #pragma once
 
 #include "platform/exports.h"
@@ -27,6 +30,7 @@ inline constexpr DWORD SE_FILE_OBJECT = 1;
 inline constexpr DWORD SE_REGISTRY_KEY = 4;
 
 /// Parts of a descriptor, as the security service numbers them.
+inline constexpr DWORD OWNER_SECURITY_INFORMATION = 0x00000001;
 inline constexpr DWORD DACL_SECURITY_INFORMATION = 0x00000004;
 inline constexpr DWORD LABEL_SECURITY_INFORMATION = 0x00000010;
 
@@ -61,8 +65,11 @@ struct AccessEntry
 
 /// The security of one object. Without an access list every token has every
 /// right; an empty list grants nothing. Without a label the object is medium.
+/// The owner (empty: none) may always read and change the list and the label,
+/// whatever the list says.
 struct SecurityRecord
 {
+    std::u16string sOwnerSid;
     bool fHasDacl = false;
     std::vector<AccessEntry> voDacl;
     bool fHasLabel = false;
@@ -73,9 +80,10 @@ struct SecurityRecord
     friend bool operator==(const SecurityRecord&, const SecurityRecord&) = default;
 };
 
-/// The record's text: "D:" and the entries "(A|D;flags;0xmask;sid)", then "S:" and
-/// the label "(ML;flags;0xpolicy;S-1-16-level)" when there is one; flags are
-/// "OI", "CI" and "ID" run together. "D:" alone is an empty list; no "D:" no list.
+/// The record's text: "O:" and the owner's SID when it has one, "D:" and the
+/// entries "(A|D;flags;0xmask;sid)", then "S:" and the label
+/// "(ML;flags;0xpolicy;S-1-16-level)" when there is one; flags are "OI", "CI"
+/// and "ID" run together. "D:" alone is an empty list; no "D:" no list.
 QDPLATFORM_API std::u16string FormatSecurityRecord(const SecurityRecord& oRecord);
 
 /// Reads the text FormatSecurityRecord writes; false (the record unchanged)
@@ -90,17 +98,31 @@ QDPLATFORM_API LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view
                                          SecurityRecord& oRecord);
 
 /// Replaces the parts of the object's record that `dwWhich` names
-/// (DACL_SECURITY_INFORMATION, LABEL_SECURITY_INFORMATION) by those of
-/// `oRecord`; the other parts stay.
+/// (OWNER_SECURITY_INFORMATION, DACL_SECURITY_INFORMATION,
+/// LABEL_SECURITY_INFORMATION) by those of `oRecord`; the other parts stay.
+/// The calling thread's effective token is judged as the security service
+/// judges it: the list needs WRITE_DAC on the object, the label and the owner
+/// WRITE_OWNER (the owner may change its object's list and label without
+/// them), a new owner is the caller or one of its groups, and a label is
+/// never above the caller's own level. The local
+/// system and the administrators may always (they hold the privileges that
+/// take ownership and restore). A record that another user writes for the
+/// first time is owned by that user. ERROR_ACCESS_DENIED when the check refuses; the records of
+/// "HKEY_LOCAL_MACHINE\SYSTEM\Security", where the records live, are the
+/// local system's alone.
 QDPLATFORM_API LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
                                          const SecurityRecord& oRecord, DWORD dwWhich);
 
-/// Removes the object's record (a deleted object leaves none behind).
+/// Removes the object's record, so that it inherits again: a change of its
+/// list, judged as SetSecurityRecord judges one (WRITE_DAC, and WRITE_OWNER
+/// when the record has a label). Deleting a key or a file through the
+/// platform removes its records and those of everything below it by itself.
 QDPLATFORM_API LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath);
 
 /// Whether `oToken` may use an object of record `oRecord` with the rights
 /// `dwDesired`: a token below the label's level is refused every writing
-/// right when the label forbids writing up; then the list is read in order,
+/// right when the label forbids writing up; the owner holds READ_CONTROL and
+/// WRITE_DAC before any entry is read; then the list is read in order,
 /// a deny entry for the token's user or groups refusing its rights, allow
 /// entries granting theirs, until every wanted right is granted.
 QDPLATFORM_API bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenInfo& oToken,

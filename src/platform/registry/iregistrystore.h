@@ -71,6 +71,13 @@ public:
     /// may not be written.
     virtual LSTATUS OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const = 0;
 
+    /// As OpenKey, and the key's creation serial: a number that no other key
+    /// of its hive had or will have, so that a key deleted and made again at
+    /// the same path is told from the one that was there (0 for
+    /// "HKEY_USERS" itself, which is no key).
+    virtual LSTATUS OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                                  std::uint64_t& uiSerial) const = 0;
+
     /// Counts, longest names and the time of the last change of the key.
     virtual LSTATUS QueryKeyInfo(std::u16string_view sKeyPath, RegistryKeyInfo& oInfo) const = 0;
 
@@ -113,6 +120,13 @@ public:
     /// on failure, none.
     virtual LSTATUS SetMultipleValues(std::u16string_view sKeyPath,
                                       std::span<const RegistryValue> voValues) = 0;
+
+    /// Writes the values as SetMultipleValues, in one step with the test that
+    /// the key exists and is the key of creation serial `uiSerial` (0: any
+    /// key of that path). ERROR_KEY_DELETED, nothing written, when it is not:
+    /// a missing key is never created.
+    virtual LSTATUS SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                                   std::span<const RegistryValue> voValues) = 0;
 
     /// Removes one value. ERROR_FILE_NOT_FOUND when the key or value is absent.
     virtual LSTATUS DeleteValue(std::u16string_view sKeyPath, std::u16string_view sName) = 0;

@@ -2,6 +2,7 @@
 // access rights, and the size-probe protocol of value reads.
 #include "platform/registry/registryapi.h"
 
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
@@ -30,6 +31,9 @@ struct KeyHandle
     // A mark of 0 tells nothing.
     std::uint64_t uiGeneration = 0;
     std::uint64_t uiMark = 0;
+    // The key's creation serial in that store: a key made again at the same
+    // path is another key, which the handle does not reach.
+    std::uint64_t uiSerial = 0;
 };
 
 class HandleTable final
@@ -52,6 +56,16 @@ public:
             return false;
         oHandle = it->second;
         return true;
+    }
+
+    // Keeps a newer write mark under which the handle's key was found to be
+    // still the same.
+    void Remark(HKEY hKey, std::uint64_t uiMark)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        const auto it = m_mapHandles.find(reinterpret_cast<std::uintptr_t>(hKey));
+        if (it != m_mapHandles.end())
+            it->second.uiMark = uiMark;
     }
 
     bool Remove(HKEY hKey)
@@ -149,15 +163,6 @@ bool Grants(const KeyHandle& oHandle, REGSAM samNeeded)
     return (oHandle.samGranted & samNeeded) == samNeeded;
 }
 
-// The handle of hKey when it grants the rights needed.
-LSTATUS ResolveGranting(HKEY hKey, REGSAM samNeeded, KeyHandle& oHandle)
-{
-    const LSTATUS lResult = Resolve(hKey, oHandle);
-    if (lResult == ERROR_SUCCESS && !Grants(oHandle, samNeeded))
-        return ERROR_ACCESS_DENIED;
-    return lResult;
-}
-
 std::u16string Join(const std::u16string& sPath, std::u16string_view sSubKey)
 {
     if (sSubKey.empty())
@@ -188,56 +193,98 @@ KeyHandle MarkedHandle(const std::u16string& sPath)
     return oHandle;
 }
 
-// Whether the key of an opened handle was deleted since.
-bool IsDeleted(const KeyHandle& oHandle)
+// Whether the key of an opened handle was deleted since: it is missing, or
+// the key at its path is another one (made again after a deletion). The
+// mark is read before the key is looked for, and kept for the handle when the
+// key is still its own.
+bool IsDeleted(HKEY hKey, KeyHandle& oHandle)
 {
     if (oHandle.fPredefined)
         return false;
     IRegistryStore& oStore = IRegistryStore::Default();
-    if (oHandle.uiMark != 0 && oHandle.uiGeneration == IRegistryStore::GetDefaultGeneration() &&
-        oStore.GetWriteMark(oHandle.sPath) == oHandle.uiMark)
+    const bool fSameStore = oHandle.uiGeneration == IRegistryStore::GetDefaultGeneration();
+    const std::uint64_t uiMark = oStore.GetWriteMark(oHandle.sPath);
+    if (oHandle.uiMark != 0 && fSameStore && uiMark == oHandle.uiMark)
         return false;
-    return oStore.OpenKey(oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND;
+    std::uint64_t uiSerial = 0;
+    const LSTATUS lResult = oStore.OpenKeySerial(oHandle.sPath, KEY_QUERY_VALUE, uiSerial);
+    if (lResult == ERROR_FILE_NOT_FOUND)
+        return true;
+    // A serial of another store tells nothing (a test replaced the store).
+    if (lResult == ERROR_SUCCESS && fSameStore && oHandle.uiSerial != 0 &&
+        uiSerial != oHandle.uiSerial)
+        return true;
+    if (lResult == ERROR_SUCCESS && fSameStore && uiMark != 0)
+    {
+        oHandle.uiMark = uiMark;
+        Handles().Remark(hKey, uiMark);
+    }
+    return false;
 }
 
 // A handle's key that is gone answers ERROR_KEY_DELETED.
-LSTATUS KeyDeletedOr(const KeyHandle& oHandle, LSTATUS lResult)
+LSTATUS KeyDeletedOr(HKEY hKey, KeyHandle& oHandle, LSTATUS lResult)
 {
-    if (lResult == ERROR_FILE_NOT_FOUND && IsDeleted(oHandle))
+    if (lResult == ERROR_FILE_NOT_FOUND && IsDeleted(hKey, oHandle))
         return ERROR_KEY_DELETED;
     return lResult;
 }
 
-// The parent's handle and the canonical path of its subkey.
+// The handle of hKey when it grants the rights needed and its key is still
+// there.
+LSTATUS ResolveGranting(HKEY hKey, REGSAM samNeeded, KeyHandle& oHandle)
+{
+    const LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult == ERROR_SUCCESS && !Grants(oHandle, samNeeded))
+        return ERROR_ACCESS_DENIED;
+    if (lResult == ERROR_SUCCESS && IsDeleted(hKey, oHandle))
+        return ERROR_KEY_DELETED;
+    return lResult;
+}
+
+// The parent's handle, while its key is still there, and the canonical path
+// of its subkey.
 LSTATUS ResolveSubKey(HKEY hParent, std::u16string_view sSubKey, KeyHandle& oParent,
                       std::u16string& sPath)
 {
     const LSTATUS lResult = Resolve(hParent, oParent);
     if (lResult != ERROR_SUCCESS)
         return lResult;
+    if (IsDeleted(hParent, oParent))
+        return ERROR_KEY_DELETED;
     return Canonical(Join(oParent.sPath, sSubKey), sPath);
+}
+
+// The keys that hold the security records are the platform's: only the local
+// system reaches them through handles, whatever their lists say.
+bool IsRefusedRecordsKey(const std::u16string& sPath)
+{
+    return objectrecords::IsRecordsKeyPath(sPath) && !objectrecords::IsLocalSystemCaller();
 }
 
 // The access check of the thread's effective token on an existing key.
 LSTATUS CheckKeyAccess(const std::u16string& sPath, REGSAM samGranted)
 {
+    if (IsRefusedRecordsKey(sPath))
+        return ERROR_ACCESS_DENIED;
     return CheckAccess(SE_REGISTRY_KEY, sPath, samGranted);
 }
 
 // Opens an existing key for a new handle, checking the effective token's
 // access; MAXIMUM_ALLOWED gets every right the hive and the key allow, at
 // least reading.
-LSTATUS OpenForHandle(const std::u16string& sPath, REGSAM samDesired, REGSAM& samGranted)
+LSTATUS OpenForHandle(const std::u16string& sPath, REGSAM samDesired, REGSAM& samGranted,
+                      std::uint64_t& uiSerial)
 {
     IRegistryStore& oStore = IRegistryStore::Default();
     samGranted = RegistryMapAccess(samDesired);
-    LSTATUS lResult = oStore.OpenKey(sPath, samGranted);
+    LSTATUS lResult = oStore.OpenKeySerial(sPath, samGranted, uiSerial);
     if (lResult == ERROR_SUCCESS)
         lResult = CheckKeyAccess(sPath, samGranted);
     if (lResult == ERROR_ACCESS_DENIED && (samDesired & MAXIMUM_ALLOWED) != 0)
     {
         samGranted = KEY_READ;
-        lResult = oStore.OpenKey(sPath, samGranted);
+        lResult = oStore.OpenKeySerial(sPath, samGranted, uiSerial);
         if (lResult == ERROR_SUCCESS)
             lResult = CheckKeyAccess(sPath, samGranted);
     }
@@ -299,14 +346,12 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
     IRegistryStore& oStore = IRegistryStore::Default();
     KeyHandle oHandle = MarkedHandle(sPath);
     REGSAM samGranted = 0;
-    lResult = OpenForHandle(sPath, samDesired, samGranted);
+    lResult = OpenForHandle(sPath, samDesired, samGranted, oHandle.uiSerial);
     DWORD dwDisposition = REG_OPENED_EXISTING_KEY;
     if (lResult == ERROR_FILE_NOT_FOUND)
     {
-        if (!Grants(oParent, KEY_CREATE_SUB_KEY))
+        if (!Grants(oParent, KEY_CREATE_SUB_KEY) || IsRefusedRecordsKey(sPath))
             return ERROR_ACCESS_DENIED;
-        if (IsDeleted(oParent))
-            return ERROR_KEY_DELETED;
         if ((lResult = CheckCreateAccess(sPath)) != ERROR_SUCCESS)
             return lResult;
         bool fCreated = false;
@@ -318,6 +363,8 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
             NoteChange();
             if (fCreated)
                 dwDisposition = REG_CREATED_NEW_KEY;
+            // The key made, or the one another process made at the same moment.
+            lResult = oStore.OpenKeySerial(sPath, KEY_QUERY_VALUE, oHandle.uiSerial);
         }
     }
     if (lResult != ERROR_SUCCESS)
@@ -341,7 +388,8 @@ LSTATUS RegistryOpenKey(HKEY hParent, std::u16string_view sSubKey, REGSAM samDes
     if (lResult != ERROR_SUCCESS)
         return lResult;
     KeyHandle oHandle = MarkedHandle(sPath);
-    if ((lResult = OpenForHandle(sPath, samDesired, oHandle.samGranted)) != ERROR_SUCCESS)
+    if ((lResult = OpenForHandle(sPath, samDesired, oHandle.samGranted, oHandle.uiSerial)) !=
+        ERROR_SUCCESS)
         return lResult;
     *phResult = Handles().Add(std::move(oHandle));
     return ERROR_SUCCESS;
@@ -357,7 +405,8 @@ LSTATUS RegistryOpenCurrentUser(REGSAM samDesired, HKEY* phResult)
     if (lResult != ERROR_SUCCESS)
         return lResult;
     KeyHandle oHandle = MarkedHandle(sPath);
-    if ((lResult = OpenForHandle(sPath, samDesired, oHandle.samGranted)) != ERROR_SUCCESS)
+    if ((lResult = OpenForHandle(sPath, samDesired, oHandle.samGranted, oHandle.uiSerial)) !=
+        ERROR_SUCCESS)
         return lResult;
     *phResult = Handles().Add(std::move(oHandle));
     return ERROR_SUCCESS;
@@ -400,7 +449,7 @@ LSTATUS RegistryQueryValue(HKEY hKey, std::u16string_view sName, DWORD* pdwType,
         lResult = IRegistryStore::Default().QueryValue(oHandle.sPath, sName, oProbe.dwType,
                                                        oProbe.vbData);
         if (lResult != ERROR_SUCCESS)
-            return KeyDeletedOr(oHandle, lResult);
+            return KeyDeletedOr(hKey, oHandle, lResult);
     }
 
     const DWORD cbValue = static_cast<DWORD>(oProbe.vbData.size());
@@ -427,8 +476,8 @@ LSTATUS RegistryQueryValue(HKEY hKey, std::u16string_view sName, DWORD* pdwType,
 namespace
 {
 
-/// Writes values of the key of `hKey` through `fnWrite(store, path)` once the
-/// handle is granted KEY_SET_VALUE.
+/// Writes values of the key of `hKey` through `fnWrite(store, path, serial)`
+/// once the handle is granted KEY_SET_VALUE.
 template <typename Write>
 LSTATUS WriteValuesOfKey(HKEY hKey, Write&& fnWrite)
 {
@@ -436,10 +485,12 @@ LSTATUS WriteValuesOfKey(HKEY hKey, Write&& fnWrite)
     LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    // The store would create a missing key; a handle's deleted key stays gone.
-    if (IsDeleted(oHandle))
-        return ERROR_KEY_DELETED;
-    lResult = fnWrite(IRegistryStore::Default(), oHandle.sPath);
+    // Written only into the handle's own key, in one step with the test that
+    // it is still there: a deleted key stays gone, a key made again at its
+    // path is another key. (A serial of another store tells nothing.)
+    const bool fOwnSerial =
+        !oHandle.fPredefined && oHandle.uiGeneration == IRegistryStore::GetDefaultGeneration();
+    lResult = fnWrite(IRegistryStore::Default(), oHandle.sPath, fOwnSerial ? oHandle.uiSerial : 0);
     NoteChange();
     return lResult;
 }
@@ -452,20 +503,22 @@ LSTATUS RegistrySetValue(HKEY hKey, std::u16string_view sName, DWORD dwType, con
     ForgetProbes();
     if (pbData == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
-    return WriteValuesOfKey(hKey,
-                            [&](IRegistryStore& oStore, const std::u16string& sPath)
-                            {
-                                return oStore.SetValue(
-                                    sPath, sName, dwType,
-                                    std::span<const std::uint8_t>(pbData, pbData ? cbData : 0));
-                            });
+    RegistryValue oValue{std::u16string(sName), dwType,
+                         std::vector<std::uint8_t>(pbData, pbData + (pbData ? cbData : 0))};
+    return WriteValuesOfKey(
+        hKey,
+        [&](IRegistryStore& oStore, const std::u16string& sPath, std::uint64_t uiSerial) {
+            return oStore.SetValuesOfKey(sPath, uiSerial,
+                                         std::span<const RegistryValue>(&oValue, 1));
+        });
 }
 
 LSTATUS RegistrySetValues(HKEY hKey, std::span<const RegistryValue> voValues)
 {
     ForgetProbes();
-    return WriteValuesOfKey(hKey, [&](IRegistryStore& oStore, const std::u16string& sPath)
-                            { return oStore.SetMultipleValues(sPath, voValues); });
+    return WriteValuesOfKey(
+        hKey, [&](IRegistryStore& oStore, const std::u16string& sPath, std::uint64_t uiSerial)
+        { return oStore.SetValuesOfKey(sPath, uiSerial, voValues); });
 }
 
 LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)
@@ -477,23 +530,80 @@ LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)
         return lResult;
     lResult = IRegistryStore::Default().DeleteValue(oHandle.sPath, sName);
     NoteChange();
-    return KeyDeletedOr(oHandle, lResult);
+    return KeyDeletedOr(hKey, oHandle, lResult);
 }
 
 namespace
 {
 
-// Runs a deletion of the store on the path of a subkey of a handle's key.
-LSTATUS DeleteBelow(HKEY hKey, std::u16string_view sSubKey,
-                    LSTATUS (IRegistryStore::*pfnDelete)(std::u16string_view))
+// The key of sPath and, with fTree, every key below it, each before its
+// subkeys; ERROR_FILE_NOT_FOUND when the key is missing. Bounded by the
+// tree's size.
+LSTATUS ListTree(const std::u16string& sPath, bool fTree, std::vector<std::u16string>& vsKeys)
+{
+    IRegistryStore& oStore = IRegistryStore::Default();
+    vsKeys.assign(1, sPath);
+    for (std::size_t i = 0; i < vsKeys.size(); ++i)
+    {
+        std::vector<std::u16string> vsSubKeys;
+        std::vector<RegistryValue> voValues;
+        const LSTATUS lResult = oStore.ListKey(vsKeys[i], vsSubKeys, voValues);
+        if (lResult == ERROR_FILE_NOT_FOUND && i > 0)
+            continue;  // deleted meanwhile
+        if (lResult != ERROR_SUCCESS)
+            return lResult;
+        if (!fTree)
+            break;
+        const std::u16string sParent = vsKeys[i];
+        for (const std::u16string& sName : vsSubKeys)
+            vsKeys.push_back(sParent + u"\\" + sName);
+    }
+    return ERROR_SUCCESS;
+}
+
+// The access check of the thread's effective token on every key of a tree;
+// with fRestore, the holders of the restore privilege pass (the records'
+// keys stay the local system's).
+LSTATUS CheckTreeAccess(const std::vector<std::u16string>& vsKeys, REGSAM samNeeded, bool fRestore)
+{
+    const bool fPrivileged = fRestore && objectrecords::HoldsRestorePrivilege();
+    for (const std::u16string& sKey : vsKeys)
+    {
+        if (IsRefusedRecordsKey(sKey))
+            return ERROR_ACCESS_DENIED;
+        if (fPrivileged)
+            continue;
+        if (const LSTATUS lResult = CheckKeyAccess(sKey, samNeeded); lResult != ERROR_SUCCESS)
+            return lResult;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Deletes a subkey of a handle's key, or its tree: as the security service
+// opens each key for deleting, every key deleted must grant DELETE (and, in a
+// tree, the reading of its subkeys and values) to the thread's effective
+// token, unless it holds the restore privilege. The records of the keys
+// deleted go with them.
+LSTATUS DeleteBelow(HKEY hKey, std::u16string_view sSubKey, bool fTree)
 {
     ForgetProbes();
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
+    std::u16string sPath;
+    LSTATUS lResult = ResolveSubKey(hKey, sSubKey, oHandle, sPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    lResult = (IRegistryStore::Default().*pfnDelete)(Join(oHandle.sPath, sSubKey));
+    std::vector<std::u16string> vsKeys;
+    lResult = ListTree(sPath, fTree, vsKeys);
+    if (lResult == ERROR_SUCCESS)
+        lResult = CheckTreeAccess(
+            vsKeys, fTree ? DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE : DELETE, true);
+    if (lResult != ERROR_SUCCESS && lResult != ERROR_FILE_NOT_FOUND)
+        return lResult;
+    IRegistryStore& oStore = IRegistryStore::Default();
+    lResult = fTree ? oStore.DeleteTree(sPath) : oStore.DeleteKey(sPath);
     NoteChange();
+    if (lResult == ERROR_SUCCESS)
+        objectrecords::DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, sPath, true);
     return lResult;
 }
 
@@ -501,12 +611,12 @@ LSTATUS DeleteBelow(HKEY hKey, std::u16string_view sSubKey,
 
 LSTATUS RegistryDeleteKey(HKEY hKey, std::u16string_view sSubKey)
 {
-    return DeleteBelow(hKey, sSubKey, &IRegistryStore::DeleteKey);
+    return DeleteBelow(hKey, sSubKey, false);
 }
 
 LSTATUS RegistryDeleteTree(HKEY hKey, std::u16string_view sSubKey)
 {
-    return DeleteBelow(hKey, sSubKey, &IRegistryStore::DeleteTree);
+    return DeleteBelow(hKey, sSubKey, true);
 }
 
 LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey, HKEY hDestination)
@@ -521,6 +631,16 @@ LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey, HKEY hDestin
         return lResult;
     if (!Grants(oDestination, KEY_CREATE_SUB_KEY | KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
+    // Every key copied is read as the thread's effective token may read it.
+    std::u16string sSourcePath;
+    if ((lResult = Canonical(Join(oSource.sPath, sSubKey), sSourcePath)) != ERROR_SUCCESS)
+        return lResult;
+    std::vector<std::u16string> vsKeys;
+    lResult = ListTree(sSourcePath, true, vsKeys);
+    if (lResult == ERROR_SUCCESS)
+        lResult = CheckTreeAccess(vsKeys, KEY_READ, false);
+    if (lResult != ERROR_SUCCESS && lResult != ERROR_FILE_NOT_FOUND)
+        return lResult;
     lResult = IRegistryStore::Default().CopyTree(Join(oSource.sPath, sSubKey), oDestination.sPath);
     NoteChange();
     return lResult;
@@ -538,7 +658,7 @@ LSTATUS RegistryEnumKey(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchNam
     std::u16string sName;
     lResult = IRegistryStore::Default().EnumKey(oHandle.sPath, dwIndex, sName);
     if (lResult != ERROR_SUCCESS)
-        return KeyDeletedOr(oHandle, lResult);
+        return KeyDeletedOr(hKey, oHandle, lResult);
     if (sName.size() + 1 > *pcchName)
         return ERROR_MORE_DATA;
     CopyName(sName, pszName);
@@ -557,7 +677,7 @@ LSTATUS RegistryListSubKeys(HKEY hKey, std::vector<std::u16string>& vsNames)
     std::vector<RegistryValue> voValues;
     lResult = IRegistryStore::Default().ListKey(oHandle.sPath, vsSubKeys, voValues);
     if (lResult != ERROR_SUCCESS)
-        return KeyDeletedOr(oHandle, lResult);
+        return KeyDeletedOr(hKey, oHandle, lResult);
     vsNames = std::move(vsSubKeys);
     return ERROR_SUCCESS;
 }
@@ -575,7 +695,7 @@ LSTATUS RegistryEnumValue(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchN
     RegistryValue oValue;
     lResult = IRegistryStore::Default().EnumValue(oHandle.sPath, dwIndex, oValue);
     if (lResult != ERROR_SUCCESS)
-        return KeyDeletedOr(oHandle, lResult);
+        return KeyDeletedOr(hKey, oHandle, lResult);
     const DWORD cbValue = static_cast<DWORD>(oValue.vbData.size());
     const bool fNameFits = oValue.sName.size() + 1 <= *pcchName;
     const bool fDataFits = pbData == nullptr || *pcbData >= cbValue;
@@ -604,7 +724,7 @@ LSTATUS RegistryQueryInfoKey(HKEY hKey, DWORD* pcSubKeys, DWORD* pcchMaxSubKeyLe
     RegistryKeyInfo oInfo;
     lResult = IRegistryStore::Default().QueryKeyInfo(oHandle.sPath, oInfo);
     if (lResult != ERROR_SUCCESS)
-        return KeyDeletedOr(oHandle, lResult);
+        return KeyDeletedOr(hKey, oHandle, lResult);
     if (pcSubKeys != nullptr)
         *pcSubKeys = oInfo.dwSubKeys;
     if (pcchMaxSubKeyLen != nullptr)
@@ -659,7 +779,7 @@ LSTATUS RegistryQueryMultipleValues(HKEY hKey, VALENTW* aoValues, DWORD nValues,
         lResult =
             IRegistryStore::Default().QueryMultipleValues(oHandle.sPath, vsNames, oProbe.voValues);
         if (lResult != ERROR_SUCCESS)
-            return KeyDeletedOr(oHandle, lResult);
+            return KeyDeletedOr(hKey, oHandle, lResult);
     }
 
     std::size_t cbTotal = 0;

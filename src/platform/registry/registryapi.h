@@ -81,7 +81,12 @@ QDPLATFORM_API LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubK
 /// Opens an existing subkey; ERROR_FILE_NOT_FOUND when it is missing,
 /// ERROR_ACCESS_DENIED when the access check of the thread's effective token
 /// refuses the rights asked for (MAXIMUM_ALLOWED: every right, else reading).
-/// The rights are checked here only: a handle keeps what it was granted.
+/// The rights are checked here only: a handle keeps what it was granted, for
+/// its own key: once that key is deleted, every call on the handle answers
+/// ERROR_KEY_DELETED, also when another key was made at its path since (a
+/// handle knows its key by its creation serial). The keys of
+/// "HKEY_LOCAL_MACHINE\SYSTEM\Security", which hold the security records,
+/// are opened, made, deleted and copied for the local system alone.
 QDPLATFORM_API LSTATUS RegistryOpenKey(HKEY hParent, std::u16string_view sSubKey, REGSAM samDesired,
                                        HKEY* phResult);
 
@@ -121,14 +126,20 @@ QDPLATFORM_API LSTATUS RegistrySetValues(HKEY hKey, std::span<const RegistryValu
 /// Removes a value. Needs KEY_SET_VALUE.
 QDPLATFORM_API LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName);
 
-/// Removes a subkey that has no subkeys (ERROR_ACCESS_DENIED otherwise).
+/// Removes a subkey that has no subkeys (ERROR_ACCESS_DENIED otherwise). The
+/// subkey must grant DELETE to the thread's effective token (the local system
+/// and the administrators may always); its security records go with it.
 QDPLATFORM_API LSTATUS RegistryDeleteKey(HKEY hKey, std::u16string_view sSubKey);
 
-/// Removes a subkey with its whole tree.
+/// Removes a subkey with its whole tree. Every key of the tree must grant
+/// DELETE, KEY_ENUMERATE_SUB_KEYS and KEY_QUERY_VALUE to the thread's
+/// effective token (the local system and the administrators may always);
+/// the security records of the tree go with it.
 QDPLATFORM_API LSTATUS RegistryDeleteTree(HKEY hKey, std::u16string_view sSubKey);
 
 /// Copies the values and subkeys of subkey sSubKey of hSource, with their
-/// trees, into hDestination, which needs KEY_CREATE_SUB_KEY and KEY_SET_VALUE.
+/// trees, into hDestination, which needs KEY_CREATE_SUB_KEY and KEY_SET_VALUE;
+/// every key copied must grant KEY_READ to the thread's effective token.
 QDPLATFORM_API LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey,
                                         HKEY hDestination);
 

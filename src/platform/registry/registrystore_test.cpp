@@ -285,6 +285,34 @@ TEST_P(RegistryStoreContractTest, DeletingKeepsTreesWholeOrRemovesThemWhole)
     EXPECT_EQ(vbData, Bytes{2});
 }
 
+TEST_P(RegistryStoreContractTest, AKeyMadeAgainAtItsPathIsAnotherKey)
+{
+    std::uint64_t uiFirst = 0;
+    ASSERT_EQ(Store().CreateKey(u"HKLM\\Again", false, KEY_ALL_ACCESS, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(Store().OpenKeySerial(u"HKLM\\AGAIN", KEY_READ, uiFirst), ERROR_SUCCESS);
+    const RegistryValue aoValue[] = {{u"V", REG_BINARY, Bytes{1}}};
+    EXPECT_EQ(Store().SetValuesOfKey(u"HKLM\\Again", uiFirst, aoValue), ERROR_SUCCESS);
+
+    // Deleted: nothing is written and the key is not made again.
+    ASSERT_EQ(Store().DeleteTree(u"HKLM\\Again"), ERROR_SUCCESS);
+    EXPECT_EQ(Store().SetValuesOfKey(u"HKLM\\Again", uiFirst, aoValue), ERROR_KEY_DELETED);
+    EXPECT_EQ(Store().SetValuesOfKey(u"HKLM\\Again", 0, aoValue), ERROR_KEY_DELETED);
+    EXPECT_EQ(Store().OpenKey(u"HKLM\\Again", KEY_READ), ERROR_FILE_NOT_FOUND);
+
+    // Made again: another serial, which the first one's writes do not reach.
+    std::uint64_t uiSecond = 0;
+    ASSERT_EQ(Store().CreateKey(u"HKLM\\Again", false, KEY_ALL_ACCESS, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(Store().OpenKeySerial(u"HKLM\\Again", KEY_READ, uiSecond), ERROR_SUCCESS);
+    EXPECT_NE(uiSecond, uiFirst);
+    EXPECT_EQ(Store().SetValuesOfKey(u"HKLM\\Again", uiFirst, aoValue), ERROR_KEY_DELETED);
+    DWORD dwType = 0;
+    Bytes vbData;
+    EXPECT_EQ(Store().QueryValue(u"HKLM\\Again", u"V", dwType, vbData), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Store().SetValuesOfKey(u"HKLM\\Again", uiSecond, aoValue), ERROR_SUCCESS);
+    EXPECT_EQ(Store().QueryValue(u"HKLM\\Again", u"V", dwType, vbData), ERROR_SUCCESS);
+    EXPECT_EQ(Store().OpenKeySerial(u"HKLM\\Missing", KEY_READ, uiFirst), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_P(RegistryStoreContractTest, CopyTreeCopiesValuesAndSubkeysAcrossHives)
 {
     ASSERT_EQ(Store().SetValue(u"HKLM\\Source", u"Top", REG_SZ, Utf16z(u"top")), ERROR_SUCCESS);

@@ -254,15 +254,32 @@ LSTATUS SqliteRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
 
 LSTATUS SqliteRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const
 {
+    std::uint64_t uiSerial = 0;
+    return OpenKeySerial(sKeyPath, samDesired, uiSerial);
+}
+
+LSTATUS SqliteRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                                           std::uint64_t& uiSerial) const
+{
     return RunOnKey(
         sKeyPath, TransactionEnum::None,
-        AtUsers([&] { return registrystorechecks::OpenKeyAtUsers(samDesired); }),
+        AtUsers(
+            [&]
+            {
+                const LSTATUS lResult = registrystorechecks::OpenKeyAtUsers(samDesired);
+                if (lResult == ERROR_SUCCESS)
+                    uiSerial = 0;
+                return lResult;
+            }),
         [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
         {
+            // A key's row id: the keys table counts ids up and never gives one twice.
             sqlite3_int64 iId = 0;
             const LSTATUS lFind = oHive.FindKey(sPath, iId, nullptr, false);
             if (lFind == ERROR_SUCCESS && oHive.IsReadOnly() && AsksForWriting(samDesired))
                 return ERROR_ACCESS_DENIED;
+            if (lFind == ERROR_SUCCESS)
+                uiSerial = static_cast<std::uint64_t>(iId);
             return lFind;
         });
 }
@@ -465,17 +482,44 @@ LSTATUS SqliteRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16stri
 LSTATUS SqliteRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
                                                std::span<const RegistryValue> voValues)
 {
+    return WriteValues(sKeyPath, voValues, nullptr);
+}
+
+LSTATUS SqliteRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                                            std::span<const RegistryValue> voValues)
+{
+    return WriteValues(sKeyPath, voValues, &uiSerial);
+}
+
+LSTATUS SqliteRegistryStore::WriteValues(std::u16string_view sKeyPath,
+                                         std::span<const RegistryValue> voValues,
+                                         const std::uint64_t* puiSerial)
+{
     return RunOnKey(
         sKeyPath, TransactionEnum::Write,
         [&](const RegistryPath& oPath)
         { return registrystorechecks::RefuseSetValues(oPath, voValues); },
-        [&](Hive& oHive, const RegistryPath& oPath, const std::string&) -> LSTATUS
+        [&](Hive& oHive, const RegistryPath& oPath, const std::string& sPath) -> LSTATUS
         {
             sqlite3_int64 iId = 0;
-            bool fVolatile = false;
-            bool fCreated = false;
-            LSTATUS lStep = oHive.MakeKey(oPath.GetComponents(), VolatilityEnum::Inherit, iId,
-                                          fVolatile, fCreated);
+            LSTATUS lStep = ERROR_SUCCESS;
+            if (puiSerial != nullptr)
+            {
+                // Only into the key of that serial, in the transaction of the
+                // write: a key deleted meanwhile is never made again.
+                lStep = oHive.FindKey(sPath, iId, nullptr, true);
+                if (lStep == ERROR_FILE_NOT_FOUND ||
+                    (lStep == ERROR_SUCCESS && *puiSerial != 0 &&
+                     static_cast<std::uint64_t>(iId) != *puiSerial))
+                    return ERROR_KEY_DELETED;
+            }
+            else
+            {
+                bool fVolatile = false;
+                bool fCreated = false;
+                lStep = oHive.MakeKey(oPath.GetComponents(), VolatilityEnum::Inherit, iId,
+                                      fVolatile, fCreated);
+            }
             for (std::size_t i = 0; lStep == ERROR_SUCCESS && i < voValues.size(); ++i)
                 lStep = oHive.UpsertValue(iId, voValues[i].sName, voValues[i].dwType,
                                           voValues[i].vbData);

@@ -58,6 +58,8 @@ public:
     LSTATUS CreateKey(std::u16string_view sKeyPath, bool fVolatile, REGSAM samDesired,
                       bool* pfCreated) override;
     LSTATUS OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const override;
+    LSTATUS OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                          std::uint64_t& uiSerial) const override;
     LSTATUS QueryKeyInfo(std::u16string_view sKeyPath, RegistryKeyInfo& oInfo) const override;
     LSTATUS EnumKey(std::u16string_view sKeyPath, DWORD dwIndex,
                     std::u16string& sName) const override;
@@ -74,6 +76,8 @@ public:
                      std::span<const std::uint8_t> vbData) override;
     LSTATUS SetMultipleValues(std::u16string_view sKeyPath,
                               std::span<const RegistryValue> voValues) override;
+    LSTATUS SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                           std::span<const RegistryValue> voValues) override;
     LSTATUS DeleteValue(std::u16string_view sKeyPath, std::u16string_view sName) override;
     LSTATUS DeleteKey(std::u16string_view sKeyPath) override;
     LSTATUS DeleteTree(std::u16string_view sKeyPath) override;
@@ -120,6 +124,10 @@ private:
     template <class Answer, class Fn>
     LSTATUS RunOnKey(std::u16string_view sKeyPath, TransactionEnum eTransaction, Answer&& fnAnswer,
                      Fn&& fn) const;
+    /// Writes values into the key, made when missing; with a serial, only into
+    /// the key of that serial (0: any), never made (ERROR_KEY_DELETED).
+    LSTATUS WriteValues(std::u16string_view sKeyPath, std::span<const RegistryValue> voValues,
+                        const std::uint64_t* puiSerial);
 
     Options m_oOptions;
     mutable std::mutex m_mtxHives;  ///< guards m_mapHives

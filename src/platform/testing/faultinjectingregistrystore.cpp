@@ -124,6 +124,15 @@ LSTATUS FaultInjectingRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSA
     return lFault != ERROR_SUCCESS ? lFault : m_oInner.OpenKey(sKeyPath, samDesired);
 }
 
+LSTATUS FaultInjectingRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                                                   std::uint64_t& uiSerial) const
+{
+    // Counted as the opening of the key that it is.
+    const LSTATUS lFault = Check(OperationEnum::OpenKey, sKeyPath);
+    return lFault != ERROR_SUCCESS ? lFault
+                                   : m_oInner.OpenKeySerial(sKeyPath, samDesired, uiSerial);
+}
+
 LSTATUS FaultInjectingRegistryStore::QueryKeyInfo(std::u16string_view sKeyPath,
                                                   RegistryKeyInfo& oInfo) const
 {
@@ -183,6 +192,17 @@ LSTATUS FaultInjectingRegistryStore::SetMultipleValues(std::u16string_view sKeyP
 {
     const LSTATUS lFault = Check(OperationEnum::SetMultipleValues, sKeyPath);
     return lFault != ERROR_SUCCESS ? lFault : m_oInner.SetMultipleValues(sKeyPath, voValues);
+}
+
+LSTATUS FaultInjectingRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath,
+                                                    std::uint64_t uiSerial,
+                                                    std::span<const RegistryValue> voValues)
+{
+    // Counted as the write it stands for: one value or several.
+    const LSTATUS lFault =
+        Check(voValues.size() == 1 ? OperationEnum::SetValue : OperationEnum::SetMultipleValues,
+              sKeyPath);
+    return lFault != ERROR_SUCCESS ? lFault : m_oInner.SetValuesOfKey(sKeyPath, uiSerial, voValues);
 }
 
 LSTATUS FaultInjectingRegistryStore::DeleteValue(std::u16string_view sKeyPath,

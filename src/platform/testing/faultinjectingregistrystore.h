@@ -19,7 +19,8 @@ namespace platform
 class QDPLATFORM_API FaultInjectingRegistryStore final : public IRegistryStore
 {
 public:
-    /// The operations of IRegistryStore.
+    /// The operations of IRegistryStore. OpenKeySerial counts as OpenKey,
+    /// SetValuesOfKey as SetValue (one value) or SetMultipleValues.
     enum class OperationEnum
     {
         CreateKey,
@@ -62,6 +63,8 @@ public:
     LSTATUS CreateKey(std::u16string_view sKeyPath, bool fVolatile, REGSAM samDesired,
                       bool* pfCreated) override;
     LSTATUS OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const override;
+    LSTATUS OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                          std::uint64_t& uiSerial) const override;
     LSTATUS QueryKeyInfo(std::u16string_view sKeyPath, RegistryKeyInfo& oInfo) const override;
     LSTATUS EnumKey(std::u16string_view sKeyPath, DWORD dwIndex,
                     std::u16string& sName) const override;
@@ -78,6 +81,8 @@ public:
                      std::span<const std::uint8_t> vbData) override;
     LSTATUS SetMultipleValues(std::u16string_view sKeyPath,
                               std::span<const RegistryValue> voValues) override;
+    LSTATUS SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                           std::span<const RegistryValue> voValues) override;
     LSTATUS DeleteValue(std::u16string_view sKeyPath, std::u16string_view sName) override;
     LSTATUS DeleteKey(std::u16string_view sKeyPath) override;
     LSTATUS DeleteTree(std::u16string_view sKeyPath) override;

@@ -5,14 +5,24 @@
 #include "platform/registry/registrystorechecks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 
 namespace platform
 {
 
+namespace
+{
+
+// Creation serials of the keys of every memory store: counted up, never given twice.
+std::atomic<std::uint64_t> s_uiNextSerial{1};
+
+}  // namespace
+
 struct MemoryRegistryStore::Node
 {
+    std::uint64_t uiSerial = s_uiNextSerial.fetch_add(1, std::memory_order_relaxed);
     std::u16string sName;
     bool fVolatile = false;
     std::uint64_t uiWritten = 0;
@@ -223,16 +233,32 @@ LSTATUS MemoryRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
 
 LSTATUS MemoryRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const
 {
+    std::uint64_t uiSerial = 0;
+    return OpenKeySerial(sKeyPath, samDesired, uiSerial);
+}
+
+LSTATUS MemoryRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                                           std::uint64_t& uiSerial) const
+{
     RegistryPath oPath;
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
     std::lock_guard<std::mutex> oLock(m_mtx);
     if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return registrystorechecks::OpenKeyAtUsers(samDesired);
-    if (Find(oPath) == nullptr)
+    {
+        const LSTATUS lUsers = registrystorechecks::OpenKeyAtUsers(samDesired);
+        if (lUsers == ERROR_SUCCESS)
+            uiSerial = 0;
+        return lUsers;
+    }
+    const Node* poNode = Find(oPath);
+    if (poNode == nullptr)
         return ERROR_FILE_NOT_FOUND;
-    return IsReadOnly(oPath) && AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    if (IsReadOnly(oPath) && AsksForWriting(samDesired))
+        return ERROR_ACCESS_DENIED;
+    uiSerial = poNode->uiSerial;
+    return ERROR_SUCCESS;
 }
 
 LSTATUS MemoryRegistryStore::QueryKeyInfo(std::u16string_view sKeyPath,
@@ -371,6 +397,19 @@ LSTATUS MemoryRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16stri
 LSTATUS MemoryRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
                                                std::span<const RegistryValue> voValues)
 {
+    return WriteValues(sKeyPath, voValues, nullptr);
+}
+
+LSTATUS MemoryRegistryStore::SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                                            std::span<const RegistryValue> voValues)
+{
+    return WriteValues(sKeyPath, voValues, &uiSerial);
+}
+
+LSTATUS MemoryRegistryStore::WriteValues(std::u16string_view sKeyPath,
+                                         std::span<const RegistryValue> voValues,
+                                         const std::uint64_t* puiSerial)
+{
     RegistryPath oPath;
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
     if (lResult != ERROR_SUCCESS)
@@ -379,13 +418,22 @@ LSTATUS MemoryRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
             registrystorechecks::RefuseSetValues(oPath, voValues))
         return *olRefusal;
     std::lock_guard<std::mutex> oLock(m_mtx);
+    Node* poNode = nullptr;
+    if (puiSerial != nullptr)
+    {
+        // Only into the key of that serial, never made.
+        poNode = Find(oPath);
+        if (poNode == nullptr || (*puiSerial != 0 && poNode->uiSerial != *puiSerial))
+            return ERROR_KEY_DELETED;
+    }
     if (IsReadOnly(oPath))
         return ERROR_ACCESS_DENIED;
-    Node* poNode = nullptr;
     bool fCreated = false;
-    const LSTATUS lMake = MakeNode(HiveRoot(oPath), oPath.GetComponents(), 2, poNode, fCreated);
-    if (lMake != ERROR_SUCCESS)
-        return lMake;
+    if (poNode == nullptr)
+        if (const LSTATUS lMake =
+                MakeNode(HiveRoot(oPath), oPath.GetComponents(), 2, poNode, fCreated);
+            lMake != ERROR_SUCCESS)
+            return lMake;
     for (const RegistryValue& oValue : voValues)
         Upsert(*poNode, oValue);
     poNode->uiWritten = NowAsFileTime();

@@ -30,6 +30,8 @@ public:
     LSTATUS CreateKey(std::u16string_view sKeyPath, bool fVolatile, REGSAM samDesired,
                       bool* pfCreated) override;
     LSTATUS OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const override;
+    LSTATUS OpenKeySerial(std::u16string_view sKeyPath, REGSAM samDesired,
+                          std::uint64_t& uiSerial) const override;
     LSTATUS QueryKeyInfo(std::u16string_view sKeyPath, RegistryKeyInfo& oInfo) const override;
     LSTATUS EnumKey(std::u16string_view sKeyPath, DWORD dwIndex,
                     std::u16string& sName) const override;
@@ -46,6 +48,8 @@ public:
                      std::span<const std::uint8_t> vbData) override;
     LSTATUS SetMultipleValues(std::u16string_view sKeyPath,
                               std::span<const RegistryValue> voValues) override;
+    LSTATUS SetValuesOfKey(std::u16string_view sKeyPath, std::uint64_t uiSerial,
+                           std::span<const RegistryValue> voValues) override;
     LSTATUS DeleteValue(std::u16string_view sKeyPath, std::u16string_view sName) override;
     LSTATUS DeleteKey(std::u16string_view sKeyPath) override;
     LSTATUS DeleteTree(std::u16string_view sKeyPath) override;
@@ -67,6 +71,10 @@ private:
     Node& HiveRoot(const RegistryPath& oPath) const;
     bool IsReadOnly(const RegistryPath& oPath) const;
     Node* Find(const RegistryPath& oPath) const;
+    /// Writes values into the key, made when missing; with a serial, only into
+    /// the key of that serial (0: any), never made (ERROR_KEY_DELETED).
+    LSTATUS WriteValues(std::u16string_view sKeyPath, std::span<const RegistryValue> voValues,
+                        const std::uint64_t* puiSerial);
     /// Deletes a key: with its subkeys, or only when it has none.
     LSTATUS RemoveKey(std::u16string_view sKeyPath, bool fWithSubKeys);
 
