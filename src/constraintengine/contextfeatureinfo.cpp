@@ -218,7 +218,8 @@ void ContextFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison
 }
 
 bool ContextFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum,
-                                                  const SharedPtr<AttributeValue>&)
+                                                  const SharedPtr<AttributeValue>&,
+                                                  const ConditionOptions&)
 {
     return true;
 }
