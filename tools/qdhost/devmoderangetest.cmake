@@ -4,7 +4,9 @@
 # the settings API's session on the DEVMODE, the driver's merge and the
 # print-ticket provider, each on a fresh machine root with the sample
 # printer: every path reads such a field as the feature's default (one copy,
-# full size, portrait), never as the number the DEVMODE holds.
+# full size, portrait), never as the number the DEVMODE holds. On one machine
+# the merges of two such DEVMODEs in turn, the second answered from the
+# merge cache, hand back the default both times.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sPrinter "Velkor Sample Printer")
@@ -74,5 +76,24 @@ print(struct.unpack_from('<h', open(sys.argv[1], 'rb').read(), int(sys.argv[2]))
   string(FIND "${sPrintTicket}" "${sTicket}" iAt)
   if(iAt LESS 0)
     message(FATAL_ERROR "the print ticket of ${sName} (${iValue}) does not state the default:\n${sPrintTicket}")
+  endif()
+endforeach()
+
+# One machine: the first merge builds the data model and fills the caches;
+# the second DEVMODE differs only in its copy count, which the settings hash
+# leaves out, so the cache answers it.
+set(sShared ${ROOT}/shared)
+seed_sample_printer(${sShared})
+foreach(sName copies-least copies-zero copies-most)
+  run_host(sMerge ${sShared} devmode merge ${sPrinter} --in ${ROOT}/${sName}.dm
+           --out ${sShared}/${sName}-merged.dm)
+  execute_process(
+    COMMAND ${PYTHON} -c "
+import struct, sys
+print(struct.unpack_from('<h', open(sys.argv[1], 'rb').read(), 86)[0], end='')
+" ${sShared}/${sName}-merged.dm
+    OUTPUT_VARIABLE sCopies)
+  if(NOT sCopies STREQUAL "1")
+    message(FATAL_ERROR "the merge of ${sName} after another hands back ${sCopies} copies:\n${sMerge}")
   endif()
 endforeach()
