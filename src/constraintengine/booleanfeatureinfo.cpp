@@ -93,7 +93,8 @@ void BooleanFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison
 }
 
 bool BooleanFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
-                                                  const SharedPtr<AttributeValue>& poValue)
+                                                  const SharedPtr<AttributeValue>& poValue,
+                                                  const ConditionOptions& oOptions)
 {
     const bool fUnspecified = IsEmptyOrOption(poValue.Get());
     if (!fUnspecified && poValue->GetAttributeValueType() != AVTE_BOOLEAN)
@@ -101,11 +102,26 @@ bool BooleanFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
     const auto fnExcluded = [this](bool f) {
         return f ? !m_setTrueDisablingConstraints.empty() : !m_setFalseDisablingConstraints.empty();
     };
+    // With "or the value is unspecified" an unset feature satisfies a
+    // comparison that a value cannot; with "and the value is specified" only
+    // a value that is not excluded does.
+    const ConditionOptions::TreatmentOfUnspecifiedEnum eTreatment =
+        oOptions.GetInterpretedTreatmentOfUnspecified();
     if (eComparison == NOT_EQUAL_TO)
-        return fUnspecified ? !fnExcluded(true) || !fnExcluded(false)
-                            : !fnExcluded(!FlagOf(*poValue));
+    {
+        if (fUnspecified)
+            return !fnExcluded(true) || !fnExcluded(false);
+        if (!IsFeatureRequired() && eTreatment == ConditionOptions::OR_VALUE_IS_UNSPECIFIED)
+            return true;
+        return !fnExcluded(!FlagOf(*poValue));
+    }
     if (eComparison == EQUAL_TO)
-        return fUnspecified ? !IsFeatureRequired() : !fnExcluded(FlagOf(*poValue));
+    {
+        if (fUnspecified)
+            return !IsFeatureRequired();
+        return eTreatment != ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED ||
+               !fnExcluded(FlagOf(*poValue));
+    }
     return false;
 }
 

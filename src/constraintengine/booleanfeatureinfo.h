@@ -19,7 +19,8 @@ public:
                                    const ConstraintMkII* poConstraint) override;
     /// Judged with the treatment of unspecified left unset.
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                  const SharedPtr<AttributeValue>& poValue) override;
+                                  const SharedPtr<AttributeValue>& poValue,
+                                  const ConditionOptions& oOptions) override;
     void InvalidateCachedValue() override;
     std::int32_t TryFallbackValues(const SharedPtr<AttributeValue>& poValue,
                                    DataModelIds::tagComparisonEnum eComparison,

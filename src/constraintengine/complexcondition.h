@@ -60,7 +60,10 @@ private:
     /// The member of lowest priority (ties keep the earlier one), or null;
     /// `fNatural` chooses natural priorities over all members, otherwise
     /// current priorities over members that reference no unsupported feature.
-    SharedPtr<IConditionMkII> FindLowestPriorityMember(bool fNatural, FeaturePriority& oChosen);
+    /// `fAllMembers` lets members that reference unsupported features take
+    /// part in the search by current priorities too.
+    SharedPtr<IConditionMkII> FindLowestPriorityMember(bool fNatural, FeaturePriority& oChosen,
+                                                       bool fAllMembers = false);
 
     std::vector<SharedPtr<IConditionMkII>> m_vpoMembers;
     ComplexConditionOptions m_oOptions;

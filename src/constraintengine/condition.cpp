@@ -348,13 +348,14 @@ ConditionStateEnum ComplexCondition::EvaluateCondition()
 }
 
 SharedPtr<IConditionMkII> ComplexCondition::FindLowestPriorityMember(bool fNatural,
-                                                                     FeaturePriority& oChosen)
+                                                                     FeaturePriority& oChosen,
+                                                                     bool fAllMembers)
 {
     SharedPtr<IConditionMkII> poBest;
     oChosen = FeaturePriority();
     for (const auto& po : m_vpoMembers)
     {
-        if (!fNatural && po->DoesConditionReferenceUnsupportedFeatures())
+        if (!fNatural && !fAllMembers && po->DoesConditionReferenceUnsupportedFeatures())
             continue;
         const FeaturePriority o =
             fNatural ? po->GetLowestNaturalPriority() : po->GetLowestPriority();
@@ -403,13 +404,15 @@ IConditionMkII::RectifyConditionResultEnum ComplexCondition::AttemptToRectifyCon
     poFailed = poBest;
     if (m_vpoMembers.size() < 2)
         return RCR_NOT_RECTIFIED;
+    // The retries search every member, those that reference unsupported
+    // features too, with a search priority kept from one attempt to the next.
     FeaturePriority oLocal;
     SharedPtr<IConditionMkII> poLocalFailed;
+    FeaturePriority oSearch;
     int iFailures = 0;
     while (iFailures < 5)
     {
-        FeaturePriority oSearch;
-        SharedPtr<IConditionMkII> poMember = FindLowestPriorityMember(false, oSearch);
+        SharedPtr<IConditionMkII> poMember = FindLowestPriorityMember(false, oSearch, true);
         if (!poMember.Get())
             return RCR_NOT_RECTIFIED;
         if (poMember->AttemptToRectifyCondition(eRequest, poConstraint, fFlag, RCE_TRY, oLocal,

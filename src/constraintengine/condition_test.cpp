@@ -232,4 +232,65 @@ TEST(ConditionTest, CopiesThroughTheBaseHaveNoEngineAndNoOverride)
     EXPECT_TRUE(poFresh->IsEqual(oSource));
 }
 
+/// A member with a fixed priority that may reference an unsupported feature
+/// and answers rectification as told, counting the requests.
+class PriorityMember final : public SimpleCondition
+{
+public:
+    PriorityMember(std::int32_t iOrder, bool fUnsupported, RectifyConditionResultEnum eAnswer)
+        : SimpleCondition(ConstrainableFeature(FEAT_SIDES), EQUAL_TO, ConditionOptions(),
+                          DCE_SIMPLE_CONDITION),
+          m_oPriority(false, {iOrder}),
+          m_fUnsupported(fUnsupported),
+          m_eAnswer(eAnswer)
+    {
+    }
+    bool DoesConditionReferenceUnsupportedFeatures() const override { return m_fUnsupported; }
+    bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override { return false; }
+    ConditionStateEnum EvaluateCondition() override { return CONDITION_FALSE; }
+    FeaturePriority GetLowestPriority() override { return m_oPriority; }
+    FeaturePriority GetLowestNaturalPriority() override { return m_oPriority; }
+    RectifyConditionResultEnum AttemptToRectifyCondition(ConditionStateEnum, const ConstraintMkII*,
+                                                         bool, RectifyConditionEnum,
+                                                         FeaturePriority&,
+                                                         SharedPtr<IConditionMkII>&) override
+    {
+        ++m_iAsked;
+        return m_eAnswer;
+    }
+    SharedPtr<IConditionMkII> Clone() const override
+    {
+        return SharedPtr<IConditionMkII>(new PriorityMember(*this));
+    }
+    SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override { return Clone(); }
+    int Asked() const { return m_iAsked; }
+
+private:
+    FeaturePriority m_oPriority;
+    bool m_fUnsupported;
+    RectifyConditionResultEnum m_eAnswer;
+    int m_iAsked = 0;
+};
+
+TEST(ComplexConditionTest, TheRetryAlsoAsksAMemberOnAnUnsupportedFeature)
+{
+    // The first try changes the lowest-priority member on supported features
+    // only; when it fails, the retries search every member, so the member on
+    // an unsupported feature, of still lower priority, is asked and rectifies.
+    auto* poSupported = new PriorityMember(5, false, IConditionMkII::RCR_NOT_RECTIFIED);
+    auto* poUnsupported = new PriorityMember(9, true, IConditionMkII::RCR_RECTIFIED);
+    const SharedPtr<IConditionMkII> poA(poSupported);
+    const SharedPtr<IConditionMkII> poB(poUnsupported);
+    ComplexCondition oBoth(
+        poA, poB, ComplexConditionOptions(ComplexConditionOptions::CHANGE_LOWEST_PRIORITY));
+    FeaturePriority oPriority;
+    SharedPtr<IConditionMkII> poFailed;
+    EXPECT_EQ(oBoth.AttemptToRectifyCondition(CONDITION_TRUE, nullptr, false,
+                                              IConditionMkII::RCE_TRY, oPriority, poFailed),
+              IConditionMkII::RCR_RECTIFIED);
+    EXPECT_EQ(poSupported->Asked(), 1);
+    EXPECT_EQ(poUnsupported->Asked(), 1);
+    EXPECT_TRUE(oPriority.IsEmpty());
+}
+
 }  // namespace

@@ -12,6 +12,17 @@
 
 using namespace DataModelIds;
 
+namespace
+{
+
+/// Whether the value is a list of values (the value of a list of collections).
+bool IsListValue(const SharedPtr<AttributeValue>& poValue)
+{
+    return poValue.Get() && poValue->GetAttributeValueType() == AVTE_LISTOFVALUES;
+}
+
+}  // namespace
+
 ContextFeatureInfo::ContextFeatureInfo(const FeatureIdWithContext& oPath,
                                        ConstraintEngineMkII* poEngine)
     : FeatureInfo(FIK_CONTEXT, oPath, poEngine)
@@ -132,14 +143,28 @@ bool ContextFeatureInfo::AttemptToRectify(ConditionStateEnum eState, tagComparis
                     if (IsValueSpecified() && GetUnspecifiedDisablingConstraints().empty() &&
                         GetLightUnspecifiedConstraints().empty())
                     {
-                        GetHost().SetSpecified(oPath, false, poConstraint->GetConstraintNumber(),
-                                               true);
-                        InvalidateCachedValue();
-                        if (fNoteChange)
-                            MutableChangedBy().insert(poConstraint);
+                        const SharedPtr<AttributeValue> poCurrent = GetSpecifiedValue();
+                        if (IsListValue(poCurrent))
+                        {
+                            // A list of collections is unspecified by having no
+                            // item: the host stores the emptied list.
+                            const std::unique_ptr<AttributeValue> poEmpty = poCurrent->Clone();
+                            static_cast<ListOfValues&>(*poEmpty).DeleteAllAttributes();
+                            GetHost().SetCurrentValue(oPath, *poEmpty,
+                                                      poConstraint->GetConstraintNumber());
+                            InvalidateCachedValue();
+                            if (fNoteChange)
+                                MutableChangedBy().insert(poConstraint);
+                        }
+                        else
+                        {
+                            GetHost().SetSpecified(oPath, false,
+                                                   poConstraint->GetConstraintNumber(), true);
+                            InvalidateCachedValue();
+                        }
                     }
                 }
-                else if (!IsValueSpecified())
+                else if (!IsValueSpecified() && !IsListValue(GetSpecifiedValue()))
                 {
                     GetHost().SetSpecified(oPath, true, poConstraint->GetConstraintNumber(), true);
                     InvalidateCachedValue();
@@ -218,7 +243,8 @@ void ContextFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparison
 }
 
 bool ContextFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum,
-                                                  const SharedPtr<AttributeValue>&)
+                                                  const SharedPtr<AttributeValue>&,
+                                                  const ConditionOptions&)
 {
     return true;
 }

@@ -32,7 +32,8 @@ public:
                                    const ConditionOptions& oOptions,
                                    const ConstraintMkII* poConstraint) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                  const SharedPtr<AttributeValue>& poValue) override;
+                                  const SharedPtr<AttributeValue>& poValue,
+                                  const ConditionOptions& oOptions) override;
     void InvalidateCachedValue() override;
 
     /// The items of the list in the current settings (cached; 0 for a single

@@ -393,7 +393,8 @@ bool DimensionFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue>& poV
 }
 
 bool DimensionFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
-                                                    const SharedPtr<AttributeValue>& poValue)
+                                                    const SharedPtr<AttributeValue>& poValue,
+                                                    const ConditionOptions&)
 {
     if (IsUnspecifiedValue(poValue.Get()))
         return eComparison == EQUAL_TO ? !IsFeatureRequired() : true;

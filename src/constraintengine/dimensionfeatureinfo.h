@@ -23,7 +23,8 @@ public:
                                     const SharedPtr<AttributeValue>& poValue,
                                     const ConditionOptions& oOptions) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                  const SharedPtr<AttributeValue>& poValue) override;
+                                  const SharedPtr<AttributeValue>& poValue,
+                                  const ConditionOptions& oOptions) override;
     void InvalidateCachedValue() override;
     void NormalizeValue(SharedPtr<AttributeValue>& poValue) override;
     std::int32_t TryFallbackValues(const SharedPtr<AttributeValue>& poValue,

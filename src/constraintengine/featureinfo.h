@@ -120,7 +120,8 @@ public:
                                            const ConstraintMkII* poConstraint) = 0;
     virtual bool IsContainerSpecified();
     virtual bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                          const SharedPtr<AttributeValue>& poValue) = 0;
+                                          const SharedPtr<AttributeValue>& poValue,
+                                          const ConditionOptions& oOptions) = 0;
     virtual bool AreValuesDisabled(const ValSet& oValues,
                                    DataModelIds::tagSetIncludeOrExcludeEnum eMode);
     virtual void Dump() const {}

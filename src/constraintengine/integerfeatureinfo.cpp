@@ -422,7 +422,8 @@ bool IntegerFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue>& poVal
 }
 
 bool IntegerFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
-                                                  const SharedPtr<AttributeValue>& poValue)
+                                                  const SharedPtr<AttributeValue>& poValue,
+                                                  const ConditionOptions&)
 {
     const std::vector<RangeOfInteger>& vo = GetSupportedRanges();
     if (vo.empty())

@@ -203,5 +203,58 @@ TEST_F(ListItemConstraintsTest, ItemsAddedAfterPopulationAreConstrained)
     }
 }
 
+/// vdrv-job-type = saved-print => insert-sheet is unspecified or, with
+/// `eComparison` NOT_EQUAL_TO, specified: a demand on the whole list.
+class ListConstraintSource final : public DataSource
+{
+public:
+    explicit ListConstraintSource(tagComparisonEnum eComparison) : m_eComparison(eComparison) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
+            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                Condition(FEAT_JOB_TYPE, EQUAL_TO, VAL_SAVED_PRINT, ConditionOptions()),
+                Condition(ConstrainableFeature(FeatureId(FEAT_INSERT_SHEET)), m_eComparison,
+                          DataModelIds::VAL_UNSPECIFIED, ConditionOptions()),
+                ConstraintMkIIOptions())));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    tagComparisonEnum m_eComparison;
+};
+
+TEST_F(ListItemConstraintsTest, AReleasedListOfCollectionsIsNeverSpecifiedAgainAsACollection)
+{
+    // The trigger makes the inserted sheets unspecified; when it lets go, the
+    // release finds a list value, which it does not specify again as it
+    // would a single collection.
+    m_oCapabilities.m_fnDefaults = [](Settings& oDefaults)
+    {
+        oDefaults.SetOptionValue(Path({FEAT_JOB_TYPE}), ValueId(VAL_NORMAL_PRINT));
+        auto poMedia = std::make_unique<ListOfAttributes>();
+        poMedia->SetIsSpecified(true);
+        poMedia->AddAttribute(Attribute(FeatureId(FEAT_MEDIA_TYPE),
+                                        std::make_unique<OptionValue>(ValueId(VAL_STATIONERY))));
+        auto poItem = std::make_unique<ListOfAttributes>();
+        poItem->SetIsSpecified(true);
+        poItem->AddAttribute(Attribute(FeatureId(FEAT_MEDIA_COL), std::move(poMedia)));
+        auto poList = std::make_unique<ListOfValues>();
+        poList->AddAttribute(Attribute(ListOfValuesItemId(0), std::move(poItem)));
+        poList->SetIsSpecified(true);
+        oDefaults.SetValue(Path({FEAT_INSERT_SHEET}), std::move(poList));
+    };
+    ListConstraintSource oUnspecified(EQUAL_TO);
+    std::unique_ptr<DataModelManager> poModel = NewModel();
+    std::vector<DataSource*> vpo{&m_oCapabilities, &oUnspecified};
+    poModel->PopulateFromSourceData(vpo, false);
+    Settings& oCurrent = poModel->GetCurrentSettingsRef();
+    ASSERT_TRUE(oCurrent.IsSettingSpecified(Path({FEAT_INSERT_SHEET})));
+    poModel->GetOptionFeature(Path({FEAT_JOB_TYPE}))->SetValue(ValueId(VAL_SAVED_PRINT));
+    ASSERT_FALSE(oCurrent.IsSettingSpecified(Path({FEAT_INSERT_SHEET})));
+    poModel->GetOptionFeature(Path({FEAT_JOB_TYPE}))->SetValue(ValueId(VAL_NORMAL_PRINT));
+    EXPECT_FALSE(oCurrent.IsSettingSpecified(Path({FEAT_INSERT_SHEET})));
+}
+
 }  // namespace
 }  // namespace handlerstest

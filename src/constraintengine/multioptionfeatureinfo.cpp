@@ -142,7 +142,8 @@ bool MultiOptionFeatureInfo::AreAllValSetValuesSupported(const ValSet& oValues)
 }
 
 bool MultiOptionFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
-                                                      const SharedPtr<AttributeValue>& poValue)
+                                                      const SharedPtr<AttributeValue>& poValue,
+                                                      const ConditionOptions&)
 {
     if (IsNotEqualKind(eComparison))
         return true;

@@ -62,7 +62,8 @@ public:
                                    const ConditionOptions& oOptions,
                                    const ConstraintMkII* poConstraint) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                  const SharedPtr<AttributeValue>& poValue) override;
+                                  const SharedPtr<AttributeValue>& poValue,
+                                  const ConditionOptions& oOptions) override;
     void InvalidateCachedValue() override;
 
     void ApplyCapabilityRemoval(DataModelIds::tagComparisonEnum eComparison,

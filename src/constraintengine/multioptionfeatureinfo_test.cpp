@@ -113,7 +113,7 @@ TEST_F(MultiOptionFeatureInfoTest, SetComparisonsAndCandidates)
     EXPECT_EQ(oState.CheckCandidate(ValSet(), ValSet(), EQUAL_TO, iAnd),
               MultiOptionFeatureInfo::CAND_FAILS);
     EXPECT_FALSE(oState.CanComparisonBeSatisfied(
-        EQUAL_TO, SharedPtr<AttributeValue>(new OptionValue(ValueId(VAL_UNSPECIFIED)))));
+        EQUAL_TO, SharedPtr<AttributeValue>(new OptionValue(ValueId(VAL_UNSPECIFIED))), o));
     EXPECT_TRUE(oState.AreAllValSetValuesSupported(ValSet(A, C)));
     EXPECT_FALSE(oState.AreAllValSetValuesSupported(ValSet(A, VAL_ONE_SIDED)));
 }

@@ -73,7 +73,8 @@ bool OptionBaseFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue>& po
 }
 
 bool OptionBaseFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum eComparison,
-                                                     const SharedPtr<AttributeValue>& poValue)
+                                                     const SharedPtr<AttributeValue>& poValue,
+                                                     const ConditionOptions&)
 {
     const ValueId oValue =
         poValue.Get() && poValue->IsSpecified() && poValue->GetAttributeValueType() == AVTE_OPTION

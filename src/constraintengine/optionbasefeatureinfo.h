@@ -26,7 +26,8 @@ public:
                                DataModelIds::tagSetIncludeOrExcludeEnum eMode) override;
     void ClearCachedFeatureAndValueStates(const ConstraintMkII* poConstraint, bool fFlag) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                  const SharedPtr<AttributeValue>& poValue) override;
+                                  const SharedPtr<AttributeValue>& poValue,
+                                  const ConditionOptions& oOptions) override;
     bool AreValuesDisabled(const ValSet& oValues,
                            DataModelIds::tagSetIncludeOrExcludeEnum eMode) override;
     /// One entry per supported value (and 5001 when the feature is not

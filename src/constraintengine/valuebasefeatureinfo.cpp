@@ -579,7 +579,8 @@ void SimpleValueBaseFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eCo
 }
 
 bool SimpleValueBaseFeatureInfo::CanComparisonBeSatisfied(tagComparisonEnum,
-                                                          const SharedPtr<AttributeValue>&)
+                                                          const SharedPtr<AttributeValue>&,
+                                                          const ConditionOptions&)
 {
     return true;
 }

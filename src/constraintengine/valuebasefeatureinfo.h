@@ -198,7 +198,8 @@ public:
                                    const ConditionOptions& oOptions,
                                    const ConstraintMkII* poConstraint) override;
     bool CanComparisonBeSatisfied(DataModelIds::tagComparisonEnum eComparison,
-                                  const SharedPtr<AttributeValue>& poValue) override;
+                                  const SharedPtr<AttributeValue>& poValue,
+                                  const ConditionOptions& oOptions) override;
     void RecordFallbackCandidate(std::int32_t iCode, const SharedPtr<AttributeValue>& poValue,
                                  DataModelIds::tagComparisonEnum eComparison,
                                  const ConditionOptions& oOptions,

@@ -621,8 +621,31 @@ TEST_F(ValueFeatureInfoTest, FlagsAfterRestrictionsAndCapabilityRemoval)
     oState.ApplyCapabilityConstraint(EQUAL_TO, Flag(false), ConditionOptions(), Constraint(0));
     EXPECT_FALSE(oState.IsValueSupported(Flag(true)));
     EXPECT_TRUE(oState.IsValueSupported(Flag(false)));
-    EXPECT_FALSE(oState.CanComparisonBeSatisfied(EQUAL_TO, Flag(true)));
-    EXPECT_TRUE(oState.CanComparisonBeSatisfied(NOT_EQUAL_TO, Flag(true)));
+    // Whether a comparison can hold with true excluded: "or unspecified"
+    // asks no value to be free for EQUAL_TO; for NOT_EQUAL_TO it would let
+    // an unset feature satisfy it, but the removal made the flag required.
+    struct Case
+    {
+        tagComparisonEnum eComparison;
+        bool fValue;
+        ConditionOptions::TreatmentOfUnspecifiedEnum eTreatment;
+        bool fSatisfiable;
+    };
+    const ConditionOptions::TreatmentOfUnspecifiedEnum eOr =
+        ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+    const ConditionOptions::TreatmentOfUnspecifiedEnum eAnd =
+        ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED;
+    for (const Case& o :
+         {Case{EQUAL_TO, true, eAnd, false}, Case{EQUAL_TO, true, eOr, true},
+          Case{EQUAL_TO, false, eAnd, true}, Case{NOT_EQUAL_TO, true, eAnd, true},
+          Case{NOT_EQUAL_TO, false, eAnd, false}, Case{NOT_EQUAL_TO, false, eOr, false}})
+    {
+        SCOPED_TRACE(testing::Message() << o.eComparison << " " << o.fValue << " " << o.eTreatment);
+        EXPECT_EQ(oState.CanComparisonBeSatisfied(o.eComparison, Flag(o.fValue),
+                                                  ConditionOptions(o.eTreatment)),
+                  o.fSatisfiable);
+    }
+    EXPECT_FALSE(oState.CanComparisonBeSatisfied(EQUAL_TO, Flag(true), ConditionOptions()));
     oState.ResetCapabilityCaches();
     EXPECT_TRUE(oState.IsValueSupported(Flag(true)));
 }

@@ -219,11 +219,15 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
             Condition(ConstrainableFeature(F(FEAT_VDRV_BOOKLET)), EQUAL_TO, false,
                       ConditionOptions()),
             ConstraintMkIIOptions(2528u));
-        Add(FaxJobCondition() | Condition(ConstrainableFeature(F(FEAT_VDRV_DRIVER_PDL)),
-                                          NOT_EQUAL_TO, V(VAL_PDL_PS), ConditionOptions()),
-            Condition(ConstrainableFeature(F(FEAT_VDRV_PAGE_LAYOUT_OUTLINES)), EQUAL_TO,
-                      V(VAL_VDRV_PAGE_LAYOUT_OUTLINES_OFF), ConditionOptions()),
-            ConstraintMkIIOptions());
+        // Outlines are off for a fax job and for a driver other than
+        // PostScript: one definition for each of the two triggers.
+        for (const Condition& oTrigger :
+             {FaxJobCondition(), Condition(ConstrainableFeature(F(FEAT_VDRV_DRIVER_PDL)),
+                                           NOT_EQUAL_TO, V(VAL_PDL_PS), ConditionOptions())})
+            Add(oTrigger,
+                Condition(ConstrainableFeature(F(FEAT_VDRV_PAGE_LAYOUT_OUTLINES)), EQUAL_TO,
+                          V(VAL_VDRV_PAGE_LAYOUT_OUTLINES_OFF), ConditionOptions()),
+                ConstraintMkIIOptions());
     }
 
     // 2. The media size: what the fax collection lists, else the family's.
@@ -310,9 +314,12 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
             oDisable);
     for (int i : {2397, 2314, 2312, 2398, 2399, 2313, 2406, 2281, 2248, 2247, 2250})
         Disable(oNone, ConstrainableFeature(F(i)));
-    Disable(oNone | Condition(ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WM)), EQUAL_TO, false,
-                              ConditionOptions()),
-            ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WATERMARK_PREVIEW)));
+    // The preview is off without a watermark and also while the watermark
+    // page is closed: a definition for each.
+    for (const Condition& oTrigger :
+         {oNone, Condition(ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WM)), EQUAL_TO, false,
+                           ConditionOptions())})
+        Disable(oTrigger, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WATERMARK_PREVIEW)));
     Disable(oNew, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_DELETE)));
     Disable(oNew, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_EDIT)));
 }

@@ -25,16 +25,17 @@ protected:
 
 TEST_F(LanFaxConstraintsTest, EachFamilyAddsItsRows)
 {
-    // Layout 3, watermark controls 17 and the grey-line row (57 is supported)
-    // always; then the family's media-size pair and its supported option and
-    // integer rows.
+    // Layout 4 (outlines for a fax job and for a driver other than
+    // PostScript), watermark controls 18 (the preview for no watermark and for
+    // a closed watermark page) and the grey-line row (57 is supported) always; then the family's
+    // media-size pair and its supported option and integer rows.
     struct Row
     {
         int iFamily;
         int iRows;
     };
-    for (const Row& r : {Row{8432, 21}, Row{8430, 29}, Row{8431, 29}, Row{8434, 29}, Row{11159, 29},
-                         Row{8433, 27}})
+    for (const Row& r : {Row{8432, 23}, Row{8430, 31}, Row{8431, 31}, Row{8434, 31}, Row{11159, 31},
+                         Row{8433, 29}})
     {
         SCOPED_TRACE(r.iFamily);
         EXPECT_EQ(Build(r.iFamily).GetConstraintRowCount(), r.iRows);
@@ -50,7 +51,7 @@ TEST_F(LanFaxConstraintsTest, TheCapabilityVersionRowsNeedVersionNinePointNine)
         int iRows;
     };
     for (const Row& r :
-         {Row{false, 1.0, 21}, Row{true, 0.8, 21}, Row{true, 0.9, 23}, Row{true, 2.0, 23}})
+         {Row{false, 1.0, 23}, Row{true, 0.8, 23}, Row{true, 0.9, 25}, Row{true, 2.0, 25}})
     {
         SCOPED_TRACE(r.dVersion);
         EXPECT_EQ(Build(8432, r.fSupported, r.dVersion).GetConstraintRowCount(), r.iRows);
@@ -127,6 +128,28 @@ TEST_F(LanFaxConstraintsTest, TheWatermarkChoiceDisablesItsControls)
         .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_PRIV_UI_WM}))
         ->SetValue(false);
     EXPECT_TRUE(m_oModel.IsDisabled(2246));
+}
+
+TEST_F(LanFaxConstraintsTest, NoWatermarkDisablesThePreviewWhileTheWatermarkPageIsOpen)
+{
+    // The preview is off for no watermark and, apart from that, while the
+    // watermark page is closed: either alone disables it.
+    LanFaxVerticalFeature& o = Build(8432);
+    const FeatureIdWithContext oChoice =
+        Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+              DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK});
+    const FeatureIdWithContext oPage = Path({DataModelIds::FEAT_VDRV_PRIV_UI_WM});
+    ASSERT_TRUE(m_oModel.Boolean(oPage));
+    EXPECT_TRUE(m_oModel.IsDisabled(2246));  // no watermark, the page open
+    m_oModel.Services().GetOptionFeature(oChoice)->SetValue(o.GetNewWatermarkChoice());
+    EXPECT_FALSE(m_oModel.IsDisabled(2246));
+    m_oModel.Services().GetBooleanFeature(oPage)->SetValue(false);
+    EXPECT_TRUE(m_oModel.IsDisabled(2246));
+    m_oModel.Services().GetBooleanFeature(oPage)->SetValue(true);
+    EXPECT_FALSE(m_oModel.IsDisabled(2246));
+    m_oModel.Services().GetOptionFeature(oChoice)->SetValue(o.GetNoWatermarkChoice());
+    EXPECT_TRUE(m_oModel.IsDisabled(2246));
+    EXPECT_TRUE(m_oModel.IsDisabled(2397));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (int i :
-             {36, 332, 215, 216, 217, 231, 57, 2280, 9, 193, 46, 115, 6, 5, 4, 150, 152, 673, 143})
+        for (int i : {36,  332, 215, 216, 217, 231, 57,  2280, 2246, 9,
+                      193, 46,  115, 6,   5,   4,   150, 152,  673,  143})
             oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         FeatureIdList oFax;

@@ -44,6 +44,11 @@ constexpr std::int32_t kMarginsNone = 8011;
 constexpr std::int32_t kPageSizeCustom = 25003;
 constexpr std::int32_t kPageSizeTransient = 25007;
 constexpr int kPendrixFamily = 8432;
+// The widest copies and scale ranges the data model gives the core driver.
+constexpr short kMostCopies = 9999;
+constexpr short kLeastScale = 10;
+constexpr short kMostScale = 400;
+constexpr short kFullScale = 100;
 constexpr WORD kFormsSource = 15;
 constexpr DWORD kDmFormName = 0x10000;
 
@@ -217,6 +222,24 @@ bool MsDevmodeValueMapper::CheckPublicDevmodeField()
     DEVMODEW* po = m_poStrategy->GetPublicDevmode();
     if (po == nullptr)
         QD_THROW(ExceptionInvalidArgumentNullPointer);
+    // A copy count, scale or orientation that no printer of the driver takes
+    // (beyond the widest ranges the data model gives them, or no row of the
+    // orientation table) is its default, so that a merge answered from the
+    // caches hands back what the data model would.
+    if (po->dmCopies < 1 || po->dmCopies > kMostCopies)
+        po->dmCopies = 1;
+    if (m_poStrategy->FindSelectedFeature(kScale) != nullptr &&
+        (po->dmScale < kLeastScale || po->dmScale > kMostScale))
+        po->dmScale = kFullScale;
+    if (const MsFeatureDescriptor* poRow = m_poStrategy->FindSelectedFeature(kOrientation);
+        poRow != nullptr && poRow->valueTable != nullptr)
+    {
+        const auto voRows = MsDevmodeBase::RowsOf(poRow->valueTable);
+        if (!voRows.empty() &&
+            std::none_of(voRows.begin(), voRows.end(),
+                         [po](const MsValueMapping& o) { return o.dmValue == po->dmOrientation; }))
+            po->dmOrientation = static_cast<short>(voRows.front().dmValue);
+    }
     if (po->dmDefaultSource == kFormsSource)
         return true;
     const bool fTaken =

@@ -70,7 +70,9 @@ public:
                                                    bool fUseDefaults);
 
     /// A dmDefaultSource the printer does not take becomes 15 (the forms
-    /// source); answers whether it was taken.
+    /// source); answers whether it was taken. A copy count outside 1 to
+    /// 9999, a scale outside 10 to 400 and an orientation without a row
+    /// become 1, 100 and the table's first row.
     bool CheckPublicDevmodeField();
     bool ResolvePaperSize();
     /// The 32-bit key of the DEVMODE's driver-relevant settings: every

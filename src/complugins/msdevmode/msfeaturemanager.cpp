@@ -23,6 +23,7 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/rangecapability.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
@@ -90,6 +91,27 @@ Dimension TenthsOfMillimetres(DWORD dw)
 {
     return Dimension(static_cast<double>(static_cast<std::int16_t>(dw)),
                      Dimension::UNITS_TENTHS_OF_MILLIMETERS);
+}
+
+/// Sets an integer ms feature to the number the DEVMODE holds.
+void SetIntegerFromDevmode(IntegerFeatureRef& oFeature, int iValue)
+{
+    // A number the feature's range does not hold (a copy count of 0 or
+    // -32768, a scale of 32767) is no setting of the application's: the
+    // feature takes its default, as a value mapped through a table does.
+    if (const std::unique_ptr<const RangeCapability> poRange = oFeature.GetRangeCapabilities())
+    {
+        int iMinimum = 0;
+        int iMaximum = 0;
+        poRange->GetRangeValues(iMinimum, iMaximum);
+        if (iValue < iMinimum || iValue > iMaximum)
+        {
+            int iDefault = 0;
+            oFeature.GetDefaultValue(iDefault, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            iValue = iDefault;
+        }
+    }
+    oFeature.SetValue(iValue);
 }
 
 }  // namespace
@@ -302,8 +324,8 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
             oFeatures.GetOptionFeature(oPath)->SetValue(
                 Value(static_cast<std::int32_t>(GetMsOptionFeatureValue(oRow.featureKey))));
         else
-            oFeatures.GetIntegerFeature(oPath)->SetValue(
-                static_cast<int>(GetMsIntegerFeatureValue(oRow.featureKey)));
+            SetIntegerFromDevmode(*oFeatures.GetIntegerFeature(oPath),
+                                  static_cast<int>(GetMsIntegerFeatureValue(oRow.featureKey)));
     }
     std::unique_ptr<ListOfFeaturesRef> poCurrent = oFeatures.GetFeatures();
     SetPaperSizeInDataModel(*poCurrent, false);

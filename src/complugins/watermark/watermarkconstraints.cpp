@@ -176,18 +176,18 @@ void WatermarkVerticalFeature::AddTypeConstraint()
 {
     if (m_poIntegrator == nullptr)
         return;
-    // Bitmap watermarks are not allowed while booklet is on on a PDL other
-    // than XPS.
-    const Condition oTrigger = Condition(ConstrainableFeature(Feature(FEAT_VDRV_BOOKLET)), EQUAL_TO,
-                                         true, ConditionOptions()) |
-                               Condition(ConstrainableFeature(Feature(FEAT_VDRV_DRIVER_PDL)),
-                                         NOT_EQUAL_TO, VAL_PDL_XPS, ConditionOptions());
+    // Bitmap watermarks are not allowed while booklet is on, nor on a PDL
+    // other than XPS: one definition for each of the two triggers.
     const Condition oResult(
         WatermarkTypeCondition(ConstrainableFeature(Feature(FEAT_VDRV_WATERMARK)), NOT_EQUAL_TO,
                                WatermarkTypeCondition::TYPE_BITMAP, *this, ConditionOptions()));
-    m_poIntegrator->GetConstraintsIntegrator().AddConstraintDefinition(
-        SharedPtr<ConstraintMkIIDefinition>(
-            new ConstraintMkIIDefinition(oTrigger, oResult, ConstraintMkIIOptions())));
+    for (const Condition& oTrigger : {Condition(ConstrainableFeature(Feature(FEAT_VDRV_BOOKLET)),
+                                                EQUAL_TO, true, ConditionOptions()),
+                                      Condition(ConstrainableFeature(Feature(FEAT_VDRV_DRIVER_PDL)),
+                                                NOT_EQUAL_TO, VAL_PDL_XPS, ConditionOptions())})
+        m_poIntegrator->GetConstraintsIntegrator().AddConstraintDefinition(
+            SharedPtr<ConstraintMkIIDefinition>(
+                new ConstraintMkIIDefinition(oTrigger, oResult, ConstraintMkIIOptions())));
 }
 
 void WatermarkVerticalFeature::AddWatermarkConstraints()

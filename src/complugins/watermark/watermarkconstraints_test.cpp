@@ -294,27 +294,52 @@ TEST_F(WatermarkConstraintsTest, AStoreWithoutBitmapsGivesTheBitmapConditionAtMo
     EXPECT_TRUE(oCondition.GetValSet()->Contains(Watermark(u"7")));
 }
 
-TEST_F(WatermarkConstraintsTest, ABitmapAndBookletGoTogetherOnlyOnXps)
+TEST_F(WatermarkConstraintsTest, ABitmapChosenAfterBookletTurnsBookletOffOnXps)
 {
+    // Without the PDL rows, which forbid any watermark with booklet. A bitmap
+    // is refused while booklet is on and on any PDL but XPS: on XPS the later
+    // choice wins and booklet goes off; on PostScript the bitmap is refused
+    // whatever booklet does.
     struct Row
     {
         int iPdl;
-        bool fBoth;
+        bool fBitmap;
     };
     for (const Row& r : {Row{kPdlPostScript, false}, Row{kPdlXps, true}})
     {
         SCOPED_TRACE(r.iPdl);
-        // Without the PDL rows, which forbid any watermark with booklet.
         Build(r.iPdl, 0, false);
         Services().GetBooleanFeature(Path(kBooklet))->SetValue(true);
         Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"7"));
-        bool fBooklet = false;
+        bool fBooklet = true;
         Services()
             .GetBooleanFeature(Path(kBooklet))
             ->GetValue(fBooklet, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-        // The later choice wins: the bitmap stays, booklet goes off elsewhere.
-        EXPECT_EQ(Current(kWatermark), Watermark(u"7").GetValueEnum());
-        EXPECT_EQ(fBooklet, r.fBoth);
+        EXPECT_EQ(Current(kWatermark) == Watermark(u"7").GetValueEnum(), r.fBitmap);
+        if (r.fBitmap)
+        {
+            EXPECT_FALSE(fBooklet);
+        }
+    }
+}
+
+TEST_F(WatermarkConstraintsTest, ABitmapNeedsXpsEvenWithoutBooklet)
+{
+    // Bitmaps are refused while booklet is on, and also on any PDL but XPS:
+    // a text watermark stays on PostScript, a bitmap only on XPS.
+    struct Row
+    {
+        int iPdl;
+        const char16_t* pszWatermark;
+        bool fStays;
+    };
+    for (const Row& r : {Row{kPdlPostScript, u"7", false}, Row{kPdlPostScript, u"3", true},
+                         Row{kPdlXps, u"7", true}})
+    {
+        SCOPED_TRACE(testing::Message() << r.iPdl << " " << CVString(r.pszWatermark).ToUtf8());
+        Build(r.iPdl, 0, false);
+        Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(r.pszWatermark));
+        EXPECT_EQ(Current(kWatermark) == Watermark(r.pszWatermark).GetValueEnum(), r.fStays);
     }
 }
 

@@ -488,6 +488,14 @@ public:
         m_poStatusFeatures = po;
     }
     IStatusFeatureManager* GetStatusFeatureManager() const { return m_poStatusFeatures; }
+    /// The record that the settings validator's status exemption reads: the
+    /// flag says whether status features are live (a status feature manager
+    /// is set, which population does once the current settings exist), the
+    /// set number which default set the data model's integration writes
+    /// (the standard set until the integration ends, then the active set).
+    bool AreStatusFeaturesLive() const { return m_poStatusFeatures != nullptr; }
+    std::int32_t GetCurrentDefaultSet() const { return m_iCurrentDefaultSet; }
+    void SetCurrentDefaultSet(std::int32_t iSet) { m_iCurrentDefaultSet = iSet; }
     /// The constraint engine's state-info manager, handed to the capability
     /// views; without one the views show everything enabled.
     void SetStateInfoManager(const IStateInfoManager* po) { m_poStateInfo = po; }
@@ -644,4 +652,5 @@ private:
     MediaHandler* m_poMediaHandler = nullptr;
     IStatusFeatureManager* m_poStatusFeatures = nullptr;
     const IStateInfoManager* m_poStateInfo = nullptr;
+    std::int32_t m_iCurrentDefaultSet = 1;  ///< `DEFAULT_SETTINGS_STANDARD`
 };

@@ -705,6 +705,7 @@ void DataModelManager::FinishIntegration()
 {
     GetDefaultSettingsRef().SetPostProcessingEnabled(true);
     m_eDefaultSet = DEFAULT_SETTINGS_ACTIVE;
+    GetCapabilitiesManagerRef().SetCurrentDefaultSet(m_eDefaultSet);
 }
 
 void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& vpoSources,

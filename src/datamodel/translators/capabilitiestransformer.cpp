@@ -6,6 +6,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/nestedattributeid.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
@@ -100,7 +101,18 @@ void CapabilitiesTransformer::FullyPopulateContext(
             oParentList, poNoItem, oContext.GetSyntax(), vpoCreated, fCreated, fUnspecified);
         if (fCreated && fRecordWhileDeferred)
         {
-            Record(oState, oParentPath, fRecordAlways, fRecordWhileDeferred);
+            // Each entry the resolution made, its path built element by
+            // element below the enclosing context, is a capability that
+            // appeared.
+            const std::unique_ptr<SettingIdWithContext> poMade = oParentPath.Clone();
+            for (const SharedAttributeIdPtr& poId : vpoCreated)
+            {
+                if (poId->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+                    poMade->PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*poId));
+                else
+                    poMade->PushSharedSetting(poId);
+                Record(oState, *poMade, fRecordAlways, fRecordWhileDeferred);
+            }
             oState.m_oValueChanged.InsertSetting(*poPath);
         }
         AttributeValue* poValue = poEntry != nullptr ? poEntry->GetAttributeValuePtr() : nullptr;

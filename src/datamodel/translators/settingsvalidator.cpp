@@ -19,7 +19,9 @@
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 #include <algorithm>
@@ -152,6 +154,32 @@ std::optional<DataModelIds::CapabilityTypeEnum> ValueCheckOf(AttributeValueEnum 
     }
 }
 
+/// Whether a specified status feature counts as supported in the store: in
+/// the current settings while status features are live; in the active
+/// defaults until then; in the standard or overridden defaults until then
+/// when integration writes that set. (The vocabulary validates no status
+/// feature today, so this decides only for a dictionary that does.)
+bool IsStatusExempt(const CapabilitiesManager& oCapabilities, const Settings& oSettings)
+{
+    const bool fLive = oCapabilities.AreStatusFeaturesLive();
+    switch (oSettings.GetSettingsInstanceId())
+    {
+        case DataModelIds::SETTINGS_CURRENT:
+            return fLive;
+        case DataModelIds::SETTINGS_DEFAULT:
+        {
+            const std::int32_t iSet = oSettings.GetSettingsContext().GetDefaultSet();
+            if (iSet == DEFAULT_SETTINGS_ACTIVE)
+                return !fLive;
+            if (iSet == DEFAULT_SETTINGS_STANDARD || iSet == DEFAULT_SETTINGS_OVERRIDDEN)
+                return !fLive && oCapabilities.GetCurrentDefaultSet() == iSet;
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 SettingsValidator::SettingsValidator(CapabilitiesManager& oCapabilities,
@@ -197,6 +225,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
                                               bool fParentUnspecified, SetOfSettingIds& oChanged,
                                               SetOfSettingIds& oNewlySpecified)
 {
+    const bool fStatusExempt = IsStatusExempt(m_oCapabilities, m_oSettings);
     const bool fInsideUnspecified = fParentUnspecified || !oList.IsSpecified();
     const bool fCollection = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES;
     // The support check is made only for a collection's attributes.
@@ -273,8 +302,9 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
                                          ? poLeaf->GetFeatureEnum()
                                          : poCapabilitiesChild->GetSetting().GetFeatureEnum());
             bool fSupported = oSupported->Contains(oFeature);
-            if (!fSupported && m_oCapabilities.IsStatusFeature(*poCapabilitiesChild) &&
-                oValue.IsSpecified() && !fInsideUnspecified)
+            if (!fSupported && fStatusExempt &&
+                m_oCapabilities.IsStatusFeature(*poCapabilitiesChild) && oValue.IsSpecified() &&
+                !fInsideUnspecified)
                 fSupported = true;
             if (!fSupported && HasIsSupportedCapability(oFeature))
             {

@@ -693,3 +693,34 @@ TEST(CapabilitiesTransformerTest, AContextNamingItselfIsWalkedOnce)
 }
 
 }  // namespace
+
+TEST(CapabilitiesTransformerTest, AContextItMakesIsReportedAtItsOwnPath)
+{
+    // "media-col" is supported at the job level but the document gives it no
+    // context of its own: the run makes its entry and reports that entry,
+    // never the job level that holds it.
+    Model oModel;
+    oModel.Import(
+        EVCAP_PRINTER,
+        Document(Group("capabilities-attributes",
+                       Keywords("job-creation-attributes-supported", {"media-col", "media-type"}) +
+                           Keywords("media-col-supported", {"media-type"}))),
+        EVCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+    oModel.m_oModel.NotifyObservers();
+    settingstest::RecordingObserver oRecorder;
+    const FeatureIdWithContext oAny{FeatureId(FEAT_ANY)};
+    oModel.m_oModel.RegisterObserver(oRecorder, SETTINGS_CAPABILITIES, oAny,
+                                     FeatureChangeId(FEAT_CHANGE_ANY),
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+    CapabilitiesTransformer(oModel.m_oModel.GetFeaturePolicies(), oModel.Capabilities())
+        .FullyPopulateCapabilities();
+    oModel.m_oModel.NotifyObservers();
+    ASSERT_NE(MediaColList(oModel), nullptr);
+    const FeatureIdWithContext oMediaCol = Path({FEAT_MEDIA_COL});
+    EXPECT_GE(oRecorder.Count(oMediaCol, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), 1u);
+    EXPECT_EQ(oRecorder.Count(FeatureIdWithContext(), FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), 0u);
+    EXPECT_EQ(oRecorder.Count(FeatureIdWithContext(), FEAT_CHANGE_VALUE_CHANGED), 0u);
+    oModel.m_oModel.UnregisterObserver(oRecorder, SETTINGS_CAPABILITIES, oAny,
+                                       FeatureChangeId(FEAT_CHANGE_ANY),
+                                       OBSERVER_PRIORITY_FEATURE_SYNC);
+}

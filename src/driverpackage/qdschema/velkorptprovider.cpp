@@ -249,9 +249,9 @@ void RemoveScaling(PrintTicketXmlDocument& oTicket)
 void WriteScaling(PrintTicketXmlDocument& oTicket, const DEVMODEW& oDevmode)
 {
     RemoveScaling(oTicket);
-    const short iScale = (oDevmode.dmFields & DM_SCALE) != 0 ? oDevmode.dmScale : kFullScale;
+    short iScale = (oDevmode.dmFields & DM_SCALE) != 0 ? oDevmode.dmScale : kFullScale;
     if (iScale < kMinScale || iScale > kMaxScale)
-        return;
+        iScale = kFullScale;
     PrintSchemaDomNode oFeature;
     PrintSchemaDomNode oOption;
     oTicket.CreateFeatureOptionPair(
@@ -659,8 +659,15 @@ HRESULT VelkorPtProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, const DEV
             return E_PRINTTICKET_FORMAT;
         PrintTicketXmlDocument& o = *poTicket;
         WriteOption(o, kPageMediaSize, OptionOf(kaPaperSizes, poDevmode->dmPaperSize));
-        WriteOption(o, kPageOrientation, OptionOf(kaOrientations, poDevmode->dmOrientation));
-        WriteCopies(o, poDevmode->dmCopies);
+        // An orientation, copy count or scale that the driver does not take
+        // reads as its default (portrait, one copy, full size), as the
+        // driver's data model reads such a DEVMODE.
+        const char16_t* pszOrientation = OptionOf(kaOrientations, poDevmode->dmOrientation);
+        WriteOption(o, kPageOrientation,
+                    pszOrientation != nullptr ? pszOrientation : kaOrientations[0].pszOption);
+        WriteCopies(o, poDevmode->dmCopies >= 1 && poDevmode->dmCopies <= kMaxCopies
+                           ? poDevmode->dmCopies
+                           : short{1});
         WriteOption(o, kJobDuplex, OptionOf(kaDuplexModes, poDevmode->dmDuplex));
         WriteOption(o, kPageOutputColor, OptionOf(kaColorModes, poDevmode->dmColor));
         WriteResolution(o, poDevmode->dmPrintQuality, poDevmode->dmYResolution);

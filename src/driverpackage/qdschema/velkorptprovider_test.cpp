@@ -208,8 +208,10 @@ TEST(VelkorPtProvider, TheScaleCrossesAsPageScaling)
         {"full size", true, 100, "psk:None", nullptr},
         {"half size", true, 50, "psk:CustomSquare", "50"},
         {"largest", true, 400, "psk:CustomSquare", "400"},
-        {"beyond the range", true, 401, nullptr, nullptr},
-        {"zero", true, 0, nullptr, nullptr},
+        // A scale the driver does not take is full size, its default.
+        {"beyond the range", true, 401, "psk:None", nullptr},
+        {"zero", true, 0, "psk:None", nullptr},
+        {"least", true, -32768, "psk:None", nullptr},
     };
     for (const auto& o : s_aWritten)
     {

@@ -2,6 +2,7 @@
 #include "platform/identity/identity.h"
 
 #include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
 #include "platform/registry/effectiveuser.h"
 
 #include <cctype>
@@ -91,9 +92,11 @@ ProcessState& Process()
 
 const TokenPtr& DefaultProcessToken()
 {
-    static const TokenPtr s_poToken =
-        std::make_shared<const TokenInfo>(MakeTokenForUid(static_cast<std::uint32_t>(geteuid())));
-    return s_poToken;
+    // Never destroyed: the support library's tear-down at exit may still
+    // write the registry after the statics made later than its own.
+    static NeverDestroyed<const TokenPtr> s_oToken(
+        std::make_shared<const TokenInfo>(MakeTokenForUid(static_cast<std::uint32_t>(geteuid()))));
+    return s_oToken.Get();
 }
 
 TokenPtr ProcessToken()

@@ -1,6 +1,7 @@
 // Windows-form paths mapped to real files below the machine root.
 #include "platform/paths/windowspath.h"
 
+#include "platform/core/neverdestroyed.h"
 #include "platform/core/text.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath_internal.h"
@@ -156,8 +157,10 @@ private:
 
 KnownPaths& TheKnownPaths()
 {
-    static KnownPaths s_oPaths;
-    return s_oPaths;
+    // Never destroyed: the support library's tear-down at exit may still
+    // reach the registry's files after the statics made later than its own.
+    static NeverDestroyed<KnownPaths> s_oPaths;
+    return s_oPaths.Get();
 }
 
 // The name among `vsNames` that equals `sName` without regard to case: the

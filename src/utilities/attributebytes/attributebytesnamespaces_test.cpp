@@ -2,6 +2,7 @@
 // and delete, refused states; and the reader's getters over a list.
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 
+#include "utilities/attributebytes/attributebytesdimensionvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
 #include "utilities/attributebytes/attributebyteslistvalue.h"
@@ -10,6 +11,7 @@
 #include "utilities/attributebytes/attributebytesreader.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +274,23 @@ TEST(AttributeBytesReaderTest, GettersAnswerThroughTheDerivedList)
     AttributeBytesIndexedList oCollection;
     EXPECT_TRUE(oReader.GetCollectionFromAttributeBytes(AttributeBytesFeatureId(4), oCollection));
     EXPECT_FALSE(oReader.GetCollectionFromAttributeBytesByIndex(0, oCollection));
+
+    // The paper of a collection: its x and y dimensions; none leaves both.
+    AttributeBytesRawList oSize;
+    oSize.AddAttributeBytes(AttributeBytes(
+        AttributeBytesFeatureId(172),
+        AttributeBytesDimensionValue(Dimension(210.0, Dimension::UNITS_MILLIMETERS))));
+    oSize.AddAttributeBytes(AttributeBytes(
+        AttributeBytesFeatureId(173),
+        AttributeBytesDimensionValue(Dimension(297.0, Dimension::UNITS_MILLIMETERS))));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(164), AttributeBytesListValue(1, oSize));
+    Dimension oX(1.0, Dimension::UNITS_INCHES);
+    Dimension oY(2.0, Dimension::UNITS_INCHES);
+    oReader.GetPaperSizesFromAttributeBytes(AttributeBytesFeatureId(165), oX, oY, &bFlag);
+    EXPECT_FALSE(bFlag);
+    EXPECT_EQ(oY, Dimension(2.0, Dimension::UNITS_INCHES));
+    oReader.GetPaperSizesFromAttributeBytes(AttributeBytesFeatureId(164), oX, oY, &bFlag);
+    EXPECT_TRUE(bFlag);
+    EXPECT_EQ(oX, Dimension(210.0, Dimension::UNITS_MILLIMETERS));
+    EXPECT_EQ(oY, Dimension(297.0, Dimension::UNITS_MILLIMETERS));
 }

@@ -91,6 +91,15 @@ Dimension AttributeBytesReader::GetDimensionValueFromAttributeBytes(
     return GetAttributeBytesIndexedListRef().GetDimensionValue(oId, pbSpecified);
 }
 
+void AttributeBytesReader::GetPaperSizesFromAttributeBytes(const AttributeBytesFeatureId& oId,
+                                                           Dimension& oXDimension,
+                                                           Dimension& oYDimension,
+                                                           bool* pbSpecified) const
+{
+    GetAttributeBytesIndexedListRef().GetPaperSizeValues(oId, oXDimension, oYDimension,
+                                                         pbSpecified);
+}
+
 bool AttributeBytesReader::GetCollectionFromAttributeBytes(const AttributeBytesId& oId,
                                                            AttributeBytesIndexedList& oList) const
 {

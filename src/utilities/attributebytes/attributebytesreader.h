@@ -56,6 +56,10 @@ public:
                                                   bool* pbSpecified = nullptr) const;
     Dimension GetDimensionValueFromAttributeBytes(const AttributeBytesFeatureId& oId,
                                                   bool* pbSpecified = nullptr) const;
+    /// The x and y dimensions of the feature's collection (`oX` and `oY`
+    /// left as they are when there is none).
+    void GetPaperSizesFromAttributeBytes(const AttributeBytesFeatureId& oId, Dimension& oXDimension,
+                                         Dimension& oYDimension, bool* pbSpecified = nullptr) const;
     bool GetCollectionFromAttributeBytes(const AttributeBytesId& oId,
                                          AttributeBytesIndexedList& oList) const;
     bool GetCollectionFromAttributeBytesByIndex(std::uint32_t uiIndex,

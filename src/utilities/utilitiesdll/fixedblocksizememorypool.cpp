@@ -1,6 +1,7 @@
 // Fixed-block pools and the process-wide manager that owns their chunks.
 #include "utilities/utilitiesdll/fixedblocksizememorypool.h"
 
+#include "utilities/debuggingandexceptions/testautomationsupport.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
 
@@ -293,6 +294,9 @@ void FixedBlockSizeMemoryPool::DestroyManager()
     for (auto& oEntry : g_poManager->oSpareLists)
         delete oEntry.second;
     g_iManagerMark = kManagerDestroyed;
+    // The library is leaving: test automation takes this as the closing of
+    // the driver's user interface when it asked for that record.
+    TestAutomationSupport().RecordTickCountForClosedDriverUiIfAutomationEnabled();
     delete g_poManager;
     g_poManager = nullptr;
 }

@@ -266,7 +266,8 @@ QDSUPPORT_API bool MayBeANonInteractiveProcess();
 /// %s)") and " (MB_SERVICE_NOTIFICATION)"; returns the chosen button.
 QDSUPPORT_API int NoHangDebugMessageBox(HWND hOwner, const char16_t* pszText,
                                         const char16_t* pszCaption, UINT uiType);
-/// 0: there is no clipboard to open.
+/// Puts the text on the clipboard as its Unicode text and answers 1; 0 for
+/// no text. The process's clipboard always opens, so the owner is not needed.
 QDSUPPORT_API int PutStringOnClipboard(const char16_t* pszText, HWND hOwner);
 /// Whether the text has the form local part, '@', domain part.
 QDSUPPORT_API bool IsEmailAddressValid(const CVString& sAddress);

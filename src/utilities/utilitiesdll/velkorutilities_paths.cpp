@@ -1,6 +1,8 @@
 // VelkorUtilities: paths and modules, and the registry and file names of
 // printers and ports.
 #include "environment/driverloadedcontext.h"
+#include "environment/operatingsystem.h"
+#include "environment/printer.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/modules/ownmodule.h"
@@ -203,12 +205,24 @@ bool FindDirsInSubdirectories(const CVString& sFolder, const CVString& sPattern,
 // ---------------------------------------------------------------------------
 // Registry and file names of printers and ports
 
-CVString ConvertPrinterNameToRegistryKey(const CVString& sPrinterName, HANDLE /*hPrinter*/)
+CVString ConvertPrinterNameToRegistryKey(const CVString& sPrinterName, HANDLE hPrinter)
 {
-    // A hidden printer of a directory connection would be stored under its UNC
-    // name from the printer data ("DsSpooler", "UNCName"); until the print
-    // system keeps printer data, such a name is converted as it stands.
     CVString sKey = sPrinterName;
+    // A hidden printer of a directory connection is keyed by the UNC name its
+    // printer data holds, the server without its domain.
+    if (Printer::IsHiddenGuidPrinter(sPrinterName.GetString()) &&
+        OperatingSystem::s_dwMajorVersion >= 6 && Printer::IsValidHandle(hPrinter))
+    {
+        const CVString sUnc = Printer(hPrinter).GetPrinterDataString(u"DsSpooler", u"UNCName");
+        if (!sUnc.IsEmpty())
+        {
+            sKey = sUnc;
+            const int iLastBackslash = sKey.ReverseFind(u'\\');
+            const int iDot = sKey.Find(u'.');
+            if (iDot >= 0 && iDot < iLastBackslash)
+                sKey = sKey.Left(iDot) + sKey.Mid(iLastBackslash);
+        }
+    }
     if (sKey.IsEmpty())
         return sKey;
     const int iComma = sKey.Find(u',');

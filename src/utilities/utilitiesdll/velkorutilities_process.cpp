@@ -4,6 +4,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
+#include "platform/windows/dialogcontrols.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 namespace VelkorUtilities
@@ -50,9 +51,12 @@ int NoHangDebugMessageBox(HWND hOwner, const char16_t* pszText, const char16_t* 
                                                           uiType);
 }
 
-int PutStringOnClipboard(const char16_t* /*pszText*/, HWND /*hOwner*/)
+int PutStringOnClipboard(const char16_t* pszText, HWND /*hOwner*/)
 {
-    return 0;
+    if (pszText == nullptr)
+        return 0;
+    platform::SetClipboardText(pszText);
+    return 1;
 }
 
 namespace

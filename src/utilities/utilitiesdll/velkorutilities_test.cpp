@@ -5,7 +5,10 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
 #include "platform/testing/recordingpresenter.h"
+#include "platform/windows/dialogcontrols.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +377,48 @@ TEST(VelkorUtilitiesNameTest, PrinterNamesAsRegistryKeys)
     }
 }
 
+TEST(VelkorUtilitiesNameTest, AHiddenPrinterIsKeyedByItsUncNameWithoutTheDomain)
+{
+    // A hidden printer of a directory connection, with the UNC name its
+    // printer data holds; a plain printer with the same data keeps its name.
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
+"Driver"="d.dll"
+[printer "\\CSR|{5e1b}\Office"]
+"Driver"="D"
+"Port"="FILE:"
+[printerdata "\\CSR|{5e1b}\Office" "DsSpooler"]
+"UNCName"="\\\\srv.corp.example\\Office"
+[printer "Plain"]
+"Driver"="D"
+"Port"="FILE:"
+[printerdata "Plain" "DsSpooler"]
+"UNCName"="\\\\srv.corp.example\\Plain"
+)"));
+    static const struct
+    {
+        const char16_t* pszPrinter;
+        bool fHandle;
+        const char16_t* pszKey;
+    } s_aCases[] = {
+        {u"\\\\CSR|{5e1b}\\Office", true, u"``srv`Office"},
+        {u"\\\\CSR|{5e1b}\\Office", false, u"``CSR&PI&{5e1b}`Office"},
+        {u"Plain", true, u"Plain"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszPrinter).ToUtf8());
+        HANDLE h = nullptr;
+        if (oCase.fHandle)
+        {
+            ASSERT_EQ(platform::OpenPrinter(oCase.pszPrinter, &h, nullptr), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(Text(VU::ConvertPrinterNameToRegistryKey(CVString(oCase.pszPrinter), h)),
+                  oCase.pszKey);
+        if (h != nullptr)
+            platform::ClosePrinter(h);
+    }
+}
+
 TEST(VelkorUtilitiesNameTest, PortNamesAsRegistryKeys)
 {
     static const struct
@@ -624,7 +669,11 @@ TEST(VelkorUtilitiesWindowTest, MessageBoxGoesToThePresenterWithTheProcessNamed)
     EXPECT_TRUE(sCaption.ends_with(u") (MB_SERVICE_NOTIFICATION)"));
     EXPECT_EQ(voBoxes[0].uiFlags, MB_YESNO);  // an application's box keeps its type
     EXPECT_FALSE(VU::MayBeANonInteractiveProcess());
-    EXPECT_EQ(VU::PutStringOnClipboard(u"x", nullptr), 0);
+    platform::SetClipboardText(u"before");
+    EXPECT_EQ(VU::PutStringOnClipboard(u"copied text", nullptr), 1);
+    EXPECT_EQ(platform::GetClipboardText(), u"copied text");
+    EXPECT_EQ(VU::PutStringOnClipboard(nullptr, nullptr), 0);
+    EXPECT_EQ(platform::GetClipboardText(), u"copied text");
 }
 
 TEST(VelkorUtilitiesWindowTest, WithoutAPresenterThatCanAskTheProcessIsNonInteractive)
