@@ -94,6 +94,10 @@ LRESULT DialogProcedure(HWND hDialog, UINT uiMessage, WPARAM wParam, LPARAM lPar
 
 LRESULT StaticProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (uiMessage == STM_SETICON)
+        return SetWindowLongPtr(hWindow, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+    if (uiMessage == STM_GETICON)
+        return GetWindowLongPtr(hWindow, GWLP_USERDATA);
     const LRESULT iResult = DefWindowProc(hWindow, uiMessage, wParam, lParam);
     if (uiMessage == WM_SETTEXT)
     {

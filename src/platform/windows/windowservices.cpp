@@ -83,6 +83,15 @@ HCURSOR LoadCursor(HINSTANCE hModule, const WCHAR* pszName)
     return nullptr;
 }
 
+HICON LoadIcon(HINSTANCE hModule, const WCHAR* pszName)
+{
+    const auto uiName = reinterpret_cast<std::uintptr_t>(pszName);
+    if (hModule == nullptr && uiName >= 32512 && uiName <= 32518)
+        return reinterpret_cast<HICON>(uiName);  // system icons are their names
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
 int GetSystemMetrics(int iIndex)
 {
     return iIndex == SM_CXMENUCHECK ? 15 : 0;

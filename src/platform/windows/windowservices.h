@@ -29,6 +29,13 @@ QDPLATFORM_API HCURSOR GetCursor();
 /// Sets the calling thread's cursor and returns the previous one.
 QDPLATFORM_API HCURSOR SetCursor(HCURSOR hCursor);
 
+/// The system's warning icon (IDI_WARNING), as an integer resource name.
+inline constexpr std::uintptr_t IDI_WARNING = 32515;
+/// An icon of the system (`hModule` null and an integer name from 32512,
+/// IDI_APPLICATION, to 32518); null with ERROR_FILE_NOT_FOUND for anything
+/// else. Nothing is drawn: the handle names the icon.
+QDPLATFORM_API HICON LoadIcon(HINSTANCE hModule, const WCHAR* pszName);
+
 // --- System metrics ---
 /// The width of a menu's check mark.
 inline constexpr int SM_CXMENUCHECK = 71;

@@ -14,6 +14,7 @@ using ATOM = std::uint16_t;
 using HMENU = void*;
 using HFONT = void*;
 using HCURSOR = void*;
+using HICON = void*;
 
 /// The procedure of a window class: answers one message for one window.
 using WNDPROC = LRESULT (*)(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam);
