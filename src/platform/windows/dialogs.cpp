@@ -354,6 +354,10 @@ INT_PTR RunDialog(HINSTANCE hInstance, const DialogTemplate& oTemplate, HWND hOw
                        0, oTemplate.cx, oTemplate.cy, hOwner, nullptr, hInstance, nullptr);
     if (hDialog == nullptr)
         return -1;
+    // The template's size is in dialog units, as its controls' are.
+    RECT oSize{0, 0, oTemplate.cx, oTemplate.cy};
+    MapDialogRect(hDialog, oSize);
+    SetWindowPos(hDialog, nullptr, 0, 0, oSize.right, oSize.bottom, SWP_NOMOVE);
     DialogRecord oRecord;
     oRecord.iTemplateId = oTemplate.iTemplateId;
     oRecord.bAsksUser = bAsksUser;

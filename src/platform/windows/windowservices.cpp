@@ -94,7 +94,17 @@ HICON LoadIcon(HINSTANCE hModule, const WCHAR* pszName)
 
 int GetSystemMetrics(int iIndex)
 {
-    return iIndex == SM_CXMENUCHECK ? 15 : 0;
+    switch (iIndex)
+    {
+        case SM_CXMENUCHECK:
+            return 15;
+        case SM_CXSCREEN:
+            return 1920;
+        case SM_CYSCREEN:
+            return 1080;
+        default:
+            return 0;
+    }
 }
 
 HCURSOR GetCursor()

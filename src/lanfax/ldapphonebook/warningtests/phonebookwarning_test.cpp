@@ -1,10 +1,10 @@
 // The phonebook's warning dialog, in a program that carries the core
 // library's resource table as its own (as every program that loads the core
 // library finds it through its module handle).
-#include "lanfax/ldapphonebook/phonebookdb.h"
 #include "lanfax/ldapphonebook/phonebookwarning.h"
 
 #include "environment/operatingsystem.h"
+#include "lanfax/ldapphonebook/phonebookdb.h"
 #include "platform/testing/recordingpresenter.h"
 #include "platform/windows/dialogcontrols.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
