@@ -23,12 +23,14 @@
 namespace qdfuzz
 {
 
-/// The printer of the controller family ("Q", "M", "B", "T"); with a port
-/// number, its port's SNMP port number is that one.
+/// The printer of the controller family ("Q", "M", "B", "T") and further lines
+/// of its product data; with port numbers, its port's SNMP and HTTP port
+/// numbers are those.
 class StatusPrinter
 {
 public:
-    explicit StatusPrinter(const char* pszFamily, int iPort = 0)
+    explicit StatusPrinter(const char* pszFamily, int iPort = 0, const char* pszMoreLines = "",
+                           int iHttpPort = 0)
     {
         ProductData::ResetStaticsForTesting();
         std::string sError;
@@ -39,7 +41,8 @@ public:
         std::filesystem::create_directories(oPath.parent_path());
         std::ofstream(oPath, std::ios::binary)
             << deviceinterfacetest::s_pszStatusProductLines << "CONTROLLERFAMILY: " << pszFamily
-            << "\nTONERTYPE: ColorKCMY_Order\n";
+            << "\nTONERTYPE: ColorKCMY_Order\n"
+            << pszMoreLines;
         Require(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr) == 0);
         {
             ProductData oWriter(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
@@ -49,12 +52,15 @@ public:
         m_poProduct = std::make_unique<ProductData>(m_hPrinter, CVString(u"Status 1"),
                                                     ProductData::ModelName, CVString());
         Require(m_poProduct->IsValidated());
-        if (iPort == 0)
+        if (iPort == 0 && iHttpPort == 0)
             return;
         const std::string sPort = std::to_string(iPort);
+        const std::string sHttpPort = std::to_string(iHttpPort);
         platform::AddPortWithValues(
             u"Standard TCP/IP Port", u"127.0.0.1",
-            {{DeviceEndpoints::s_pszSnmpPortValue, std::u16string(sPort.begin(), sPort.end())}});
+            {{DeviceEndpoints::s_pszSnmpPortValue, std::u16string(sPort.begin(), sPort.end())},
+             {DeviceEndpoints::s_pszHttpPortValue,
+              std::u16string(sHttpPort.begin(), sHttpPort.end())}});
     }
     ~StatusPrinter()
     {
