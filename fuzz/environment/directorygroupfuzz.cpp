@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     qdfuzz::EnsureMachineRoot("directorygroup");
     static qdfuzz::DirectoryServer s_oServer(
         {"distinguishedName", "memberOf", "objectSid", "defaultNamingContext"});
-    static const std::u16string s_sPath = [] {
+    static const std::u16string s_sPath = []
+    {
         const std::string s = "LDAP://127.0.0.1:" + std::to_string(s_oServer.Port()) + "/rootDSE";
         return std::u16string(s.begin(), s.end());
     }();

@@ -32,7 +32,6 @@ namespace qdfuzz
 
 using Bytes = std::vector<std::uint8_t>;
 
-
 inline Bytes Element(std::uint8_t uiTag, const Bytes& vbContents)
 {
     Bytes vb{uiTag};
@@ -78,10 +77,11 @@ public:
         oAddress.sin_family = AF_INET;
         oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t cbAddress = sizeof oAddress;
-        qdfuzz::Check(m_iSocket >= 0 &&
-              ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress) == 0 &&
-              ::listen(m_iSocket, 8) == 0 &&
-              ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress) == 0);
+        qdfuzz::Check(
+            m_iSocket >= 0 &&
+            ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress) == 0 &&
+            ::listen(m_iSocket, 8) == 0 &&
+            ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress) == 0);
         m_iPort = ntohs(oAddress.sin_port);
         std::thread([this] { Serve(); }).detach();
     }
