@@ -103,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     {
     }
     const lanfax::JobSettingsRecord& ab = oFax.GetJobSettingsRecord();
-    qdfuzz::Check(
-        lanfax::GetText(ab, lanfax::settings::kPrefix, lanfax::settings::kPrefixChars)
-            .GetLength() <= static_cast<int>(lanfax::settings::kPrefixChars));
+    qdfuzz::Check(lanfax::GetText(ab, lanfax::settings::kPrefix, lanfax::settings::kPrefixChars)
+                      .GetLength() <= static_cast<int>(lanfax::settings::kPrefixChars));
     return 0;
 }
