@@ -83,6 +83,22 @@ private:
     std::unique_ptr<ProductData> m_poProduct;
 };
 
+/// The printer of family `sFamily` (one of a target's families) whose SNMP
+/// port is `iPort`: one printer at a time, since the product data of the one
+/// made last is the machine's; made again only when the family changes.
+inline StatusPrinter& PrinterOfFamily(const std::string& sFamily, int iPort)
+{
+    static std::unique_ptr<StatusPrinter> s_poPrinter;
+    static std::string s_sMade;
+    if (!s_poPrinter || s_sMade != sFamily)
+    {
+        s_poPrinter.reset();
+        s_poPrinter = std::make_unique<StatusPrinter>(sFamily.c_str(), iPort);
+        s_sMade = sFamily;
+    }
+    return *s_poPrinter;
+}
+
 /// Points the compatibility packs' updates at the HTTPS download server of
 /// `sAddress` ("host:port"; the manifest and packs below "/dcp/"), trusting
 /// the certificate authority `sAuthorityPem` (PEM text) alone, with timeouts

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace
@@ -37,22 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     static const char* const s_apszFamilies[] = {"M", "T"};
     if (nSize == 0)
         return 0;
-    static std::unique_ptr<qdfuzz::StatusPrinter> s_apoPrinters[2];
-    const std::size_t iFamily = pbData[0] % 2;
-    // One printer at a time: the product data of the one made last is the
-    // machine's.
-    static std::size_t s_iMade = 2;
-    if (s_iMade != iFamily)
-    {
-        for (auto& po : s_apoPrinters)
-            po.reset();
-        s_apoPrinters[iFamily] =
-            std::make_unique<qdfuzz::StatusPrinter>(s_apszFamilies[iFamily], s_oAgent.Port());
-        s_iMade = iFamily;
-    }
+    ProductData* const poProduct =
+        qdfuzz::PrinterOfFamily(s_apszFamilies[pbData[0] % 2], s_oAgent.Port()).Product();
     s_oAgent.SetInput(pbData + 1, nSize - 1);
 
-    ProductData* const poProduct = s_apoPrinters[iFamily]->Product();
     ProductStringLoader oStrings(*poProduct);
     DataModelManager oModel(DataModelIds::DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false,
                             false);

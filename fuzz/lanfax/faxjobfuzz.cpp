@@ -7,58 +7,21 @@
 // fax job type. Whatever the settings hold, every text of the record ends
 // within its field.
 #include "complugins/lanfax/lanfaxjobrecords.h"
+#include "complugins/lanfax/lanfaxjobsettings_testsupport.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
-#include "complugins/vdevmode/vdevmode.h"
 #include "fuzzsupport.h"
-#include "utilities/attributebytes/attributebytesfeatureid.h"
-#include "utilities/attributebytes/attributebytesindexedlist.h"
-#include "utilities/attributebytes/attributebyteslistvalue.h"
-#include "utilities/attributebytes/attributebytesnamespaces.h"
-#include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
-#include "utilities/attributebytes/attributebytesvalueid.h"
-#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace
 {
 
-constexpr std::size_t kPublicSize = 220;
-constexpr std::size_t kBlockAt = 24;
 constexpr int kFeatJobType = 36;
 constexpr int kValueFax = 7894;
 constexpr int kFeatFax = 332;
-
-/// A DEVMODE of the fax job type whose fax settings are `oFax`.
-ByteBuffer FaxDevmode(const AttributeBytesRawList& oFax)
-{
-    ByteBuffer oBytes(kPublicSize + kBlockAt + PrivateDevmodeBlock::kBlockSize, 0);
-    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
-    poDevmode->dmSize = kPublicSize;
-    poDevmode->dmDriverExtra = static_cast<WORD>(kBlockAt + PrivateDevmodeBlock::kBlockSize);
-    PrivateDevmodeBlock::WriteU16(oBytes.data() + kPublicSize + 8, kBlockAt);
-    PrivateDevmodeBlock::WriteEmptyBlock(oBytes.data() + kPublicSize + kBlockAt);
-    AttributeBytesIndexedList oJob;
-    oJob.SetAttributeBytes(AttributeBytesFeatureId(kFeatJobType),
-                           AttributeBytesOptionValue(AttributeBytesValueId(kValueFax)));
-    oJob.SetAttributeBytes(AttributeBytesFeatureId(kFeatFax), AttributeBytesListValue(1, oFax));
-    VDevmode oView(poDevmode, static_cast<DWORD>(oBytes.size()), true);
-    oView.SetUsePerThreadCaches(false);
-    AttributeBytesRawList oRaw;
-    oRaw.ImportFromIndexedList(oJob);
-    AttributeBytesNameSpaces oNameSpaces;
-    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                       oRaw);
-    oView.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes,
-                            PersistentAttributes(oNameSpaces).GetPersistentAttributesState());
-    oView.EncodePropertyBag();
-    return oBytes;
-}
 
 }  // namespace
 
@@ -75,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     {
         try
         {
-            oDevmode = FaxDevmode(AttributeBytesRawList(ByteBuffer(pbData + 1, pbData + nSize)));
+            const AttributeBytesRawList oFax(ByteBuffer(pbData + 1, pbData + nSize));
+            oDevmode = faxprinttest::MakeDevmode(faxprinttest::JobSettings()
+                                                     .Option(kFeatJobType, kValueFax)
+                                                     .Collection(kFeatFax, oFax));
         }
         catch (const VelkorException&)
         {

@@ -53,8 +53,8 @@ void CheckStored(HANDLE hPrinter, const char16_t* pszValue)
     if (cb == 0)
         return;
     std::vector<BYTE> vb(cb);
-    if (platform::GetPrinterDataEx(hPrinter, u"PrinterDriverData", pszValue, &dwType, vb.data(),
-                                   cb, &cb) != ERROR_SUCCESS)
+    if (platform::GetPrinterDataEx(hPrinter, u"PrinterDriverData", pszValue, &dwType, vb.data(), cb,
+                                   &cb) != ERROR_SUCCESS)
         return;
     try
     {
