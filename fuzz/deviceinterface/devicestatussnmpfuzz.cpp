@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace
@@ -52,24 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     static const char* const s_apszFamilies[] = {"Q", "M", "B", "T"};
     if (nSize == 0)
         return 0;
-    static std::unique_ptr<qdfuzz::StatusPrinter> s_apoPrinters[4];
     const std::size_t iFamily = pbData[0] % 4;
-    // One printer at a time: the product data of the one made last is the
-    // machine's.
-    static std::size_t s_iMade = 4;
-    if (s_iMade != iFamily)
-    {
-        for (auto& po : s_apoPrinters)
-            po.reset();
-        s_apoPrinters[iFamily] =
-            std::make_unique<qdfuzz::StatusPrinter>(s_apszFamilies[iFamily], s_oAgent.Port());
-        s_iMade = iFamily;
-    }
+    qdfuzz::StatusPrinter& oPrinter =
+        qdfuzz::PrinterOfFamily(s_apszFamilies[iFamily], s_oAgent.Port());
     s_oAgent.SetInput(pbData + 1, nSize - 1);
 
     Reader oReader;
-    oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"),
-                       s_apoPrinters[iFamily]->Product(), false);
+    oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"), oPrinter.Product(),
+                       false);
     oReader.Download();
     oReader.GetLDAPServerData();
     const DeviceStatusRecord o = oReader.GetRecord();

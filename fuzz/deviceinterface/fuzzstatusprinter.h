@@ -23,12 +23,14 @@
 namespace qdfuzz
 {
 
-/// The printer of the controller family ("Q", "M", "B", "T"); with a port
-/// number, its port's SNMP port number is that one.
+/// The printer of the controller family ("Q", "M", "B", "T") and further lines
+/// of its product data; with port numbers, its port's SNMP and HTTP port
+/// numbers are those.
 class StatusPrinter
 {
 public:
-    explicit StatusPrinter(const char* pszFamily, int iPort = 0)
+    explicit StatusPrinter(const char* pszFamily, int iPort = 0, const char* pszMoreLines = "",
+                           int iHttpPort = 0)
     {
         ProductData::ResetStaticsForTesting();
         std::string sError;
@@ -39,7 +41,8 @@ public:
         std::filesystem::create_directories(oPath.parent_path());
         std::ofstream(oPath, std::ios::binary)
             << deviceinterfacetest::s_pszStatusProductLines << "CONTROLLERFAMILY: " << pszFamily
-            << "\nTONERTYPE: ColorKCMY_Order\n";
+            << "\nTONERTYPE: ColorKCMY_Order\n"
+            << pszMoreLines;
         Require(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr) == 0);
         {
             ProductData oWriter(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
@@ -49,12 +52,15 @@ public:
         m_poProduct = std::make_unique<ProductData>(m_hPrinter, CVString(u"Status 1"),
                                                     ProductData::ModelName, CVString());
         Require(m_poProduct->IsValidated());
-        if (iPort == 0)
+        if (iPort == 0 && iHttpPort == 0)
             return;
         const std::string sPort = std::to_string(iPort);
+        const std::string sHttpPort = std::to_string(iHttpPort);
         platform::AddPortWithValues(
             u"Standard TCP/IP Port", u"127.0.0.1",
-            {{DeviceEndpoints::s_pszSnmpPortValue, std::u16string(sPort.begin(), sPort.end())}});
+            {{DeviceEndpoints::s_pszSnmpPortValue, std::u16string(sPort.begin(), sPort.end())},
+             {DeviceEndpoints::s_pszHttpPortValue,
+              std::u16string(sHttpPort.begin(), sHttpPort.end())}});
     }
     ~StatusPrinter()
     {
@@ -76,6 +82,22 @@ private:
     HANDLE m_hPrinter = nullptr;
     std::unique_ptr<ProductData> m_poProduct;
 };
+
+/// The printer of family `sFamily` (one of a target's families) whose SNMP
+/// port is `iPort`: one printer at a time, since the product data of the one
+/// made last is the machine's; made again only when the family changes.
+inline StatusPrinter& PrinterOfFamily(const std::string& sFamily, int iPort)
+{
+    static std::unique_ptr<StatusPrinter> s_poPrinter;
+    static std::string s_sMade;
+    if (!s_poPrinter || s_sMade != sFamily)
+    {
+        s_poPrinter.reset();
+        s_poPrinter = std::make_unique<StatusPrinter>(sFamily.c_str(), iPort);
+        s_sMade = sFamily;
+    }
+    return *s_poPrinter;
+}
 
 /// Points the compatibility packs' updates at the HTTPS download server of
 /// `sAddress` ("host:port"; the manifest and packs below "/dcp/"), trusting

@@ -124,6 +124,7 @@ DeviceInterface::ProductCodes DeviceInterface::GetProductCodes(ProductData* poPr
         &oCodes.vsQualityA,         &oCodes.vsQualityB,
         &oCodes.vsSavedSettings,    &oCodes.vsWithoutDeviceStatus,
         &oCodes.vsMainTrayDelivery, &oCodes.vsWithoutColorAlignment,
+        &oCodes.vsWithoutJobList,
     };
     static_assert(std::size(apvsLists) == std::size(s_apszProductCodeKeys));
     for (std::size_t i = 0; i < std::size(apvsLists); ++i)

@@ -79,6 +79,7 @@ public:
         std::vector<CVString> vsWithoutDeviceStatus;
         std::vector<CVString> vsMainTrayDelivery;  ///< the delivery-unit upgrade
         std::vector<CVString> vsWithoutColorAlignment;
+        std::vector<CVString> vsWithoutJobList;  ///< job MIB families that keep none
     };
     /// The product-data entries of the lists, in the order of `ProductCodes`.
     static constexpr const char16_t* s_apszProductCodeKeys[] = {
@@ -87,6 +88,7 @@ public:
         u"QUALITYAPRODUCTS",         u"QUALITYBPRODUCTS",
         u"SAVEDSETTINGSPRODUCTS",    u"NODEVICESTATUSPRODUCTS",
         u"MAINTRAYDELIVERYPRODUCTS", u"NOCOLORALIGNMENTPRODUCTS",
+        u"NOJOBLISTPRODUCTS",
     };
 
     /// `poProductData` (not owned, may be null) is the caller's product data,

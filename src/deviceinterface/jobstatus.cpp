@@ -16,6 +16,7 @@
 #include "datamodel/transactions/transactionref.h"
 #include "datamodel/translators/attributetranslator.h"
 #include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/deviceinterface.h"
 #include "deviceinterface/devicelink.h"
 #include "deviceinterface/snmproutines.h"
 #include "deviceinterface/snmpsession.h"
@@ -400,8 +401,15 @@ bool JobStatus::DoesPrinterTrackJobs(ProductData& oProductData)
         case VAL_TULLIS:
         case VAL_KESTANE:
         case VAL_SOLGRID:
-            // No product of these families is known to keep no job list.
-            return true;
+        {
+            // The products of these families listed as keeping no job list
+            // ("NOJOBLISTPRODUCTS", exact codes).
+            const CVString sProduct = oProductData.GetPrinterProductUniqueId();
+            const std::vector<CVString> vsWithout =
+                DeviceInterface::GetProductCodes(&oProductData).vsWithoutJobList;
+            return sProduct.IsEmpty() ||
+                   std::find(vsWithout.begin(), vsWithout.end(), sProduct) == vsWithout.end();
+        }
         default:
             return false;
     }
@@ -802,6 +810,7 @@ bool JobStatus::UpdateDataModelWithBidiInfo()
 
 LONG JobStatus::TerminateJob(LONG iIndex)
 {
+    m_bLastCancelConfirmed = false;
     if (UsesService() && !GetServiceAnswerEmpty())
         return TerminateJob_VBDS(m_sPrinterUri, CVString::Format(u"%d", static_cast<int>(iIndex)));
     switch (Family())
@@ -851,15 +860,18 @@ LONG JobStatus::TerminateJob_VBDS(const CVString& sPrinterUri, const CVString& s
                                                                Authority(), sQuery, oAnswer);
         if (dwStatus == 2)
             SetStopAfterDownload();
+        // The service's answer to a confirmed cancel and a missing answer
+        // are both 0; only an answer without the success status is -1.
         if (dwStatus != 0 || oAnswer.empty())
             return s_lCancelFailed;
-        return Contains(oAnswer, "<status-code syntax=\"enum\">0x0000</status-code>")
-                   ? s_lCancelConfirmed
-                   : s_lCancelRefused;
+        if (!Contains(oAnswer, "<status-code syntax=\"enum\">0x0000</status-code>"))
+            return s_lCancelRefused;
+        m_bLastCancelConfirmed = true;
+        return s_lServiceCancelConfirmed;
     }
     catch (const std::exception&)
     {
-        return s_lCancelFailed;
+        return s_lCancelRefused;
     }
 }
 
@@ -891,7 +903,10 @@ LONG JobStatus::TerminateJob_SNMP(const CVString& sJobKey)
         platform::WaitForEvents(1, &hStop, s_dwCancelReadBackPause) == WAIT_OBJECT_0)
         return s_lCancelFailed;
     SimpleOID oBack = SnmpSession::Object(CVString(Cat({s_sCancelReadBack, sSuffix.GetView()})));
-    return oRead.Get(oBack) ? s_lCancelConfirmed : s_lCancelFailed;
+    if (!oRead.Get(oBack))
+        return s_lCancelFailed;
+    m_bLastCancelConfirmed = true;
+    return s_lCancelConfirmed;
 }
 
 bool JobStatus::FindQuorinCompletedJob(_CompletedJob& oJob)

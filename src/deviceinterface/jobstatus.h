@@ -12,6 +12,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/idatasource.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,13 @@ public:
         bool operator==(const _CompletedJob&) const = default;
     };
 
-    /// The results of `TerminateJob`.
+    /// The results of `TerminateJob`. Over SNMP a confirmed cancel answers 1;
+    /// the device status service answers 0 both for a confirmed cancel and
+    /// for one that had no answer (`WasLastCancelConfirmed` tells them
+    /// apart).
     static constexpr LONG s_lCancelConfirmed = 1;
     static constexpr LONG s_lCancelFailed = 0;
+    static constexpr LONG s_lServiceCancelConfirmed = 0;
     static constexpr LONG s_lCancelRefused = -1;
     static constexpr LONG s_lCancelSetRefused = -100;
 
@@ -64,10 +69,13 @@ public:
     static bool DoesPrinterTrackJobs(ProductData& oProductData);
     /// Cancels the job shown at `iIndex` of the last list written to the data
     /// model ("job-id" of the active jobs), or with the device status service
-    /// the job whose service identifier is `iIndex`: 1 confirmed, -1 refused
-    /// by the device, 0 failed (no job there, no answer), -100 the SNMP set
-    /// refused.
+    /// the job whose service identifier is `iIndex`. Over SNMP: 1 confirmed,
+    /// -1 refused by the device, 0 failed (no job there, no answer), -100 the
+    /// set refused. With the service: 0 confirmed or no answer, -1 refused
+    /// or the request broke.
     LONG TerminateJob(LONG iIndex);
+    /// Whether the device confirmed the last `TerminateJob` of this object.
+    bool WasLastCancelConfirmed() const { return m_bLastCancelConfirmed; }
     /// Fills `oJob` from the completed job with its client identifier.
     bool FindQuorinCompletedJob(_CompletedJob& oJob);
     /// Whether the device demands job accounting (its accounting object is 3).
@@ -142,6 +150,7 @@ private:
     const CVString m_sReadCommunity;
     const CVString m_sWriteCommunity;
     CVString m_sPrinterUri;
+    std::atomic<bool> m_bLastCancelConfirmed{false};
     std::vector<_ActiveJob> m_voActive;        ///< under the lock
     std::vector<_CompletedJob> m_voCompleted;  ///< under the lock
     std::vector<_ActiveJob> m_voShownActive;   ///< under the lock

@@ -286,22 +286,25 @@ TEST_F(JobStatusWebTest, TheServiceListsAndCancelsOverHttp)
         int iStatus;
         std::string sBody;
         LONG lResult;
+        bool bConfirmed;
     };
+    // The service answers 0 for a confirmed cancel as for a missing answer.
     const Case aCases[] = {
         {"confirmed", 200,
          "<CancelJobResponse><status-code syntax=\"enum\">0x0000</status-code></CancelJobResponse>",
-         1},
+         0, true},
         {"refused", 200,
          "<CancelJobResponse><status-code syntax=\"enum\">0x0401</status-code></CancelJobResponse>",
-         -1},
-        {"no answer", 500, "", 0},
-        {"an empty answer", 200, "", 0},
+         -1, false},
+        {"no answer", 500, "", 0, false},
+        {"an empty answer", 200, "", 0, false},
     };
     for (const Case& o : aCases)
     {
         SCOPED_TRACE(o.pszName);
         m_oServer.SetRoute(sCancel, {o.iStatus, o.sBody});
         EXPECT_EQ(po->TerminateJob(42), o.lResult);
+        EXPECT_EQ(po->WasLastCancelConfirmed(), o.bConfirmed);
         EXPECT_EQ(m_oServer.Requests().back().sTarget, sCancel) << "exactly this target";
     }
 }

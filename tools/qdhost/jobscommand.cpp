@@ -26,12 +26,13 @@ namespace qdhost
 namespace
 {
 
-const char* CancelText(LONG lResult)
+const char* CancelText(LONG lResult, bool bConfirmed)
 {
+    // The device status service answers 0 for a confirmed cancel too.
+    if (bConfirmed)
+        return "confirmed";
     switch (lResult)
     {
-        case JobStatus::s_lCancelConfirmed:
-            return "confirmed";
         case JobStatus::s_lCancelRefused:
             return "refused by the device";
         case JobStatus::s_lCancelSetRefused:
@@ -212,7 +213,7 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
         if (fCancel)
         {
             lCancel = oJobs.TerminateJob(lIndex);
-            if (lCancel != JobStatus::s_lCancelConfirmed)
+            if (!oJobs.WasLastCancelConfirmed())
                 iResult = kExitCall;
         }
         if (oOptions.fJson)
@@ -222,21 +223,22 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
                 oJson.Key("cancel")
                     .BeginObject()
                     .Member("index", static_cast<long long>(lIndex))
-                    .Member("confirmed", lCancel == JobStatus::s_lCancelConfirmed)
-                    .Member("result", CancelText(lCancel))
+                    .Member("confirmed", oJobs.WasLastCancelConfirmed())
+                    .Member("result", CancelText(lCancel, oJobs.WasLastCancelConfirmed()))
                     .EndObject();
             std::printf("%s\n", oJson.EndObject().Text().c_str());
-            if (fCancel && lCancel != JobStatus::s_lCancelConfirmed)
-                iResult =
-                    ReportError(kExitCall, "jobs",
-                                "cancel " + std::to_string(lIndex) + ": " + CancelText(lCancel));
+            if (fCancel && !oJobs.WasLastCancelConfirmed())
+                iResult = ReportError(
+                    kExitCall, "jobs",
+                    "cancel " + std::to_string(lIndex) + ": " + CancelText(lCancel, false));
         }
         else
         {
             std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
             PrintJobs(voActive, voCompleted);
             if (fCancel)
-                std::printf("cancel %ld: %s\n", static_cast<long>(lIndex), CancelText(lCancel));
+                std::printf("cancel %ld: %s\n", static_cast<long>(lIndex),
+                            CancelText(lCancel, oJobs.WasLastCancelConfirmed()));
         }
     }
     catch (const VelkorException& e)

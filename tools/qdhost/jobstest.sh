@@ -65,3 +65,15 @@ PY
 ! grep -q public "$ROOT/wrong.json" "$ROOT/wrong.err"
 # The community is never shown.
 ! grep -q private "$ROOT/cancel.out" "$ROOT/wrong.out" "$ROOT/jobs.out"
+# A product of the family listed as keeping no job list is not asked.
+{ cat "$DIR/sampleprinter.map"; echo 'CONTROLLERFAMILY: M'; echo 'NOJOBLISTPRODUCTS: OTHR, VKSP'; } \
+    > "$PRODUCT/models.map"
+(cd "$ROOT/product" && gcab -c -z "$ROOT/qddsupp.cab" V5.0/VKSP/models.map \
+    V5.0/VKSP/sampleprinter.vcap V5.0/VKSP/sampleprinter-constraints.xml)
+QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json jobs > "$ROOT/nolist.json"
+python3 - "$ROOT/nolist.json" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert doc["tracksJobs"] is False and "active" not in doc, doc
+PY

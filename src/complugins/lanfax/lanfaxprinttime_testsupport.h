@@ -4,6 +4,7 @@
 #pragma once
 
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/lanfax/lanfaxjobsettings_testsupport.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "environment/operatingsystem.h"
@@ -38,93 +39,6 @@ namespace faxprinttest
 {
 
 inline constexpr DWORD kFaxMarker = 0x474B5321;
-
-/// The settings of one list: option, integer and string items and nested
-/// collections.
-class JobSettings
-{
-public:
-    JobSettings& Option(int iFeature, int iValue)
-    {
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                                  AttributeBytesOptionValue(AttributeBytesValueId(iValue)));
-        return *this;
-    }
-    JobSettings& NewValue(int iFeature, const CVString& sName)
-    {
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                                  AttributeBytesOptionValue(AttributeBytesNewValueId(sName)));
-        return *this;
-    }
-    JobSettings& Integer(int iFeature, int iValue)
-    {
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                                  AttributeBytesIntegerValue(iValue));
-        return *this;
-    }
-    JobSettings& String(int iFeature, const CVString& s)
-    {
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature), AttributeBytesStringValue(s));
-        return *this;
-    }
-    JobSettings& Blob(int iFeature, const std::string& s)
-    {
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                                  AttributeBytesDataBlobValue(ByteBuffer(s.begin(), s.end())));
-        return *this;
-    }
-    JobSettings& Time(int iFeature, const UtcTime& o)
-    {
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                                  AttributeBytesDateTimeValue(o));
-        return *this;
-    }
-    JobSettings& Collection(int iFeature, const JobSettings& o)
-    {
-        AttributeBytesRawList oRaw;
-        oRaw.ImportFromIndexedList(o.m_oList);
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                                  AttributeBytesListValue(1, oRaw));
-        return *this;
-    }
-    const AttributeBytesIndexedList& List() const { return m_oList; }
-
-private:
-    AttributeBytesIndexedList m_oList;
-};
-
-inline constexpr std::size_t kPublicSize = 220;
-inline constexpr std::size_t kBlockAt = 24;
-
-/// A DEVMODE (public part of 220 bytes and the private block) holding the
-/// settings as its document properties; empty settings give a block without
-/// entries.
-inline ByteBuffer MakeDevmode(const JobSettings& oSettings)
-{
-    ByteBuffer oBytes(kPublicSize + kBlockAt + PrivateDevmodeBlock::kBlockSize, 0);
-    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
-    poDevmode->dmSize = kPublicSize;
-    poDevmode->dmDriverExtra = static_cast<WORD>(kBlockAt + PrivateDevmodeBlock::kBlockSize);
-    poDevmode->dmPrintQuality = 300;
-    poDevmode->dmPaperWidth = 2159;
-    poDevmode->dmPaperLength = 2794;
-    poDevmode->dmColor = 1;
-    PrivateDevmodeBlock::WriteU16(oBytes.data() + kPublicSize + 8, kBlockAt);
-    PrivateDevmodeBlock::WriteEmptyBlock(oBytes.data() + kPublicSize + kBlockAt);
-    if (oSettings.List().IsEmpty())
-        return oBytes;
-    VDevmode oView(poDevmode, static_cast<DWORD>(oBytes.size()), true);
-    oView.SetUsePerThreadCaches(false);
-    AttributeBytesRawList oRaw;
-    oRaw.ImportFromIndexedList(oSettings.List());
-    AttributeBytesNameSpaces oNameSpaces;
-    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                       oRaw);
-    oView.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes,
-                            PersistentAttributes(oNameSpaces).GetPersistentAttributesState());
-    oView.EncodePropertyBag();
-    return oBytes;
-}
 
 inline FAX_RECIPIENT Recipient(const char16_t* pszName, const char16_t* pszNumber, int iMailbox)
 {

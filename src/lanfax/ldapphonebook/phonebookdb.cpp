@@ -7,9 +7,14 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "lanfax/ldapphonebook/phonebookdb_internal.h"
+#include "lanfax/ldapphonebook/phonebookwarning.h"
 #include "platform/gdi/filehandles.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/presenter/ipresenter.h"
+#include "platform/windows/dialogcontrols.h"
+#include "platform/windows/dialogs.h"
+#include "platform/windows/messagewindow.h"
+#include "platform/windows/windowservices.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>
@@ -320,18 +325,55 @@ bool PhonebookDB::CreatePhonebook(const CVString& sPath, bool bUnicode)
 
 // ---- messages ---------------------------------------------------------------
 
+namespace
+{
+
+/// The warning dialog: the warning icon, the kept title, text and button
+/// text; its button and its close box end it with 1.
+INT_PTR WarningDialogProcedure(HWND hDialog, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    switch (uiMessage)
+    {
+        case WM_INITDIALOG:
+            if (const auto* po = reinterpret_cast<const PhonebookDB*>(lParam))
+            {
+                platform::SendDlgItemMessage(
+                    hDialog, phonebookwarning::kIcon, platform::STM_SETICON,
+                    reinterpret_cast<WPARAM>(platform::LoadIcon(
+                        nullptr, reinterpret_cast<const WCHAR*>(platform::IDI_WARNING))),
+                    0);
+                platform::SetWindowText(hDialog, po->GetWarningTitle().GetView());
+                platform::SetDlgItemText(hDialog, phonebookwarning::kText,
+                                         po->GetWarningText().GetString());
+                platform::SetDlgItemText(hDialog, phonebookwarning::kButton,
+                                         po->GetWarningButton().GetString());
+            }
+            return FALSE;
+        case WM_COMMAND:
+            if (LoWord(wParam) == phonebookwarning::kButton)
+                platform::EndDialog(hDialog, 1);
+            return FALSE;
+        case WM_CLOSE:
+            platform::EndDialog(hDialog, 1);
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
 int PhonebookDB::ShowWarningDialog(const CVString& sTitle, const CVString& sText,
                                    const CVString& sButton)
 {
     m_sWarningTitle = sTitle;
     m_sWarningText = sText;
     m_sWarningButton = sButton;
-    // The warning has one button that ends it with 1; shown as a message box
-    // with the warning icon and the warning's title and text.
-    platform::IPresenter::Default().ShowMessageBox(
-        m_hOwner, m_sWarningText.GetView(), m_sWarningTitle.GetView(),
-        MB_OK | MB_ICONEXCLAMATION | (m_bRightToLeft ? MB_RTLREADING : 0));
-    return 1;
+    // The host program's template; without it nothing is shown here.
+    return static_cast<int>(platform::DialogBoxParam(
+        platform::GetModuleHandle(std::u16string_view()),
+        m_bRightToLeft ? phonebookwarning::kTemplateRightToLeft : phonebookwarning::kTemplate,
+        m_hOwner, &WarningDialogProcedure, reinterpret_cast<LPARAM>(this)));
 }
 
 void PhonebookDB::ShowDuplicateNameBox(bool bGroup, const CVString& sName,
@@ -342,6 +384,7 @@ void PhonebookDB::ShowDuplicateNameBox(bool bGroup, const CVString& sName,
         bGroup ? CVString::Format(Text(kTextGroupNameUsed).GetString(), sName.GetString())
                : CVString::Format(Text(kTextEntryNameUsed).GetString(), sName.GetString(),
                                   sFaxNumber.GetString());
+    platform::MessageBeep(MB_ICONEXCLAMATION);
     platform::IPresenter::Default().ShowMessageBox(
         m_hOwner, sText.GetView(), sTitle.GetView(),
         MB_ICONEXCLAMATION | (m_bRightToLeft ? MB_RTLREADING : 0));

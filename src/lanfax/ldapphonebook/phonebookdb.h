@@ -170,9 +170,14 @@ public:
     /// entry and group was copied. The argument changes nothing.
     bool ConvertPhonebook(bool bUnused);
 
-    /// Shows the warning (title, text, button text); answers what the dialog
-    /// ended with, 1.
+    /// Shows the warning (title, text, button text) in the host program's
+    /// warning dialog; answers what the dialog ended with (1), or -1 when it
+    /// could not be shown (no template, nobody to show it to).
     int ShowWarningDialog(const CVString& sTitle, const CVString& sText, const CVString& sButton);
+    /// What the last warning showed.
+    const CVString& GetWarningTitle() const { return m_sWarningTitle; }
+    const CVString& GetWarningText() const { return m_sWarningText; }
+    const CVString& GetWarningButton() const { return m_sWarningButton; }
 
     /// The headers as the library filled them.
     const WPBHEADER& GetWideHeader() const { return m_oWideHeader; }

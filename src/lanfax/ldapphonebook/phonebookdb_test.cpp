@@ -7,6 +7,7 @@
 #include "platform/gdi/filehandles.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/testing/recordingpresenter.h"
+#include "platform/windows/dialogcontrols.h"
 #include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -374,10 +375,13 @@ TEST_F(PhonebookDBTest, DamagedFilesAreRefusedWithTheWarning)
         EXPECT_FALSE(m_oDb.OpenPhonebook(sPath, false));
         EXPECT_TRUE(m_oDb.GetPhonebook().IsEmpty());
         EXPECT_FALSE(m_oDb.IsFileHandleValid());
-        const auto voBoxes = m_oPresenter.GetBoxes();
-        ASSERT_EQ(voBoxes.size(), 1u);
-        EXPECT_EQ(voBoxes[0].sCaption, u"T2155");
-        EXPECT_EQ(voBoxes[0].sText, u"cannot open " + std::u16string(sPath.GetView()));
+        // The warning dialog's texts; this program carries no template, so
+        // nothing is shown (warningtests/ shows the dialog).
+        EXPECT_EQ(m_oDb.GetWarningTitle().Compare(u"T2155"), 0);
+        EXPECT_EQ(std::u16string(m_oDb.GetWarningText().GetView()),
+                  u"cannot open " + std::u16string(sPath.GetView()));
+        EXPECT_EQ(m_oDb.GetWarningButton().Compare(u"T2995"), 0);
+        EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
     }
     WriteFile(sPath, abGood);
     EXPECT_TRUE(m_oDb.OpenPhonebook(sPath, false));
@@ -386,7 +390,9 @@ TEST_F(PhonebookDBTest, DamagedFilesAreRefusedWithTheWarning)
 TEST_F(PhonebookDBTest, AMissingFileIsRefused)
 {
     EXPECT_FALSE(m_oDb.OpenPhonebook(PathOf(u"missing.vpb2"), true));
-    EXPECT_EQ(m_oPresenter.GetBoxCount(), 1u);
+    // Without the host program's warning template no box stands in for it.
+    EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
+    EXPECT_EQ(m_oDb.GetWarningTitle().Compare(u"T2155"), 0);
     EXPECT_FALSE(m_oDb.OpenPhonebook(CVString(), true));
 }
 
@@ -527,10 +533,11 @@ TEST_F(PhonebookDBTest, FullMeansExactlyTheLimit)
     for (const auto& o : s_aCases)
     {
         SCOPED_TRACE(o.iCount);
-        m_oPresenter.Clear();
+        // The warning is the dialog alone (warningtests/ shows it): no box.
         EXPECT_EQ(m_oDb.isPhonebookFull(o.iCount, true), o.bFull);
-        EXPECT_EQ(m_oPresenter.GetBoxCount(), o.bFull ? 1u : 0u);
+        EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
     }
+    EXPECT_EQ(std::u16string(m_oDb.GetWarningText().GetView()), u"full at 1000 entries");
 }
 
 // ---- filters -----------------------------------------------------------------------
@@ -607,10 +614,12 @@ TEST_F(PhonebookDBTest, DeletingSeveralAsksOnce)
         std::vector<std::pair<int, bool>> voResults(3, {0, false});
         m_oPresenter.Clear();
         m_oPresenter.QueueReplies({o.iAnswer});
+        const std::uint64_t uiBeeps = platform::GetBeepCount();
         m_oDb.DeletePhonebookEntries(v, voResults);
         EXPECT_TRUE(v.empty());
         const auto voBoxes = m_oPresenter.GetBoxes();
         ASSERT_EQ(voBoxes.size(), 1u);
+        EXPECT_EQ(voBoxes[0].uiBeepsBefore, uiBeeps + 1) << "a beep before the question";
         EXPECT_EQ(voBoxes[0].sText, u"delete 3 recipients?");
         EXPECT_EQ(voBoxes[0].uiFlags, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
         EXPECT_EQ(Load().size(), o.cLeft);
@@ -704,9 +713,11 @@ TEST_F(PhonebookDBTest, GroupNamesMustBeUnique)
     ASSERT_TRUE(
         m_oDb.SetCurrentGroupId(static_cast<short>(m_oDb.GetPhonebookEntryId(u"Team", u""))));
     m_oPresenter.Clear();
+    const std::uint64_t uiBeeps = platform::GetBeepCount();
     EXPECT_FALSE(m_oDb.ModifyGroupName(u"[Sales]"));
     ASSERT_EQ(m_oPresenter.GetBoxCount(), 1u);
     EXPECT_EQ(m_oPresenter.GetBoxes()[0].sCaption, u"T3457");
+    EXPECT_EQ(m_oPresenter.GetBoxes()[0].uiBeepsBefore, uiBeeps + 1) << "a beep before the box";
     EXPECT_TRUE(m_oDb.ModifyGroupName(CVString()));
     EXPECT_TRUE(m_oDb.ModifyGroupName(u"Crew"));
 

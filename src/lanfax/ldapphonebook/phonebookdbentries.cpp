@@ -3,6 +3,7 @@
 #include "environment/printdriver.h"
 #include "lanfax/ldapphonebook/phonebookdb_internal.h"
 #include "platform/presenter/ipresenter.h"
+#include "platform/windows/dialogcontrols.h"
 #include "platform/windows/windowservices.h"
 
 #include <algorithm>
@@ -102,7 +103,9 @@ int PhonebookDB::AddEntry(void* pvEntry, bool bShowMessages)
             sTitle = Text(kTitlePhonebookFull);
             sText = CVString::Format(Text(kTextPhonebookFull).GetString(), m_iEntryLimit);
         }
-        if (ShowWarningDialog(sTitle, sText, Text(kTextWarningButton)) < 0)
+        // The full warning of the older form falls back to nothing.
+        const bool bFallBack = iError == PB_ERROR_NAME_USED || bWide;
+        if (ShowWarningDialog(sTitle, sText, Text(kTextWarningButton)) < 0 && bFallBack)
             platform::IPresenter::Default().ShowMessageBox(m_hOwner, sText.GetView(),
                                                            sTitle.GetView(), MB_ICONEXCLAMATION);
     }
@@ -199,6 +202,8 @@ void PhonebookDB::DeletePhonebookEntries(std::vector<SharedPtr<FAX_RECIPIENT>>& 
         return;
     }
     const bool bSeveral = vpoRecipients.size() > 1;
+    if (bSeveral)
+        platform::MessageBeep(MB_ICONEXCLAMATION);
     if (bSeveral && AskOkCancel(kTitleDeleteSeveral,
                                 CVString::Format(Text(kTextDeleteSeveral).GetString(),
                                                  static_cast<int>(vpoRecipients.size()))) != IDOK)

@@ -1,6 +1,8 @@
 // The recording presenter of the tests.
 #include "platform/testing/recordingpresenter.h"
 
+#include "platform/windows/dialogcontrols.h"
+
 namespace platform
 {
 
@@ -28,9 +30,38 @@ int RecordingPresenter::ShowMessageBox(HWND hOwner, std::u16string_view sText,
     {
         iAnswer = m_iReply;
     }
-    m_voBoxes.push_back(
-        Box{hOwner, std::u16string(sText), std::u16string(sCaption), uiFlags, iAnswer});
+    m_voBoxes.push_back(Box{hOwner, std::u16string(sText), std::u16string(sCaption), uiFlags,
+                            iAnswer, GetBeepCount()});
     return iAnswer;
+}
+
+bool RecordingPresenter::DriveDialog(IDialogSession& oDialog)
+{
+    int iPress = 0;
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        m_voDialogs.push_back(
+            Dialog{oDialog.GetTemplateId(), oDialog.GetCaption(), oDialog.GetControls()});
+        iPress = m_iDialogPress;
+    }
+    if (iPress == 0)
+        return false;
+    // The procedure runs outside the lock: it may show boxes of its own.
+    if (!oDialog.Press(iPress) && !oDialog.IsEnded())
+        oDialog.Close();
+    return true;
+}
+
+void RecordingPresenter::SetDialogPress(int iControl)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_iDialogPress = iControl;
+}
+
+std::vector<RecordingPresenter::Dialog> RecordingPresenter::GetDialogs() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_voDialogs;
 }
 
 UINT RecordingPresenter::TrackPopupMenu(HWND hOwner, const std::vector<MenuEntry>& voEntries,

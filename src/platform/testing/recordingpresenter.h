@@ -6,6 +6,7 @@
 #include "platform/presenter/ipresenter.h"
 #include "platform/wintypes.h"
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <mutex>
@@ -30,6 +31,14 @@ public:
         std::u16string sCaption;
         UINT uiFlags;
         int iAnswer;
+        std::uint64_t uiBeepsBefore;  ///< the process's beeps when the box came
+    };
+    /// One dialog as it was shown on arrival.
+    struct Dialog
+    {
+        int iTemplateId;
+        std::u16string sCaption;
+        std::vector<IDialogSession::Control> voControls;
     };
 
     RecordingPresenter();
@@ -44,8 +53,16 @@ public:
                         int iY) override;
     void ShowActivity(HWND hWindow, std::u16string_view sTitle, std::u16string_view sMessage,
                       int iPosition, int iRange, bool bVisible) override;
+    /// Records the dialog; with a button set (`SetDialogPress`) presses it,
+    /// else shows nothing (the dialog ends as cancelled), as before.
+    bool DriveDialog(IDialogSession& oDialog) override;
     /// A test's presenter stands for a person who answers boxes.
     bool CanAskUser() const override { return true; }
+
+    /// Every later dialog is shown and its control `iControl` pressed; 0
+    /// shows none.
+    void SetDialogPress(int iControl);
+    std::vector<Dialog> GetDialogs() const;
 
     /// One menu as it was shown.
     struct Menu
@@ -86,6 +103,8 @@ private:
     std::vector<Box> m_voBoxes;
     std::vector<Menu> m_voMenus;
     std::vector<Activity> m_voActivities;
+    std::vector<Dialog> m_voDialogs;
+    int m_iDialogPress = 0;
     UINT m_uiMenuReply = 0;
     std::deque<int> m_qiReplies;
     bool m_bHasReply = false;

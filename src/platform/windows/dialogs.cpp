@@ -94,6 +94,10 @@ LRESULT DialogProcedure(HWND hDialog, UINT uiMessage, WPARAM wParam, LPARAM lPar
 
 LRESULT StaticProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (uiMessage == STM_SETICON)
+        return SetWindowLongPtr(hWindow, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+    if (uiMessage == STM_GETICON)
+        return GetWindowLongPtr(hWindow, GWLP_USERDATA);
     const LRESULT iResult = DefWindowProc(hWindow, uiMessage, wParam, lParam);
     if (uiMessage == WM_SETTEXT)
     {
@@ -350,6 +354,10 @@ INT_PTR RunDialog(HINSTANCE hInstance, const DialogTemplate& oTemplate, HWND hOw
                        0, oTemplate.cx, oTemplate.cy, hOwner, nullptr, hInstance, nullptr);
     if (hDialog == nullptr)
         return -1;
+    // The template's size is in dialog units, as its controls' are.
+    RECT oSize{0, 0, oTemplate.cx, oTemplate.cy};
+    MapDialogRect(hDialog, oSize);
+    SetWindowPos(hDialog, nullptr, 0, 0, oSize.right, oSize.bottom, SWP_NOMOVE);
     DialogRecord oRecord;
     oRecord.iTemplateId = oTemplate.iTemplateId;
     oRecord.bAsksUser = bAsksUser;

@@ -48,6 +48,9 @@ inline constexpr UINT PBM_SETPOS = WM_USER + 2;
 inline constexpr UINT PBM_DELTAPOS = WM_USER + 3;  ///< answers the position before
 inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
 inline constexpr UINT PBM_GETPOS = WM_USER + 8;
+// Static control messages: the icon a static shows (answers the one before).
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
 
 /// Makes the dialog with `hOwner` as owner (null: none), sends it
 /// WM_INITDIALOG with `lParam`, reports it to the presenter and runs its

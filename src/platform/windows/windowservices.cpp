@@ -83,9 +83,28 @@ HCURSOR LoadCursor(HINSTANCE hModule, const WCHAR* pszName)
     return nullptr;
 }
 
+HICON LoadIcon(HINSTANCE hModule, const WCHAR* pszName)
+{
+    const auto uiName = reinterpret_cast<std::uintptr_t>(pszName);
+    if (hModule == nullptr && uiName >= 32512 && uiName <= 32518)
+        return reinterpret_cast<HICON>(uiName);  // system icons are their names
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
 int GetSystemMetrics(int iIndex)
 {
-    return iIndex == SM_CXMENUCHECK ? 15 : 0;
+    switch (iIndex)
+    {
+        case SM_CXMENUCHECK:
+            return 15;
+        case SM_CXSCREEN:
+            return 1920;
+        case SM_CYSCREEN:
+            return 1080;
+        default:
+            return 0;
+    }
 }
 
 HCURSOR GetCursor()

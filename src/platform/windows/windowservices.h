@@ -29,11 +29,22 @@ QDPLATFORM_API HCURSOR GetCursor();
 /// Sets the calling thread's cursor and returns the previous one.
 QDPLATFORM_API HCURSOR SetCursor(HCURSOR hCursor);
 
+/// The system's warning icon (IDI_WARNING), as an integer resource name.
+inline constexpr std::uintptr_t IDI_WARNING = 32515;
+/// An icon of the system (`hModule` null and an integer name from 32512,
+/// IDI_APPLICATION, to 32518); null with ERROR_FILE_NOT_FOUND for anything
+/// else. Nothing is drawn: the handle names the icon.
+QDPLATFORM_API HICON LoadIcon(HINSTANCE hModule, const WCHAR* pszName);
+
 // --- System metrics ---
 /// The width of a menu's check mark.
 inline constexpr int SM_CXMENUCHECK = 71;
-/// The system's measures at 96 dots per inch: SM_CXMENUCHECK 15; 0 for any
-/// other index.
+/// The size of the primary screen.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+/// The system's measures at 96 dots per inch: SM_CXMENUCHECK 15, the screen
+/// 1920 by 1080 (the desktop that windows without an owner are placed on);
+/// 0 for any other index.
 QDPLATFORM_API int GetSystemMetrics(int iIndex);
 
 // --- Hot keys and keyboard input ---

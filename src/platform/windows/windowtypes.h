@@ -14,6 +14,7 @@ using ATOM = std::uint16_t;
 using HMENU = void*;
 using HFONT = void*;
 using HCURSOR = void*;
+using HICON = void*;
 
 /// The procedure of a window class: answers one message for one window.
 using WNDPROC = LRESULT (*)(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam);
@@ -126,6 +127,12 @@ inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
+/// Right-to-left reading and a mirrored layout (of a dialog for a Hebrew or
+/// Arabic user interface).
+inline constexpr DWORD WS_EX_RTLREADING = 0x00002000;
+inline constexpr DWORD WS_EX_LAYOUTRTL = 0x00400000;
+/// A static text aligned right.
+inline constexpr DWORD SS_RIGHT = 0x00000002;
 inline constexpr DWORD WS_TABSTOP = 0x00010000;
 
 // PeekMessage flags.

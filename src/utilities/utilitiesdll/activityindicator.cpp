@@ -27,16 +27,46 @@ constexpr platform::DialogControl s_aWithMessage[] = {
 constexpr platform::DialogControl s_aWithoutMessage[] = {
     {s_iProgressControl, u"msctls_progress32", u"", RECT{10, 9, 192, 23}},
 };
+// The right-to-left forms (175, 176): mirrored, the message read and aligned
+// from the right.
+constexpr platform::DialogControl s_aWithMessageRightToLeft[] = {
+    {s_iProgressControl, u"msctls_progress32", u"", RECT{10, 31, 192, 45}},
+    {s_iMessageControl, u"Static", u"_Activity Message", RECT{10, 8, 192, 25}, SS_RIGHT},
+};
 
 platform::DialogTemplate TemplateOf(int iId)
 {
     const bool bMessage = iId == 173 || iId == 175;
+    const bool bRightToLeft = iId == 175 || iId == 176;
+    const platform::DialogControl* paControls =
+        !bMessage ? s_aWithoutMessage : (bRightToLeft ? s_aWithMessageRightToLeft : s_aWithMessage);
     return platform::DialogTemplate{iId,
                                     202,
                                     bMessage ? 52 : 31,
                                     u"_Activity Title",
-                                    bMessage ? s_aWithMessage : s_aWithoutMessage,
-                                    bMessage ? 2 : 1};
+                                    paControls,
+                                    bMessage ? 2 : 1,
+                                    bRightToLeft ? (WS_EX_LAYOUTRTL | WS_EX_RTLREADING) : 0};
+}
+
+/// Sizes the dialog (option: as its owner, or the desktop) and centres it on
+/// the owner along each axis where it is smaller, else puts it at the owner's
+/// left or top edge.
+void PlaceOnOwner(HWND hDialog, HWND hOwner, bool bOwnerSize)
+{
+    RECT oOwner{0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                platform::GetSystemMetrics(platform::SM_CYSCREEN)};
+    if (hOwner != nullptr && platform::IsWindow(hOwner))
+        platform::GetWindowRect(hOwner, &oOwner);
+    RECT oDialog{};
+    platform::GetWindowRect(hDialog, &oDialog);
+    const int cxOwner = oOwner.right - oOwner.left;
+    const int cyOwner = oOwner.bottom - oOwner.top;
+    const int cx = bOwnerSize ? cxOwner : oDialog.right - oDialog.left;
+    const int cy = bOwnerSize ? cyOwner : oDialog.bottom - oDialog.top;
+    const int x = cx < cxOwner ? oOwner.left + (cxOwner - cx) / 2 : oOwner.left;
+    const int y = cy < cyOwner ? oOwner.top + (cyOwner - cy) / 2 : oOwner.top;
+    platform::SetWindowPos(hDialog, nullptr, x, y, cx, cy, 0);
 }
 
 HINSTANCE SupportModule()
@@ -188,8 +218,7 @@ INT_PTR CActivityIndicator::WndProcHandler(HWND hDialog, UINT uiMessage, WPARAM 
         case WM_INITDIALOG:
         {
             m_hDialog = hDialog;
-            // Windows have no place on a screen here: size and centring of the
-            // dialog are left to whoever shows it.
+            PlaceOnOwner(hDialog, m_hOwner, (m_dwOptions & kActivityOptionOwnerSize) != 0);
             platform::SendDlgItemMessage(hDialog, s_iProgressControl, platform::PBM_SETRANGE32, 0,
                                          m_iSteps);
             platform::SendDlgItemMessage(hDialog, s_iProgressControl, platform::PBM_SETPOS, 0, 0);

@@ -7,6 +7,7 @@
 #include "platform/windows/dialogs.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/uilanguage.h"
+#include "platform/windows/windowservices.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,85 @@ std::vector<int> Positions(const platform::RecordingPresenter& oPresenter)
     return viPositions;
 }
 
+LRESULT OwnerProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
+}
+
+/// A top-level window of the test with a rectangle, to own the indicator.
+class OwnerWindow
+{
+public:
+    explicit OwnerWindow(const RECT& oRect)
+    {
+        WNDCLASSEXW oClass{};
+        oClass.cbSize = sizeof oClass;
+        oClass.lpfnWndProc = OwnerProcedure;
+        oClass.hInstance = Instance();
+        oClass.lpszClassName = u"ActivityOwner";
+        platform::RegisterClassEx(oClass);
+        m_hWindow = platform::CreateWindowEx(
+            0, u"ActivityOwner", u"", WS_VISIBLE, oRect.left, oRect.top, oRect.right - oRect.left,
+            oRect.bottom - oRect.top, nullptr, nullptr, Instance(), nullptr);
+    }
+    ~OwnerWindow()
+    {
+        platform::DestroyWindow(m_hWindow);
+        platform::UnregisterClass(u"ActivityOwner", Instance());
+    }
+    HWND Handle() const { return m_hWindow; }
+
+private:
+    static HINSTANCE Instance()
+    {
+        static int s_iModule = 0;
+        return &s_iModule;
+    }
+    HWND m_hWindow = nullptr;
+};
+
 }  // namespace
+
+TEST(ActivityIndicatorTest, TheWindowIsSizedAndCentredOnItsOwner)
+{
+    // Template 173 is 202 by 52 dialog units: 303 by 85 pixels.
+    static const struct
+    {
+        const char* pszName;
+        bool bOwner;
+        RECT oOwner;
+        DWORD dwOptions;
+        RECT oExpected;
+    } s_aCases[] = {
+        {"centred on the owner", true, RECT{100, 50, 900, 650}, 0, RECT{348, 307, 651, 392}},
+        {"the owner's size", true, RECT{100, 50, 900, 650}, kActivityOptionOwnerSize,
+         RECT{100, 50, 900, 650}},
+        {"wider and taller than its owner: at its left and top", true, RECT{40, 30, 240, 70}, 0,
+         RECT{40, 30, 343, 115}},
+        {"taller only: centred across, at the top", true, RECT{0, 0, 500, 60}, 0,
+         RECT{98, 0, 401, 85}},
+        {"no owner: centred on the desktop", false, RECT{}, 0, RECT{808, 497, 1111, 582}},
+    };
+    platform::RecordingPresenter oPresenter;
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        const OwnerWindow oOwner(o.oOwner);
+        ASSERT_NE(oOwner.Handle(), nullptr);
+        CActivityIndicator oIndicator(o.bOwner ? oOwner.Handle() : nullptr, o.dwOptions);
+        oIndicator.StartActivity(CVString(u"t"), CVString(u"m"), 0, 5);
+        const HWND hDialog = WaitForDialog(oIndicator);
+        ASSERT_NE(hDialog, nullptr);
+        oIndicator.UpdateActivityMessage(CVString(u"m2"));  // waits until it is placed
+        RECT oRect{};
+        ASSERT_TRUE(platform::GetWindowRect(hDialog, &oRect));
+        EXPECT_EQ(oRect.left, o.oExpected.left);
+        EXPECT_EQ(oRect.top, o.oExpected.top);
+        EXPECT_EQ(oRect.right, o.oExpected.right);
+        EXPECT_EQ(oRect.bottom, o.oExpected.bottom);
+        oIndicator.StopActivity();
+    }
+}
 
 TEST(ActivityIndicatorTest, StoppingAnIdleIndicatorDoesNothing)
 {
@@ -141,6 +220,10 @@ TEST(ActivityIndicatorTest, RightToLeftTemplatesOnlyForTheThreadedWindow)
         oIndicator.StartActivity(CVString(u"t"), CVString(u"m"), 0, 5);
         ASSERT_NE(WaitForDialog(oIndicator), nullptr);
         EXPECT_EQ(platform::GetDialogTemplateId(oIndicator.GetDialogWindow()), 175);
+        // Mirrored, not a copy of 173.
+        EXPECT_NE(
+            platform::GetWindowLongPtr(oIndicator.GetDialogWindow(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL,
+            0);
         oIndicator.StartActivity(CVString(u"t"), CVString(), 0, 5);
         ASSERT_NE(WaitForDialog(oIndicator), nullptr);
         EXPECT_EQ(platform::GetDialogTemplateId(oIndicator.GetDialogWindow()), 176);
@@ -152,6 +235,7 @@ TEST(ActivityIndicatorTest, RightToLeftTemplatesOnlyForTheThreadedWindow)
     const HWND hDialog = WaitForDialog(oModal);
     ASSERT_NE(hDialog, nullptr);
     EXPECT_EQ(platform::GetDialogTemplateId(hDialog), 173);
+    EXPECT_EQ(platform::GetWindowLongPtr(hDialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
     oModal.StopActivity();
     oRunner.join();
     EXPECT_EQ(iResult, kActivityStopped);
