@@ -885,9 +885,10 @@ TEST_F(PhonebookFormDetectionTest, EachFormReportingTheOtherIsTriedThreeTimesThe
     EXPECT_FALSE(oDb.IsFileHandleValid());
     EXPECT_FALSE(platform::IsFileHandle(oDb.GetWideHeader().fileHandle));
     EXPECT_TRUE(oDb.GetPhonebook().IsEmpty());
-    const auto voBoxes = m_oPresenter.GetBoxes();
-    ASSERT_EQ(voBoxes.size(), 1u);
-    EXPECT_EQ(voBoxes[0].sCaption, u"T2155");
+    // The warning dialog's title; this program carries no template, so
+    // nothing is shown (warningtests/ shows the dialog).
+    EXPECT_EQ(oDb.GetWarningTitle().Compare(u"T2155"), 0);
+    EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
 }
 
 TEST_F(PhonebookFormDetectionTest, AFormWithAMissingFunctionIsNeverUsed)
@@ -902,7 +903,9 @@ TEST_F(PhonebookFormDetectionTest, AFormWithAMissingFunctionIsNeverUsed)
     // nothing bound can open.
     EXPECT_FALSE(oDb.OpenPhonebook(sPath, false));
     EXPECT_EQ(OpenCount(u"qdphonebookpartial.dll"), 1);
-    EXPECT_EQ(m_oPresenter.GetBoxCount(), 1u);
+    // The open's warning, without the template that would show it.
+    EXPECT_EQ(oDb.GetWarningTitle().Compare(u"T2155"), 0);
+    EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
 }
 
 TEST_F(PhonebookFormDetectionTest, ALibraryThatDoesNotExistIsNotLoaded)
