@@ -522,6 +522,16 @@ TEST_F(MSDeviceCapabilitiesTest, TheWatermarkCaptureGetsThePaperEntries)
 TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
 {
     StoreGroups(MakeAllGroups());
+    // Shared and published: the directory is given the loaded papers.
+    {
+        Printer oInfo(m_hPrinter);
+        auto* po = reinterpret_cast<platform::PRINTER_INFO_2W*>(oInfo.GetPrinterInfo(2));
+        ASSERT_NE(po, nullptr);
+        po->Attributes |= platform::PRINTER_ATTRIBUTE_SHARED;
+        ASSERT_EQ(platform::SetPrinter(m_hPrinter, 2, reinterpret_cast<BYTE*>(po), 0), 0u);
+        platform::PRINTER_INFO_7W oPublish{nullptr, platform::DSPRINT_PUBLISH};
+        ASSERT_EQ(platform::SetPrinter(m_hPrinter, 7, reinterpret_cast<BYTE*>(&oPublish), 0), 0u);
+    }
     const platform::ScopedPrintExecutionContext oContext(kApplicationContext);
     MSDeviceCapabilities oHandler;
     oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
@@ -544,7 +554,8 @@ TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
     EXPECT_EQ(Read(u"printMediaReady"), std::u16string(u"Letter, Plain\0A4\0\0", 18));
     EXPECT_EQ(Read(u"printStaplingSupported"), std::u16string(1, u'\1'));
 
-    // Without loaded papers: the papers of the locale's default size.
+    // Without loaded papers: the papers of the locale's default size, taken
+    // without the DEVMODE.
     PortCache().DeleteCache(u"VMediaReady", false);
     MSDeviceCapabilities oFresh;
     oFresh.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);

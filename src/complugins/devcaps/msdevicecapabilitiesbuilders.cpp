@@ -1410,15 +1410,29 @@ void MSDeviceCapabilities::PublishCapabilities()
                 sKind != CVString(u"Internet Port"))
                 return;
         }
-        // The loaded papers, else the papers of the locale's default size.
-        ByteBuffer oReady;
-        if (GetMediaReadyMultiSZCachedDeviceCapabilitiesByteBuffer(m_hPrinter, m_poDevmode,
-                                                                   oReady) != kPrivateSuccess)
-            GetDefaultMediaReadyMultiSZByteBuffer(m_hPrinter, m_poDevmode, oReady);
-        if (oReady.size() > 2)
-            Printer::SetPrinterDataExMandatoryWrapper(m_hPrinter, u"DsDriver", u"printMediaReady",
-                                                      REG_MULTI_SZ, oReady.data(),
-                                                      static_cast<DWORD>(oReady.size()));
+        // Media ready only for a printer whose information can be read: a
+        // printer shared and published in the directory gives the papers
+        // loaded in its trays, any other the papers of the locale's default
+        // size; when that fails, those papers without the DEVMODE.
+        if (const auto* poInfo = reinterpret_cast<const platform::PRINTER_INFO_5W*>(
+                oPrinter.GetPrinterInfo(m_hPrinter, 5)))
+        {
+            constexpr DWORD kSharedAndPublished =
+                platform::PRINTER_ATTRIBUTE_SHARED | platform::PRINTER_ATTRIBUTE_PUBLISHED;
+            const bool fPublished =
+                (poInfo->Attributes & kSharedAndPublished) == kSharedAndPublished;
+            ByteBuffer oReady;
+            HRESULT hrReady =
+                fPublished ? GetMediaReadyMultiSZCachedDeviceCapabilitiesByteBuffer(
+                                 m_hPrinter, m_poDevmode, oReady)
+                           : GetDefaultMediaReadyMultiSZByteBuffer(m_hPrinter, m_poDevmode, oReady);
+            if (hrReady != kPrivateSuccess)
+                hrReady = GetDefaultMediaReadyMultiSZByteBuffer(m_hPrinter, nullptr, oReady);
+            if (hrReady == kPrivateSuccess)
+                Printer::SetPrinterDataExMandatoryWrapper(
+                    m_hPrinter, u"DsDriver", u"printMediaReady", REG_MULTI_SZ, oReady.data(),
+                    static_cast<DWORD>(oReady.size()));
+        }
         ByteBuffer oBins;
         if (GetInputBinNamesMultiSZCachedDeviceCapabilitiesByteBuffer(m_hPrinter, m_poDevmode,
                                                                       oBins) == kPrivateSuccess &&

@@ -1,5 +1,6 @@
 // The plug-in object's device-capability queries, its job-attribute answer
 // and the publishing of a printer event's DEVMODE.
+#include "complugins/devcaps/mscacheddevicecapabilities.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
@@ -90,6 +91,8 @@ HRESULT VelkorUI::DeviceCapabilitiesW(OEMUIOBJ* poUiObject, HANDLE hPrinter,
     {
         const ExecutionContextLifetime oContext = Context(31508, u"VelkorUI::DeviceCapabilitiesW");
         WorkflowObjectWithReusableDataModelLock oLock(m_oPerCallWorkflow);
+        // The query's imageable-area object lives as long as the query.
+        const ImageableAreaDeviceCapabilities oImageableArea;
         if (pdwResult == nullptr)
             return E_INVALIDARG;
         // The margins query measures the DEVMODE's paper: without one there

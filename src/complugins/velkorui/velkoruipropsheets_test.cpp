@@ -2,6 +2,8 @@
 // system and page, the property-sheet requests by version and reason, the
 // page the document sheet removes without a core helper, and the wait for a
 // running installation.
+#include "complugins/devcaps/devicecapabilitygroups_testsupport.h"
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/msdevmode/msdevmodeusingoptitems.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/velkorui/devmodemergecache.h"
@@ -12,6 +14,7 @@
 #include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
+#include "environment/printer.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
@@ -414,6 +417,79 @@ TEST_F(PropertySheetTest, DeviceInitOfADriverWithoutPdlShowsNoPages)
     PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
     EXPECT_EQ(m_poPlugin->DevicePropertySheets(&oInfo, 0), E_FAIL);
     EXPECT_EQ(oInfo.Result, 0u);
+}
+
+TEST_F(PropertySheetTest,
+       OpeningTheDeviceSheetPublishesTheLoadedPapersOnlyOfASharedPublishedPrinter)
+{
+    Seed("yes");
+    // The printer's caches: Letter and A4 among its papers, A5 on plain
+    // paper and Letter on labels loaded in its trays.
+    const std::u16string sLoaded(u"A5, Plain\0Letter, Labels\0\0", 26);
+    const std::u16string sDefault = OperatingSystem().UseEnglishPaperSizes()
+                                        ? std::u16string(u"Letter\0\0", 8)
+                                        : std::u16string(u"A4\0\0", 4);
+    {
+        MSDeviceCapabilities oWriter;
+        oWriter.Initialize(m_hPrinter, nullptr, false, false, 0, 0, false);
+        oWriter.SetGroupBuffer(DCG_PAPERS, std::make_unique<ByteBuffer>(devcapstest::MakePapers(
+                                               {{1, 2159, 2794, 6430, 25001, u"Letter"},
+                                                {9, 2100, 2970, 6436, 25001, u"A4"},
+                                                {11, 1480, 2100, 6435, 25001, u"A5"}})));
+        oWriter.SetGroupBuffer(DCG_MEDIA_READY,
+                               std::make_unique<ByteBuffer>(devcapstest::MakeMediaReady(
+                                   {{u"A5", u"Plain"}, {u"Letter", u"Labels"}})));
+        ASSERT_TRUE(oWriter.WriteChangedCaches());
+    }
+    const struct
+    {
+        const char* pszPrinter;
+        bool fShared;
+        bool fPublished;
+        const std::u16string& sExpected;
+    } aoCases[] = {
+        {"neither shared nor published", false, false, sDefault},
+        {"shared, not published", true, false, sDefault},
+        {"published, not shared", false, true, sDefault},
+        {"shared and published", true, true, sLoaded},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszPrinter);
+        {
+            Printer oPrinter(m_hPrinter);
+            auto* poInfo = reinterpret_cast<platform::PRINTER_INFO_2W*>(oPrinter.GetPrinterInfo(2));
+            ASSERT_NE(poInfo, nullptr);
+            poInfo->Attributes = o.fShared
+                                     ? poInfo->Attributes | platform::PRINTER_ATTRIBUTE_SHARED
+                                     : poInfo->Attributes & ~platform::PRINTER_ATTRIBUTE_SHARED;
+            ASSERT_EQ(platform::SetPrinter(m_hPrinter, 2, reinterpret_cast<BYTE*>(poInfo), 0), 0u);
+        }
+        platform::PRINTER_INFO_7W oPublish{
+            nullptr, o.fPublished ? platform::DSPRINT_PUBLISH : platform::DSPRINT_UNPUBLISH};
+        ASSERT_EQ(platform::SetPrinter(m_hPrinter, 7, reinterpret_cast<BYTE*>(&oPublish), 0), 0u);
+        ASSERT_EQ(platform::SetPrinterDataEx(m_hPrinter, u"DsDriver", u"printMediaReady",
+                                             REG_MULTI_SZ, reinterpret_cast<const BYTE*>(u"\0"), 2),
+                  0u);
+
+        // A plug-in of its own: what an earlier sheet kept is not used.
+        m_poPlugin->Release();
+        m_poPlugin = CreatePlugin();
+        PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+        ASSERT_EQ(m_poPlugin->DevicePropertySheets(&oInfo, 0), S_OK);
+
+        std::vector<BYTE> vb(4096);
+        DWORD dwType = 0;
+        DWORD cb = 0;
+        ASSERT_EQ(platform::GetPrinterDataEx(m_hPrinter, u"DsDriver", u"printMediaReady", &dwType,
+                                             vb.data(), static_cast<DWORD>(vb.size()), &cb),
+                  0u);
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_MULTI_SZ));
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(vb.data()), cb / 2),
+                  o.sExpected);
+        PROPSHEETUI_INFO oDestroy = Info(PROPSHEETUI_REASON_DESTROY);
+        m_poPlugin->DevicePropertySheets(&oDestroy, 0);
+    }
 }
 
 /// The directory action of the printer's level 7.
