@@ -13,6 +13,7 @@
 #include "deviceinterface/devicelink.h"
 #include "deviceinterface/devicestatussnmp.h"
 #include "deviceinterface/devicestatusvbds.h"
+#include "deviceinterface/vbdsattributes.h"
 #include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/files/fileoperations.h"
@@ -20,7 +21,6 @@
 #include "platform/process/process.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,16 +69,6 @@ DeviceInterface::ProductCodes& Codes()
 {
     static DeviceInterface::ProductCodes s_oCodes;
     return s_oCodes;
-}
-
-/// The product texts' language for the device status service's answers.
-CVString ProductTextLanguage(HANDLE hPrinter)
-{
-    if (Printer::IsValidHandle(hPrinter))
-        TextResourceLoader::Initialize(hPrinter, false);
-    else
-        TextResourceLoader::InitializeByUsingFirstAvailableThreadData();
-    return TextResourceLoader::GetCurrentLanguage();
 }
 
 std::atomic<DWORD>& StockToolTimeout()
@@ -150,8 +140,8 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
       m_ullStatusOptions(ullStatusOptions),
       m_hPrinter(hPrinter),
       m_oAutoConfig(m_sCommunityName),
-      m_oAutoConfigVBDS(ProductTextLanguage(hPrinter)),
-      m_oDeviceCapabilitiesVBDS(ProductTextLanguage(hPrinter)),
+      m_oAutoConfigVBDS(VBDSAttributes::CurrentLanguage(hPrinter)),
+      m_oDeviceCapabilitiesVBDS(VBDSAttributes::CurrentLanguage(hPrinter)),
       m_oJobStatus(m_sCommunityName, std::move(sSecondCommunity)),
       m_oDetection(m_sCommunityName),
       m_poProductData(poProductData),

@@ -36,7 +36,7 @@ VBDSAttributes::VBDSAttributes(DataModelIds::EventEnum eEvent, const CVString& s
 
 CVString VBDSAttributes::CurrentLanguage(HANDLE hPrinter)
 {
-    if (hPrinter != nullptr)
+    if (Printer::IsValidHandle(hPrinter))
         TextResourceLoader::Initialize(hPrinter, false);
     else
         TextResourceLoader::InitializeByUsingFirstAvailableThreadData();
