@@ -367,8 +367,8 @@ void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword,
         if (const std::optional<std::vector<std::string>> ovs = ListedWords(ro, sKeyword))
         {
             std::string s;
-            for (const std::string& sWord : *ovs)
-                s += (s.empty() ? "" : ", ") + sWord;
+            for (std::size_t u = 0; u < ovs->size(); ++u)
+                s += (u == 0 ? "" : ", ") + (*ovs)[u];
             Answer(sKeyword + ": not supported: the supported values are " + s);
         }
         return;
