@@ -16,6 +16,7 @@
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -331,6 +332,22 @@ void SayWhatGaveWay(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword
     }
 }
 
+/// The words the session lists for an option feature; nullopt where it
+/// lists none.
+std::optional<std::vector<std::string>> ListedWords(IVelkorDriverSettingsHelper& ro,
+                                                    const std::string& sKeyword)
+{
+    const std::u16string sKey = platform::Utf8ToUtf16(sKeyword);
+    const WCHAR* const* ppsz = nullptr;
+    DWORD dwCount = 0;
+    if (FAILED(ro.GetSupportedKeywordValues(sKey.c_str(), &ppsz, &dwCount)))
+        return std::nullopt;
+    std::vector<std::string> vs;
+    for (DWORD i = 0; i < dwCount; ++i)
+        vs.push_back(platform::Utf16ToUtf8(ppsz[i]));
+    return vs;
+}
+
 /// Why the driver refused a change of `sKeyword`, in words: the range, the
 /// supported values, protection or a read-only session.
 void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword, HRESULT hr)
@@ -347,13 +364,11 @@ void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword,
     }
     if (hr == R::kValueNotSupported || hr == R::kUnknownValue)
     {
-        const WCHAR* const* ppsz = nullptr;
-        DWORD dwCount = 0;
-        if (SUCCEEDED(ro.GetSupportedKeywordValues(sKey.c_str(), &ppsz, &dwCount)))
+        if (const std::optional<std::vector<std::string>> ovs = ListedWords(ro, sKeyword))
         {
             std::string s;
-            for (DWORD i = 0; i < dwCount; ++i)
-                s += (i == 0 ? "" : ", ") + platform::Utf16ToUtf8(ppsz[i]);
+            for (std::size_t u = 0; u < ovs->size(); ++u)
+                s += (u == 0 ? "" : ", ") + (*ovs)[u];
             Answer(sKeyword + ": not supported: the supported values are " + s);
         }
         return;
@@ -366,6 +381,17 @@ void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword,
         Answer(sKeyword + ": the session is read-only");
     else if (hr == R::kUnknownKeyword)
         Answer(sKeyword + ": no such feature or helper keyword");
+}
+
+/// True where a value set by a word the feature does not list (a stored
+/// watermark by its id) reads back by a name it lists: the session names the
+/// value otherwise, so the two words cannot be told apart as a hold.
+bool NamedOtherwise(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword,
+                    const std::string& sAsked, const std::string& sHeld)
+{
+    const std::optional<std::vector<std::string>> ovs = ListedWords(ro, sKeyword);
+    return ovs && std::find(ovs->begin(), ovs->end(), sAsked) == ovs->end() &&
+           std::find(ovs->begin(), ovs->end(), sHeld) != ovs->end();
 }
 
 /// The support and product queries; nullopt for another operation.
@@ -537,7 +563,7 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
             // decimal form the session gives back.
             const std::string sAsked = oll ? std::to_string(*oll) : sValue;
             const std::string sHeld = CurrentText(ro, sKeyword).value_or(sAsked);
-            if (sHeld != sAsked)
+            if (sHeld != sAsked && !NamedOtherwise(ro, sKeyword, sAsked, sHeld))
                 Answer(sKeyword + ": held at " + sHeld + " by the constraints");
             SayWhatGaveWay(ro, sKeyword);
             // A later set of the same feature is the user's own change: only

@@ -187,7 +187,48 @@ DevmodeMergeCache::DevmodeMergeCache(HANDLE hPrinter)
         Report(e, u"DevmodeMergeCache::DevmodeMergeCache", CVString(kNoteRead));
     }
     if (!m_fReadOnly)
+    {
         CheckValidity();
+        RemoveUnreachableSlotFile();
+    }
+}
+
+void DevmodeMergeCache::RemoveUnreachableSlotFile()
+{
+    if (!m_hRoot || m_sEntriesKeyName.IsEmpty())
+        return;
+    try
+    {
+        RegistryKey oRoot(m_hRoot, false);
+        RegistryKey oEntries(nullptr, false);
+        if (RegistryKey::OpenRegistryKey(oEntries, oRoot, m_sEntriesKeyName, platform::KEY_READ))
+        {
+            std::vector<CVString> vsNames;
+            if (!oEntries.EnumKeyNames(vsNames))
+                return;
+            for (const CVString& sName : vsNames)
+            {
+                RegistryKey oEntry(nullptr, false);
+                // An entry that cannot be read may name a record: keep the file.
+                if (!RegistryKey::OpenRegistryKey(oEntry, oEntries, sName, platform::KEY_READ))
+                    return;
+                // A claim holds time 0 until its record is written.
+                DWORD dwSlot = kNoSlot, dwChecksum = 0, dwTime = 0;
+                if (ParseEntryValue(oEntry.GetStringValue(sName, CVString()), dwSlot, dwChecksum,
+                                    dwTime) &&
+                    dwSlot < kSlots && dwTime != 0)
+                    return;
+            }
+        }
+        const CVString& sFile = GetSlotFileName();
+        if (!sFile.IsEmpty())
+            platform::DeleteFile(sFile.GetView());
+    }
+    catch (const VelkorException&)
+    {
+        // The file stays; its records are verified against the index on
+        // every read.
+    }
 }
 
 void DevmodeMergeCache::CheckValidity()

@@ -109,6 +109,10 @@ private:
     /// The dirty flag, unless read-only: true when it was set and the level
     /// has been cleared.
     bool TestDirtyAndClear();
+    /// Deletes the slot file when no entry of the index names a record
+    /// written in it: what a process ended in the middle of a write, or a
+    /// cleared level, leaves there can never be read.
+    void RemoveUnreachableSlotFile();
     /// Makes the slot file's folders (mode 0700) before a write.
     void PrepareSlotFolder();
     static DWORD Now();

@@ -321,6 +321,56 @@ TEST_F(MergeCacheTest, TheDirtyFlagAndAMissingSlotFileClearTheLevel)
     EXPECT_TRUE(Entries().empty());
 }
 
+TEST_F(MergeCacheTest, ASlotFileThatNoEntryReachesGoesWithTheNextCache)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool fClaimOnly;  ///< the entry holds a claim whose record was never written
+        bool fCleared;    ///< the level was cleared after the write
+        bool fReadOnly;   ///< the next cache is made in a read-only process
+        bool fKept;
+    } aCases[] = {
+        {"an entry names the written record", false, false, false, true},
+        {"a writer ended after its claim", true, false, false, false},
+        {"the level was cleared", false, true, false, false},
+        {"a read-only process never deletes", true, false, true, true},
+    };
+    for (const auto& o : aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        DevmodeMergeCache::SetReadOnlyForTesting(false);
+        {
+            DevmodeMergeCache oCache(m_hPrinter);
+            oCache.ClearCache();
+        }
+        Write(0x1, 0x2, m_oMerged);
+        const std::filesystem::path oFile = SlotFile();
+        ASSERT_TRUE(std::filesystem::exists(oFile));
+        if (o.fClaimOnly)
+        {
+            RegistryKey oEntry = OpenEntry(u"1-2");
+            DWORD dwSlot = 0, dwChecksum = 0, dwTime = 0;
+            ASSERT_TRUE(DevmodeMergeCache::ParseEntryValue(
+                oEntry.GetStringValue(u"1-2", CVString()), dwSlot, dwChecksum, dwTime));
+            oEntry.SetStringValue(u"1-2", DevmodeMergeCache::FormatEntryValue(dwSlot, 0, 0));
+        }
+        if (o.fCleared)
+        {
+            DevmodeMergeCache oCache(m_hPrinter);
+            ASSERT_TRUE(oCache.ClearCache());
+        }
+        DevmodeMergeCache::SetReadOnlyForTesting(o.fReadOnly);
+        const DevmodeMergeCache oNext(m_hPrinter);
+        EXPECT_EQ(std::filesystem::exists(oFile), o.fKept);
+        DevmodeMergeCache::SetReadOnlyForTesting(false);
+        if (o.fKept && !o.fClaimOnly)
+        {
+            EXPECT_TRUE(Read(0x1));
+        }
+    }
+}
+
 TEST_F(MergeCacheTest, TheSlotFileIsTheUsersAlone)
 {
     Write(0x1, 0x2, m_oMerged);

@@ -18,6 +18,7 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/optionwithstate.h"
 #include "datamodel/featureref/rangecapability.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/eventid.h"
@@ -62,6 +63,42 @@ void ReportException(const std::exception* po, const char16_t* pszFunction, int 
     catch (...)
     {
     }
+}
+
+/// The value among those the capability lists whose display name is `sName`,
+/// when one value alone carries it. A user-defined value (a watermark of the
+/// user's store) is listed by its name, not by its keyword (the store's id),
+/// so a caller that gives back a listed word names the value this way.
+std::optional<ValueId> ListedValueNamed(const OptionCapability& rCapability, const CVString& sName)
+{
+    std::optional<ValueId> oFound;
+    for (int i = 0; i < rCapability.GetNumberOfValues(); ++i)
+    {
+        const OptionWithState& rOption = rCapability.GetOptionWithState(static_cast<unsigned>(i));
+        if (rOption.GetOptionDisplayString() != sName)
+            continue;
+        if (oFound)
+            return std::nullopt;
+        oFound = rOption.GetValueId();
+    }
+    return oFound;
+}
+
+/// The word a read answers for a value: the name of a user-defined value
+/// where that name, set again, gives back this value (it is no keyword of the
+/// feature and no other listed value carries it); else the value's keyword.
+CVString WordOfValue(const OptionCapability* poCapability, const FeatureId& rFeature,
+                     const ValueId& oValue)
+{
+    CVString sKeyword = oValue.GetAsCpssString();
+    if (poCapability == nullptr || !poCapability->SupportsUserDefinedValues() ||
+        !oValue.IsDynamicallyGeneratedAttributeId())
+        return sKeyword;
+    CVString sName = oValue.GetDisplayString();
+    if (sName.IsEmpty() || sName == sKeyword || ValueId::DoesValueIdExist(rFeature, sName))
+        return sKeyword;
+    const std::optional<ValueId> oNamed = ListedValueNamed(*poCapability, sName);
+    return oNamed && oNamed->IsEqual(oValue) ? sName : sKeyword;
 }
 
 /// The three accepted caller constants: the machine's settings, else their
@@ -614,9 +651,10 @@ HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const 
         case AVTE_OPTION:
         {
             ValueId oValue;
-            fSpecified = poServices->GetOptionFeature(oPath)->GetValue(
-                oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-            sValue = oValue.GetAsCpssString();
+            std::unique_ptr<OptionFeatureRef> poFeature = poServices->GetOptionFeature(oPath);
+            fSpecified = poFeature->GetValue(oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            sValue = WordOfValue(poFeature->GetOptionCapabilities().get(),
+                                 static_cast<const FeatureId&>(oPath.GetFeatureId()), oValue);
             // These two aliases read an unspecified value as the word "none".
             if (fNoneRule && !fSpecified)
             {
@@ -695,8 +733,14 @@ HRESULT VelkorPrintDriverApiHandler::DoSetString(const WCHAR* pszKeyword, const 
                 poFeature->GetOptionCapabilities();
             const auto& rFeature = static_cast<const FeatureId&>(oPath.GetFeatureId());
             ValueId oValue;
+            // A keyword first, so that a stored id keeps naming its value;
+            // then a name the feature lists.
             if (ValueId::DoesValueIdExist(rFeature, sValue))
                 oValue = ValueId::GetValueIdForStringValue(rFeature, sValue);
+            else if (std::optional<ValueId> oNamed =
+                         poCapability ? ListedValueNamed(*poCapability, sValue) : std::nullopt;
+                     oNamed)
+                oValue = *oNamed;
             else if (poCapability && poCapability->SupportsUserDefinedValues())
                 oValue = ValueId::CreateNewValue(rFeature, sValue, kNewValueBase);
             else
