@@ -2,6 +2,7 @@
 // system and page, the property-sheet requests by version and reason, the
 // page the document sheet removes without a core helper, and the wait for a
 // running installation.
+#include "complugins/msdevmode/coredriverstandin_testsupport.h"
 #include "complugins/msdevmode/msdevmodeusingoptitems.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/velkorui/devmodemergecache.h"
@@ -353,6 +354,52 @@ TEST_F(PropertySheetTest, TheDocumentSheetReadsTheCoreDriverThroughTheCommonShee
         m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
     ASSERT_NE(poMapper, nullptr);
     EXPECT_NE(dynamic_cast<MsDevmodeUsingOptitems*>(&poMapper->GetStrategy()), nullptr);
+}
+
+TEST_F(PropertySheetTest, ATrayChangeOnTheDocumentSheetMovesTheSheetsSourceItem)
+{
+    Seed("yes");
+    // The core driver's own item list, and its UI helper published to the
+    // plug-in as the print system does before the sheets open.
+    coredriverstandin::CoreDriver oDriver(u"unidrvui.dll");
+    ASSERT_TRUE(oDriver.IsLoaded());
+    QdCoreDriverSheet* poSheet = oDriver.CreateSheet(0x40);
+    ASSERT_NE(poSheet, nullptr);
+    ASSERT_EQ(m_poPlugin->PublishDriverInterface(poSheet->poDriverUi), S_OK);
+    OEMCUIPPARAM oCommon{};
+    oCommon.hPrinter = m_hPrinter;
+    oCommon.pPublicDM = m_oParam.pPublicDM;
+    oCommon.pDrvOptItems = poSheet->paItems;
+    oCommon.cDrvOptItems = poSheet->cItems;
+    ASSERT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &oCommon), S_OK);
+    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
+        m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
+    ASSERT_NE(poMapper, nullptr);
+    auto* poStrategy = dynamic_cast<MsDevmodeUsingOptitems*>(&poMapper->GetStrategy());
+    ASSERT_NE(poStrategy, nullptr);
+    OPTITEM* poSource = nullptr;
+    for (DWORD i = 0; i < poSheet->cItems; ++i)
+        if (poSheet->paItems[i].DMPubID == 4)  // the default source
+            poSource = &poSheet->paItems[i];
+    ASSERT_NE(poSource, nullptr);
+    // The sheet shows the third bin; choosing the automatic source (bin 15,
+    // the printer's first) moves the sheet's source item to it, and the
+    // change is reported to the core driver.
+    poSource->Sel = 2;
+    const DWORD cUpdates = poSheet->cUpdates;
+    poStrategy->SetMsFeatureValue(MsFeatureKey::kInputTray, 15, false);
+    EXPECT_EQ(poStrategy->FindOptitem(MsFeatureKey::kInputTray), poSource);
+    EXPECT_EQ(poSource->Sel, 0);
+    EXPECT_TRUE(poSource->Flags & OPTIF_CHANGED);
+    ASSERT_EQ(poSheet->cUpdates, cUpdates + 1);
+    EXPECT_EQ(poSheet->apUpdated[cUpdates], poSource);
+    EXPECT_EQ(poStrategy->GetMsFeatureValue(MsFeatureKey::kInputTray, false), 15u);
+    // The plug-in holds the core driver's helper until it goes.
+    m_poPlugin->Release();
+    m_poPlugin = nullptr;
+    oDriver.FreeSheet(poSheet);
 }
 
 TEST_F(PropertySheetTest, ADocumentSheetClosedWithOkAnswersTheSecondLevel)
