@@ -626,4 +626,44 @@ TEST_F(MappedTraysInBinsTest, TheTrayHandlersMappingsReachTheBinGroup)
     EXPECT_TRUE(fFound);
 }
 
+TEST_F(MappedTraysInBinsTest, StoringAMappingWritesTheBinCachesOfAHandlerBoundWithoutWriting)
+{
+    using handlerstest::Capability;
+    const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
+    handlerstest::ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
+         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL)}),
+          Capability::SupportedFeatures,
+          {193}},
+         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
+          Capability::Options,
+          {7153, 7154}}});
+    CountingLists oLists;
+    MSDeviceCapabilities oHandler;
+    ApplicationFeatureServices oServices(nullptr, nullptr, &m_oDevmode, m_hPrinter, &oHandler);
+    oServices.SetDeviceCapabilityLists(&oLists);
+    std::vector<_tag_InputBinRec> voMapped(1);
+    voMapped[0].wBin = 300;
+    voMapped[0].dwTray = 7155;
+    std::copy_n(u"Mapped feeder", 13, voMapped[0].szName);
+    CVString sText(u"mapping");
+    // A first mapping, before the handler is bound as the property sheets
+    // bind it: without writing.
+    ASSERT_TRUE(oServices.PersistMappedTrayInformation(sText, voMapped));
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    std::unique_ptr<DataModelManager> poModel = NewModel(&oServices);
+    std::vector<DataSource*> vpo{&oSource, &oHandler};
+    poModel->PopulateFromSourceData(vpo, true);
+
+    // Storing the mapping again writes the bins with it, so that a process
+    // without a data model answers them.
+    ASSERT_TRUE(oServices.PersistMappedTrayInformation(sText, voMapped));
+    MSDeviceCapabilities oReader;
+    std::vector<WORD> vwBins;
+    ASSERT_EQ(oReader.GetInputBinIdCachedDeviceCapabilitiesVector(
+                  m_hPrinter, static_cast<VDevmode*>(nullptr), vwBins),
+              devcaps::kPrivateSuccess);
+    EXPECT_NE(std::find(vwBins.begin(), vwBins.end(), WORD{300}), vwBins.end());
+}
+
 }  // namespace
