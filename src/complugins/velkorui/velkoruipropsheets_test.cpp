@@ -243,11 +243,32 @@ protected:
         return o;
     }
 
+    /// Opens the document sheet on the core driver's items, the common
+    /// property sheet's sizing call first; the strategy of the sheet's
+    /// feature manager, or null.
+    MsDevmodeBase* OpenDocumentSheet(OPTITEM* paItems, DWORD cItems)
+    {
+        m_oCommon = OEMCUIPPARAM{};
+        m_oCommon.hPrinter = m_hPrinter;
+        m_oCommon.pPublicDM = m_oParam.pPublicDM;
+        m_oCommon.pDrvOptItems = paItems;
+        m_oCommon.cDrvOptItems = cItems;
+        EXPECT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &m_oCommon), S_OK);
+        PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+        m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+        // The sheet keeps its data model, and its feature manager, while it
+        // is open.
+        auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
+            m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
+        return poMapper != nullptr ? &poMapper->GetStrategy() : nullptr;
+    }
+
     VelkorUI* m_poPlugin = nullptr;
     std::u16string m_sName;
     HANDLE m_hPrinter = nullptr;
     std::vector<BYTE> m_vbInfo;
     OEMUIPSPARAM m_oParam{};
+    OEMCUIPPARAM m_oCommon{};
 };
 
 TEST_F(PropertySheetTest, RequestsByVersionAndReason)
@@ -341,19 +362,9 @@ TEST_F(PropertySheetTest, TheDocumentSheetReadsTheCoreDriverThroughTheCommonShee
     // driver's items; without a core helper they are what the sheet's
     // feature manager asks the core driver's features of.
     std::vector<OPTITEM> voItems = {Item(9, ResourceName(419), 0)};
-    OEMCUIPPARAM oCommon{};
-    oCommon.hPrinter = m_hPrinter;
-    oCommon.pPublicDM = m_oParam.pPublicDM;
-    oCommon.pDrvOptItems = voItems.data();
-    oCommon.cDrvOptItems = static_cast<DWORD>(voItems.size());
-    ASSERT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &oCommon), S_OK);
-    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
-    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
-    // The sheet keeps its data model, and its feature manager, while it is open.
-    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
-        m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
-    ASSERT_NE(poMapper, nullptr);
-    EXPECT_NE(dynamic_cast<MsDevmodeUsingOptitems*>(&poMapper->GetStrategy()), nullptr);
+    EXPECT_NE(dynamic_cast<MsDevmodeUsingOptitems*>(
+                  OpenDocumentSheet(voItems.data(), static_cast<DWORD>(voItems.size()))),
+              nullptr);
 }
 
 TEST_F(PropertySheetTest, ATrayChangeOnTheDocumentSheetMovesTheSheetsSourceItem)
@@ -366,18 +377,8 @@ TEST_F(PropertySheetTest, ATrayChangeOnTheDocumentSheetMovesTheSheetsSourceItem)
     QdCoreDriverSheet* poSheet = oDriver.CreateSheet(0x40);
     ASSERT_NE(poSheet, nullptr);
     ASSERT_EQ(m_poPlugin->PublishDriverInterface(poSheet->poDriverUi), S_OK);
-    OEMCUIPPARAM oCommon{};
-    oCommon.hPrinter = m_hPrinter;
-    oCommon.pPublicDM = m_oParam.pPublicDM;
-    oCommon.pDrvOptItems = poSheet->paItems;
-    oCommon.cDrvOptItems = poSheet->cItems;
-    ASSERT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &oCommon), S_OK);
-    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
-    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
-    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
-        m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
-    ASSERT_NE(poMapper, nullptr);
-    auto* poStrategy = dynamic_cast<MsDevmodeUsingOptitems*>(&poMapper->GetStrategy());
+    auto* poStrategy =
+        dynamic_cast<MsDevmodeUsingOptitems*>(OpenDocumentSheet(poSheet->paItems, poSheet->cItems));
     ASSERT_NE(poStrategy, nullptr);
     OPTITEM* poSource = nullptr;
     for (DWORD i = 0; i < poSheet->cItems; ++i)
