@@ -254,6 +254,16 @@ std::vector<BYTE> BuildDevmode(IPrintOemUI* poPlugin, HANDLE hPrinter, const WCH
         // within its dmSize over zeros, without a driver-private area).
         std::vector<BYTE> vbConverted;
         const auto* poIn = reinterpret_cast<const DEVMODEW*>(vbIn.data());
+        // The core driver's own settings: a private area of its layout after
+        // a public part of this system's size is taken over whole.
+        if (poIn->dmSize == kPublicSize && poIn->dmDriverExtra >= cbArea &&
+            vbIn.size() >= kPublicSize + cbArea)
+        {
+            WORD wArea = 0;
+            std::memcpy(&wArea, vbIn.data() + kPublicSize + SizeWordOffset(), sizeof wArea);
+            if (wArea == cbArea)
+                std::memcpy(vbOut.data() + kPublicSize, vbIn.data() + kPublicSize, cbArea);
+        }
         if (poIn->dmSize < kPublicSize)
         {
             vbConverted.assign(kPublicSize, 0);

@@ -573,41 +573,65 @@ protected:
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
         m_oDevmode.dmSize = sizeof(DEVMODEW);
+        m_poServices = std::make_unique<ApplicationFeatureServices>(nullptr, nullptr, &m_oDevmode,
+                                                                    m_hPrinter, &m_oHandler);
+        m_poServices->SetDeviceCapabilityLists(&m_oLists);
+    }
+
+    /// One mapped tray: bin 300, the "Mapped feeder", tray 7155.
+    static std::vector<_tag_InputBinRec> MappedFeeder()
+    {
+        std::vector<_tag_InputBinRec> vo(1);
+        vo[0].wBin = 300;
+        vo[0].dwTray = 7155;
+        std::copy_n(u"Mapped feeder", 13, vo[0].szName);
+        return vo;
+    }
+    /// Stores the mapped feeder with the text "mapping".
+    bool StoreFeeder()
+    {
+        std::vector<_tag_InputBinRec> voMapped = MappedFeeder();
+        CVString sText(u"mapping");
+        return m_poServices->PersistMappedTrayInformation(sText, voMapped);
+    }
+    /// Populates a data model over a model whose media collection offers two
+    /// trays and the handler.
+    void Populate()
+    {
+        using handlerstest::Capability;
+        const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
+        m_poSource = std::make_unique<handlerstest::ScriptedCapabilitiesSource>(
+            std::vector<handlerstest::CapabilityRow>{
+                {FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
+                {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL)}),
+                 Capability::SupportedFeatures,
+                 {193}},
+                {handlerstest::Path(
+                     {F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
+                 Capability::Options,
+                 {7153, 7154}}});
+        m_poModel = NewModel(m_poServices.get());
+        std::vector<DataSource*> vpo{m_poSource.get(), &m_oHandler};
+        m_poModel->PopulateFromSourceData(vpo, true);
     }
 
     std::unique_ptr<Printer> m_poPrinter;
     HANDLE m_hPrinter = nullptr;
     DEVMODEW m_oDevmode{};
+    CountingLists m_oLists;
+    MSDeviceCapabilities m_oHandler;
+    std::unique_ptr<ApplicationFeatureServices> m_poServices;
+    std::unique_ptr<handlerstest::ScriptedCapabilitiesSource> m_poSource;
+    std::unique_ptr<DataModelManager> m_poModel;
 };
 
 TEST_F(MappedTraysInBinsTest, TheTrayHandlersMappingsReachTheBinGroup)
 {
-    using handlerstest::Capability;
-    const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
-    handlerstest::ScriptedCapabilitiesSource oSource(
-        {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
-         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL)}),
-          Capability::SupportedFeatures,
-          {193}},
-         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
-          Capability::Options,
-          {7153, 7154}}});
-    CountingLists oLists;
-    MSDeviceCapabilities oHandler;
-    ApplicationFeatureServices oServices(nullptr, nullptr, &m_oDevmode, m_hPrinter, &oHandler);
-    oServices.SetDeviceCapabilityLists(&oLists);
-    std::vector<_tag_InputBinRec> voMapped(1);
-    voMapped[0].wBin = 300;
-    voMapped[0].dwTray = 7155;  // a tray the model does not list: only the merge brings it
-    std::copy_n(u"Mapped feeder", 13, voMapped[0].szName);
-    CVString sText(u"mapping");
-    ASSERT_TRUE(oServices.PersistMappedTrayInformation(sText, voMapped));
+    // A tray the model does not list: only the merge brings it.
+    ASSERT_TRUE(StoreFeeder());
+    Populate();
 
-    std::unique_ptr<DataModelManager> poModel = NewModel(&oServices);
-    std::vector<DataSource*> vpo{&oSource, &oHandler};
-    poModel->PopulateFromSourceData(vpo, true);
-
-    const ByteBuffer* poBins = oHandler.GetGroupBuffer(DCG_BINS);
+    const ByteBuffer* poBins = m_oHandler.GetGroupBuffer(DCG_BINS);
     ASSERT_NE(poBins, nullptr);
     const DWORD dwCount = devcaps::GetStoredGroupCount(DCG_BINS, *poBins);
     bool fFound = false;
@@ -624,6 +648,25 @@ TEST_F(MappedTraysInBinsTest, TheTrayHandlersMappingsReachTheBinGroup)
         }
     }
     EXPECT_TRUE(fFound);
+}
+
+TEST_F(MappedTraysInBinsTest, StoringAMappingWritesTheBinCachesOfAHandlerBoundWithoutWriting)
+{
+    // A first mapping, before the handler is bound as the property sheets
+    // bind it: without writing.
+    ASSERT_TRUE(StoreFeeder());
+    m_oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    Populate();
+
+    // Storing the mapping again writes the bins with it, so that a process
+    // without a data model answers them.
+    ASSERT_TRUE(StoreFeeder());
+    MSDeviceCapabilities oReader;
+    std::vector<WORD> vwBins;
+    ASSERT_EQ(oReader.GetInputBinIdCachedDeviceCapabilitiesVector(
+                  m_hPrinter, static_cast<VDevmode*>(nullptr), vwBins),
+              devcaps::kPrivateSuccess);
+    EXPECT_NE(std::find(vwBins.begin(), vwBins.end(), WORD{300}), vwBins.end());
 }
 
 }  // namespace

@@ -422,8 +422,10 @@ bool TrayHandler::PersistMappedTrayInformation(CVString& sText)
                                                   4) != ERROR_SUCCESS)
         return false;
     m_dwLastCrc = dwCrc;
+    // The bin caches carry the mapped trays: they are written now even for a
+    // handler bound without writing.
     if (m_poDeviceCapabilities != nullptr)
-        m_poDeviceCapabilities->InvalidateCaches();
+        m_poDeviceCapabilities->InvalidateCachesAllowingWrites();
     Printer::Invalidate1stLevelDevmodeCache(m_hPrinter);
     m_sMappingText = sText;
     return true;

@@ -418,6 +418,22 @@ void MSDeviceCapabilities::InvalidateCaches()
         WriteChangedCaches();
 }
 
+void MSDeviceCapabilities::InvalidateCachesAllowingWrites()
+{
+    const bool fNoWriting = m_fNoWriting;
+    m_fNoWriting = !OperatingSystem::IsOkToWriteToHkcu();
+    try
+    {
+        InvalidateCaches();
+    }
+    catch (...)
+    {
+        m_fNoWriting = fNoWriting;
+        throw;
+    }
+    m_fNoWriting = fNoWriting;
+}
+
 DWORD MSDeviceCapabilities::GetFormsCRC()
 {
     if (!m_poForms)

@@ -165,6 +165,10 @@ public:
     void StoreCapsFlags();
     void DeleteAllCaches();
     void InvalidateCaches();
+    /// InvalidateCaches with writing allowed for the call whatever the
+    /// no-writing choice (the hive's own refusal still holds): a stored tray
+    /// mapping changes what the caches answer. The choice is kept afterwards.
+    void InvalidateCachesAllowingWrites();
     /// CRC-32 from 0x534B47B9 over the 292-byte records of the printer's
     /// forms database; the seed itself when there are none.
     DWORD GetFormsCRC();

@@ -1,12 +1,18 @@
 #include "complugins/msdevmode/msdevmodeusingoptitems.h"
 
+#include "complugins/devcaps/devicecapabilitygroups.h"
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
+#include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
 #include "platform/windows/moduleresources.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -75,6 +81,36 @@ MsDevmodeUsingOptitems::MsDevmodeUsingOptitems(OEMCUIPPARAM* poParam, IPrintOemD
     if (!IsPostScriptStyle())
         BuildInputTrayTable(fnBins);
     PruneUnavailableFeatures();
+}
+
+std::vector<WORD> MsDevmodeUsingOptitems::GetInputBins(HANDLE hPrinter,
+                                                       MSDeviceCapabilities* poCapabilities,
+                                                       VDevmode* poDevmode)
+{
+    std::vector<WORD> vwBins;
+    if (poCapabilities != nullptr &&
+        poCapabilities->GetInputBinIdCachedDeviceCapabilitiesVector(hPrinter, poDevmode, vwBins) ==
+            devcaps::kPrivateSuccess &&
+        !vwBins.empty())
+        return vwBins;
+    vwBins.clear();
+    Printer oPrinter;
+    const auto* poInfo =
+        reinterpret_cast<const platform::PRINTER_INFO_5W*>(oPrinter.GetPrinterInfo(hPrinter, 5));
+    if (poInfo == nullptr || poInfo->pPrinterName == nullptr)
+        return vwBins;
+    const LONG lCount =
+        platform::DeviceCapabilities(poInfo->pPrinterName, DC_BINS, nullptr, 0, nullptr, 0);
+    if (lCount <= 0)
+        return vwBins;
+    vwBins.resize(static_cast<std::size_t>(lCount));
+    const LONG lWritten =
+        platform::DeviceCapabilities(poInfo->pPrinterName, DC_BINS, vwBins.data(),
+                                     static_cast<DWORD>(vwBins.size() * sizeof(WORD)), nullptr, 0);
+    vwBins.resize(lWritten > 0
+                      ? std::min<std::size_t>(static_cast<std::size_t>(lWritten), vwBins.size())
+                      : 0);
+    return vwBins;
 }
 
 void MsDevmodeUsingOptitems::BuildInputTrayTable(BinSource& fnBins)

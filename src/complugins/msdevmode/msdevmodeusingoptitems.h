@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+class MSDeviceCapabilities;
+class VDevmode;
+
 /// Finds each key's OPTITEM by the DMPUB id of its first selected row, else by
 /// its OPTITEM name: a text compared exactly, or a string resource of the core
 /// UI module with every "&" removed (an item whose own name is a resource id
@@ -29,6 +32,12 @@ public:
     MsDevmodeUsingOptitems(OEMCUIPPARAM* poParam, IPrintOemDriverUI* poDriverUi,
                            DEVMODEW* poDevmode, DWORD cbReceived, const MsDriverBits& oBits,
                            BinSource fnBins = nullptr);
+
+    /// The printer's input bins: those of the device-capabilities handler,
+    /// else (it fails or has none) the printer's DeviceCapabilities answer
+    /// for DC_BINS without a DEVMODE. Empty when neither gives a bin.
+    static std::vector<WORD> GetInputBins(HANDLE hPrinter, MSDeviceCapabilities* poCapabilities,
+                                          VDevmode* poDevmode);
 
     DWORD GetMsFeatureValue(DWORD dwKey, bool fAsValueId) override;
     void SetMsFeatureValue(DWORD dwKey, DWORD dwValue, bool fIsValueId) override;

@@ -11,12 +11,14 @@
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
+#include "environment/application.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/printdriver.h"
 #include "environment/productdata.h"
 #include "platform/com/commemory.h"
 #include "platform/printsystem/documentproperties.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -146,11 +148,20 @@ void AdjustLayoutOfNewDevmode(WorkflowObjectWithReusableDataModel& roHolder, HAN
         FAILED(poCaps->DeviceCapabilitiesHandlerForVDevmode(hPrinter, nullptr, kCollatesIndex,
                                                             nullptr, &rDevmode, 0, &dwCollates)))
         dwCollates = 0;
+    // The core driver's settings are those of the feature manager made on
+    // this DEVMODE.
+    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(roHolder.GetMsFeatureManager());
+    MsDevmodeBase* poCore = poMapper != nullptr ? &poMapper->GetStrategy() : nullptr;
+    // The photo printing wizard marks the DEVMODEs it prints with.
+    DWORD dwPhotoWizard = 0;
+    const bool fPhotoWizard =
+        Application::IsCallingApplicationUsingPhotoWizDll() &&
+        rDevmode.GetAttributeDword(PrivateDevmodeBlock::kPhotoWizardFlag, dwPhotoWizard) &&
+        dwPhotoWizard == 1;
     LayoutFeatureManager::LayoutInfo oInfo;
-    LayoutFeatureManager::AdjustJobLayoutAttributes(
-        oInfo, hPrinter, rDevmode, poNew,
-        dynamic_cast<MsDevmodeBase*>(roHolder.GetMsFeatureManager()), dwCollates,
-        roHolder.GetProductDataObj(), false);
+    LayoutFeatureManager::AdjustJobLayoutAttributes(oInfo, hPrinter, rDevmode, poNew, poCore,
+                                                    dwCollates, roHolder.GetProductDataObj(),
+                                                    fPhotoWizard);
 }
 
 /// The merged DEVMODE when it is a whole DEVMODE of this driver; else it is

@@ -4,6 +4,7 @@
 // remote-application session once per session.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msdevmodeusingreverseengineering.h"
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/passcodestore.h"
 #include "complugins/userpreferences/secretscan_testsupport.h"
@@ -16,6 +17,7 @@
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/application.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
@@ -41,6 +43,7 @@
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <gtest/gtest.h>
 
@@ -522,6 +525,57 @@ TEST_F(DocumentStartTest, EveryDocumentOnAContextPrintsWithTheContextsDevmode)
     oContext.Delete();
     oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
     EXPECT_TRUE(oBlock.empty()) << "after the context was deleted";
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
+TEST_F(DocumentStartTest, ThePhotoPrintingWizardsDevmodeTurnsOnTheCoreDriversAdvancedPrinting)
+{
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    HANDLE hPrinter = Open(u"Bound");
+    const LONG lSize = platform::DocumentProperties(hPrinter, u"Bound", nullptr, 0, nullptr, 0, 0);
+    ASSERT_GT(lSize, 220);
+    std::vector<BYTE> vbDefault(static_cast<std::size_t>(lSize));
+    ASSERT_GT(platform::DocumentProperties(
+                  hPrinter, u"Bound", reinterpret_cast<DEVMODEW*>(vbDefault.data()),
+                  static_cast<DWORD>(lSize), nullptr, 0, platform::DM_OUT_BUFFER),
+              0);
+    const struct
+    {
+        bool fWizardLoaded;
+        DWORD dwMark;  ///< the DEVMODE's photo-wizard entry
+        DWORD dwAdvancedAfter;
+        const char* pszWhy;
+    } aoCases[] = {
+        {true, 1, 1, "the wizard prints with its marked DEVMODE"},
+        {false, 1, 0, "a marked DEVMODE from another application"},
+        {true, 0, 0, "the wizard with an unmarked DEVMODE"},
+    };
+    const HANDLE hdc = reinterpret_cast<HANDLE>(std::uintptr_t{0x7A20});
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszWhy);
+        // The application's DEVMODE: the printer's own, advanced printing off.
+        std::vector<BYTE> vb = vbDefault;
+        auto* poApplication = reinterpret_cast<DEVMODEW*>(vb.data());
+        MsDevmodeUsingReverseEngineering(hPrinter, poApplication, static_cast<DWORD>(vb.size()))
+            .SetMsFeatureValue(MsFeatureKey::kAdvancedPrinting, 0, false);
+        VDevmode oMarked;
+        ASSERT_TRUE(oMarked.AttachToDevmode(poApplication, static_cast<DWORD>(vb.size()), true));
+        ASSERT_TRUE(oMarked.SetAttributeDword(PrivateDevmodeBlock::kPhotoWizardFlag, oCase.dwMark));
+        Application::HostContext oHost;
+        oHost.fUsesPhotoWizard = oCase.fWizardLoaded;
+        Application::SetHostContext(oHost);
+        EventContext oContext(*m_poPlugin, hPrinter, u"Bound", hdc);
+        ASSERT_TRUE(oContext.Create(poApplication));
+        std::vector<BYTE> vbOut(oContext.GetDevmode().begin(), oContext.GetDevmode().end());
+        EXPECT_EQ(
+            MsDevmodeUsingReverseEngineering(hPrinter, reinterpret_cast<DEVMODEW*>(vbOut.data()),
+                                             static_cast<DWORD>(vbOut.size()))
+                .GetMsFeatureValue(MsFeatureKey::kAdvancedPrinting, false),
+            oCase.dwAdvancedAfter);
+        oContext.Delete();
+    }
+    Application::ClearHostContext();
     WorkflowObject::SetLibraryFolderForTesting(CVString());
 }
 

@@ -4,6 +4,7 @@
 // running installation.
 #include "complugins/devcaps/devicecapabilitygroups_testsupport.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/msdevmode/coredriverstandin_testsupport.h"
 #include "complugins/msdevmode/msdevmodeusingoptitems.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/velkorui/devmodemergecache.h"
@@ -245,11 +246,32 @@ protected:
         return o;
     }
 
+    /// Opens the document sheet on the core driver's items, the common
+    /// property sheet's sizing call first; the strategy of the sheet's
+    /// feature manager, or null.
+    MsDevmodeBase* OpenDocumentSheet(OPTITEM* paItems, DWORD cItems)
+    {
+        m_oCommon = OEMCUIPPARAM{};
+        m_oCommon.hPrinter = m_hPrinter;
+        m_oCommon.pPublicDM = m_oParam.pPublicDM;
+        m_oCommon.pDrvOptItems = paItems;
+        m_oCommon.cDrvOptItems = cItems;
+        EXPECT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &m_oCommon), S_OK);
+        PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+        m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+        // The sheet keeps its data model, and its feature manager, while it
+        // is open.
+        auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
+            m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
+        return poMapper != nullptr ? &poMapper->GetStrategy() : nullptr;
+    }
+
     VelkorUI* m_poPlugin = nullptr;
     std::u16string m_sName;
     HANDLE m_hPrinter = nullptr;
     std::vector<BYTE> m_vbInfo;
     OEMUIPSPARAM m_oParam{};
+    OEMCUIPPARAM m_oCommon{};
 };
 
 TEST_F(PropertySheetTest, RequestsByVersionAndReason)
@@ -343,19 +365,45 @@ TEST_F(PropertySheetTest, TheDocumentSheetReadsTheCoreDriverThroughTheCommonShee
     // driver's items; without a core helper they are what the sheet's
     // feature manager asks the core driver's features of.
     std::vector<OPTITEM> voItems = {Item(9, ResourceName(419), 0)};
-    OEMCUIPPARAM oCommon{};
-    oCommon.hPrinter = m_hPrinter;
-    oCommon.pPublicDM = m_oParam.pPublicDM;
-    oCommon.pDrvOptItems = voItems.data();
-    oCommon.cDrvOptItems = static_cast<DWORD>(voItems.size());
-    ASSERT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &oCommon), S_OK);
-    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
-    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
-    // The sheet keeps its data model, and its feature manager, while it is open.
-    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
-        m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
-    ASSERT_NE(poMapper, nullptr);
-    EXPECT_NE(dynamic_cast<MsDevmodeUsingOptitems*>(&poMapper->GetStrategy()), nullptr);
+    EXPECT_NE(dynamic_cast<MsDevmodeUsingOptitems*>(
+                  OpenDocumentSheet(voItems.data(), static_cast<DWORD>(voItems.size()))),
+              nullptr);
+}
+
+TEST_F(PropertySheetTest, ATrayChangeOnTheDocumentSheetMovesTheSheetsSourceItem)
+{
+    Seed("yes");
+    // The core driver's own item list, and its UI helper published to the
+    // plug-in as the print system does before the sheets open.
+    coredriverstandin::CoreDriver oDriver(u"unidrvui.dll");
+    ASSERT_TRUE(oDriver.IsLoaded());
+    QdCoreDriverSheet* poSheet = oDriver.CreateSheet(0x40);
+    ASSERT_NE(poSheet, nullptr);
+    ASSERT_EQ(m_poPlugin->PublishDriverInterface(poSheet->poDriverUi), S_OK);
+    auto* poStrategy =
+        dynamic_cast<MsDevmodeUsingOptitems*>(OpenDocumentSheet(poSheet->paItems, poSheet->cItems));
+    ASSERT_NE(poStrategy, nullptr);
+    OPTITEM* poSource = nullptr;
+    for (DWORD i = 0; i < poSheet->cItems; ++i)
+        if (poSheet->paItems[i].DMPubID == 4)  // the default source
+            poSource = &poSheet->paItems[i];
+    ASSERT_NE(poSource, nullptr);
+    // The sheet shows the third bin; choosing the automatic source (bin 15,
+    // the printer's first) moves the sheet's source item to it, and the
+    // change is reported to the core driver.
+    poSource->Sel = 2;
+    const DWORD cUpdates = poSheet->cUpdates;
+    poStrategy->SetMsFeatureValue(MsFeatureKey::kInputTray, 15, false);
+    EXPECT_EQ(poStrategy->FindOptitem(MsFeatureKey::kInputTray), poSource);
+    EXPECT_EQ(poSource->Sel, 0);
+    EXPECT_TRUE(poSource->Flags & OPTIF_CHANGED);
+    ASSERT_EQ(poSheet->cUpdates, cUpdates + 1);
+    EXPECT_EQ(poSheet->apUpdated[cUpdates], poSource);
+    EXPECT_EQ(poStrategy->GetMsFeatureValue(MsFeatureKey::kInputTray, false), 15u);
+    // The plug-in holds the core driver's helper until it goes.
+    m_poPlugin->Release();
+    m_poPlugin = nullptr;
+    oDriver.FreeSheet(poSheet);
 }
 
 TEST_F(PropertySheetTest, ADocumentSheetClosedWithOkAnswersTheSecondLevel)

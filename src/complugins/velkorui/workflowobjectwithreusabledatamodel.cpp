@@ -2,6 +2,7 @@
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 
 #include "complugins/appfeatures/applicationfeatureservices.h"
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/msdevmode/msdevmodeservices.h"
 #include "complugins/msdevmode/msdevmodeusingiprintcorehelper.h"
 #include "complugins/msdevmode/msdevmodeusingoptitems.h"
@@ -105,8 +106,15 @@ void WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmodeForGu
         poStrategy = std::make_unique<MsDevmodeUsingIPrintCoreHelper>(hPrinter, poHelper, poPublic,
                                                                       poPublic, cbPublic);
     else
-        poStrategy =
-            std::make_unique<MsDevmodeUsingOptitems>(poParam, poDriverUi, poPublic, cbPublic);
+    {
+        // The sheet's input-tray item selects among the printer's bins: the
+        // strategy needs their list to find it.
+        MSDeviceCapabilities* poCapabilities = GetMSDeviceCapabilities();
+        poStrategy = std::make_unique<MsDevmodeUsingOptitems>(
+            poParam, poDriverUi, poPublic, cbPublic,
+            [hPrinter, poCapabilities, &oDevmode]
+            { return MsDevmodeUsingOptitems::GetInputBins(hPrinter, poCapabilities, &oDevmode); });
+    }
     std::unique_ptr<IWorkflowFeatureManager> poManager = std::make_unique<MsFeatureManager>(
         hPrinter, std::move(poStrategy), &oDevmode, dynamic_cast<MsDevmodeServices*>(poServices));
     SetMsFeatureManagerObject(std::move(poManager));
