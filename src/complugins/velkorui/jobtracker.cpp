@@ -10,6 +10,7 @@
 #include "environment/printjob.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/text.h"
 #include "platform/process/process.h"
 #include "platform/windows/messagewindow.h"
@@ -88,12 +89,10 @@ void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, H
         oUser.GetUserDataBooleanFromRegistry(CVString(u"JobTracker"),
                                              CVString(u"NotifyOnOtherJobs"), true, false);
 
-    // The product's support of the tracker.
-    CVString sSupport;
+    // The product's support of the tracker: the device's job status service
+    // ("VBDS_SUPPORT"), which the device interface asks for too.
     const bool fSupported =
-        poProduct != nullptr &&
-        poProduct->GetInfo(ProductData::InfoSupportsJobTrackerTroubleshooting, sSupport) &&
-        !sSupport.IsEmpty();
+        poProduct != nullptr && !poProduct->GetInfo(CVString(u"VBDS_SUPPORT")).IsBlank();
     const bool fFaxTrackable = fSupported;
     AttributeBytesIndexedList oInstalled;
     int iAccounting = 0;
@@ -164,6 +163,7 @@ void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, H
     if (platform::SpawnProcess(Text(sTracker), vsArguments,
                                sFolder.empty() ? nullptr : sFolder.c_str(), oInformation))
     {
+        platform::CountEvent(kJobTrackerStarted);
         platform::CloseProcessHandle(oInformation.hThread);
         platform::CloseProcessHandle(oInformation.hProcess);
     }

@@ -1,0 +1,216 @@
+// Tests of the job tracker's launch at the start of a document, as the print
+// system raises the document events: which products and jobs get it, and the
+// arguments the tracker program receives.
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/printtimedialogs_testsupport.h"
+#include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/productdata.h"
+#include "platform/core/eventcounters.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
+#include "platform/gdi/gdi.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "qdcoredrv/renderer.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/utilitiesdll/miscroutines.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using velkoruitest::CreatePlugin;
+
+/// A model whose device has the job status service, and one that only says
+/// it supports the tracker's troubleshooting.
+constexpr const char* kProductMap =
+    "Model: Velkor Status 40\n"
+    "PRINTERLANG: pcl6\n"
+    "VBDS_SUPPORT: 1\n"
+    "Model: Velkor Quiet 40\n"
+    "PRINTERLANG: pcl6\n"
+    "SUPPORTSJOBTRACKERTROUBLESHOOTING: 1\n";
+
+constexpr const char* kPrinters = R"([driver "Tracker Driver"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdcoredrv.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll"
+[printer "Status"]
+"Driver"="Tracker Driver"
+"Port"="FILE:"
+[printerdata "Status" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vPDL"="pclxl"
+"vInstallCompleted"="yes"
+"vProdUID"="STA"
+"vModelId"="Velkor Status 40"
+[printer "Quiet"]
+"Driver"="Tracker Driver"
+"Port"="FILE:"
+[printerdata "Quiet" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vPDL"="pclxl"
+"vInstallCompleted"="yes"
+"vProdUID"="QUI"
+"vModelId"="Velkor Quiet 40"
+)";
+
+/// Private attributes of the job's DEVMODE: the device's address and its kind.
+constexpr WORD kAttrDeviceAddress = 14;
+constexpr WORD kAttrAddressKind = 15;
+
+/// Printers of both models, bound to the workflow library, with their model
+/// tables as an unpack leaves them; the user can be asked (an interactive
+/// printing application).
+class JobTrackerTest : public velkoruitest::DocumentEventFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_dwOpenAccess = platform::PRINTER_ALL_ACCESS;
+        static HMODULE s_hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
+        ASSERT_NE(s_hCoreDriver, nullptr) << platform::GetLastLoadErrorText();
+        auto fnInstall = reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
+            platform::GetProcAddress(s_hCoreDriver, kQdCoreDriverInstallRenderer));
+        ASSERT_EQ(fnInstall(u"Tracker Driver", 0), S_OK);
+        ProductData::ResetStaticsForTesting();
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(kPrinters, sError), 0u) << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        for (const char16_t* pszName : {u"Status", u"Quiet"})
+        {
+            HANDLE h = Open(pszName);
+            ProductData oTables(h, CVString(), ProductData::Unspecified, CVString());
+            std::filesystem::path oPath;
+            ASSERT_EQ(platform::MapWindowsPath(
+                          std::u16string_view(oTables.GetPublicDCPFolderPath(true) +
+                                              u"\\tracker.map"),
+                          oPath),
+                      0);
+            std::filesystem::create_directories(oPath.parent_path());
+            std::ofstream(oPath, std::ios::binary) << kProductMap;
+            oTables.UpdateRegistryMappings(CVString(), true);
+        }
+        ProductData::ResetStaticsForTesting();
+        // The user's documents folder, where the tracker starts.
+        CVString sDocuments;
+        ASSERT_TRUE(MiscRoutines().GetCSIDLPath(sDocuments, 5));
+        ASSERT_EQ(platform::MapWindowsPath(std::u16string_view(sDocuments), m_oDocuments), 0);
+        std::filesystem::create_directories(m_oDocuments);
+        m_poPlugin = CreatePlugin();
+    }
+    void TearDown() override
+    {
+        DocumentEventFixture::TearDown();
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        ProductData::ResetStaticsForTesting();
+    }
+
+    std::filesystem::path m_oDocuments;
+
+    /// The printer's default DEVMODE with the device's address, the user's
+    /// notification of completed jobs and the job type `iJobType` (0: none).
+    static ByteBuffer JobDevmode(HDC hdc, int iJobType)
+    {
+        // The DEVMODE of the print system's context, as the driver made it.
+        const std::vector<BYTE> vbContext = platform::GetContextDevmode(hdc);
+        ByteBuffer oBlock(vbContext.begin(), vbContext.end());
+        EXPECT_GE(oBlock.size(), sizeof(DEVMODEW));
+        if (oBlock.size() < sizeof(DEVMODEW))
+            return oBlock;
+        AttributeBytesIndexedList oList;
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(974),  // vdrv-notify-for-completed-jobs
+            AttributeBytesOptionValue(AttributeBytesValueId(10302)));  // ...-enable
+        if (iJobType != 0)
+            oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE),
+                                    AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
+        AttributeBytesRawList oRaw;
+        oRaw.ImportFromIndexedList(oList);
+        AttributeBytesNameSpaces oNameSpaces;
+        oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oRaw);
+        VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBlock.data()),
+                          static_cast<DWORD>(oBlock.size()), true);
+        EXPECT_TRUE(oDevmode.SetAttributeBytes(
+            PrivateDevmodeBlock::kPersistedAttributes,
+            PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+        EXPECT_TRUE(oDevmode.EncodePropertyBag());
+        EXPECT_TRUE(oDevmode.SetAttributeString(kAttrDeviceAddress, CVString(u"10.1.2.3")));
+        EXPECT_TRUE(oDevmode.SetAttributeDword(kAttrAddressKind, 1));
+        return oBlock;
+    }
+
+    /// STARTDOC, the job in the print system and STARTDOCPOST on the context
+    /// `hdc` whose job DEVMODE is `oJobDevmode`; the job's id.
+    DWORD StartDocument(HANDLE hPrinter, HANDLE hdc, const ByteBuffer& oJobDevmode)
+    {
+        VirtualizedPDevJobDataMgr(hdc, hPrinter)
+            .SetJobDataBlock(DocumentJobItem::kJobDevmode, oJobDevmode);
+        platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
+        platform::DOCINFOW* poInfo = &oInfo;
+        int iResult = -99;
+        EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
+                                            sizeof(void*), &poInfo, 0, nullptr, &iResult),
+                  S_OK);
+        DWORD dwJob = 0;
+        EXPECT_EQ(platform::StartDocPrinter(hPrinter, u"report", nullptr, &dwJob), 0u);
+        EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOCPOST,
+                                            sizeof dwJob, &dwJob, 0, nullptr, &iResult),
+                  S_OK);
+        EXPECT_EQ(iResult, 1);
+        return dwJob;
+    }
+};
+
+}  // namespace
+
+TEST_F(JobTrackerTest, TheDevicesJobStatusServiceDecidesTheTrackerOfFaxJobs)
+{
+    // A fax job gets the tracker only where the device has the job status
+    // service; a product that only names the tracker's troubleshooting does
+    // not make one. Other jobs get it on both.
+    constexpr int kFax = 7894;  // vdrv-job-type: fax
+    const struct
+    {
+        const char16_t* pszPrinter;
+        int iJobType;
+        bool fStarted;
+    } aCases[] = {
+        {u"Status", kFax, true},
+        {u"Quiet", kFax, false},
+        {u"Status", 0, true},
+        {u"Quiet", 0, true},
+    };
+    printtimedialogs::testsupport::ObservingPresenter oUser("");
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << CVString(oCase.pszPrinter).ToUtf8() << " job type "
+                                        << oCase.iJobType);
+        HANDLE hPrinter = Open(oCase.pszPrinter);
+        HDC hdc = Context(oCase.pszPrinter);
+        const std::uint64_t uBefore = platform::GetEventCount(kJobTrackerStarted);
+        StartDocument(hPrinter, hdc, JobDevmode(hdc, oCase.iJobType));
+        EXPECT_EQ(platform::GetEventCount(kJobTrackerStarted) - uBefore, oCase.fStarted ? 1u : 0u);
+        VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
+    }
+}
