@@ -48,16 +48,19 @@ LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& 
 {
     auto* po = dynamic_cast<LanFaxVerticalFeature*>(
         roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX));
-    if (po != nullptr)
-        return po;
     ProductData* poProduct = roHolder.IsBound() ? roHolder.GetProductDataObj() : nullptr;
     CVString sLanFax;
     if (poProduct == nullptr || !poProduct->GetInfo(ProductData::InfoLanFax, sLanFax) ||
         sLanFax.IsEmpty())
-        return nullptr;
-    auto poNew = std::make_unique<LanFaxVerticalFeature>();
-    po = poNew.get();
-    roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, std::move(poNew));
+        return po;
+    if (po == nullptr)
+    {
+        auto poNew = std::make_unique<LanFaxVerticalFeature>();
+        po = poNew.get();
+        roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, std::move(poNew));
+    }
+    // A feature left from an earlier job, or made at print time, is set up
+    // for this printer and outside print time again.
     po->InitializeForPrinter(hPrinter, poProduct, true, false);
     return po;
 }

@@ -1,17 +1,20 @@
-// Tests of the job tracker's launch at the start of a document, as the print
-// system raises the document events: which products and jobs get it, and the
-// arguments the tracker program receives.
+// Tests of the start of a document on printers of models with their own
+// product tables, as the print system raises the document events: which
+// products and jobs get the job tracker, and the LAN fax feature a job starts
+// with.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/productdata.h"
 #include "platform/core/eventcounters.h"
+#include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
-#include "platform/gdi/gdi.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
@@ -39,15 +42,18 @@ namespace
 
 using velkoruitest::CreatePlugin;
 
-/// A model whose device has the job status service, and one that only says
-/// it supports the tracker's troubleshooting.
+/// A model whose device has the job status service, one that only says it
+/// supports the tracker's troubleshooting, and one with LAN fax.
 constexpr const char* kProductMap =
     "Model: Velkor Status 40\n"
     "PRINTERLANG: pcl6\n"
     "VBDS_SUPPORT: 1\n"
     "Model: Velkor Quiet 40\n"
     "PRINTERLANG: pcl6\n"
-    "SUPPORTSJOBTRACKERTROUBLESHOOTING: 1\n";
+    "SUPPORTSJOBTRACKERTROUBLESHOOTING: 1\n"
+    "Model: Velkor Fax 40\n"
+    "PRINTERLANG: pcl6\n"
+    "LANFAX: 1\n";
 
 constexpr const char* kPrinters = R"([driver "Tracker Driver"]
 "Driver"="qdrender.dll"
@@ -71,6 +77,15 @@ constexpr const char* kPrinters = R"([driver "Tracker Driver"]
 "vInstallCompleted"="yes"
 "vProdUID"="QUI"
 "vModelId"="Velkor Quiet 40"
+[printer "Fax"]
+"Driver"="Tracker Driver"
+"Port"="FILE:"
+[printerdata "Fax" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vPDL"="pclxl"
+"vInstallCompleted"="yes"
+"vProdUID"="FAX"
+"vModelId"="Velkor Fax 40"
 )";
 
 /// Private attributes of the job's DEVMODE: the device's address and its kind.
@@ -80,7 +95,7 @@ constexpr WORD kAttrAddressKind = 15;
 /// Printers of both models, bound to the workflow library, with their model
 /// tables as an unpack leaves them; the user can be asked (an interactive
 /// printing application).
-class JobTrackerTest : public velkoruitest::DocumentEventFixture
+class ProductDocumentStartTest : public velkoruitest::DocumentEventFixture
 {
 protected:
     void SetUp() override
@@ -96,16 +111,16 @@ protected:
         ASSERT_EQ(platform::SeedPrintSystem(kPrinters, sError), 0u) << sError;
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
-        for (const char16_t* pszName : {u"Status", u"Quiet"})
+        for (const char16_t* pszName : {u"Status", u"Quiet", u"Fax"})
         {
             HANDLE h = Open(pszName);
             ProductData oTables(h, CVString(), ProductData::Unspecified, CVString());
             std::filesystem::path oPath;
-            ASSERT_EQ(platform::MapWindowsPath(
-                          std::u16string_view(oTables.GetPublicDCPFolderPath(true) +
-                                              u"\\tracker.map"),
-                          oPath),
-                      0);
+            ASSERT_EQ(
+                platform::MapWindowsPath(
+                    std::u16string_view(oTables.GetPublicDCPFolderPath(true) + u"\\tracker.map"),
+                    oPath),
+                0);
             std::filesystem::create_directories(oPath.parent_path());
             std::ofstream(oPath, std::ios::binary) << kProductMap;
             oTables.UpdateRegistryMappings(CVString(), true);
@@ -160,9 +175,8 @@ protected:
         return oBlock;
     }
 
-    /// STARTDOC, the job in the print system and STARTDOCPOST on the context
-    /// `hdc` whose job DEVMODE is `oJobDevmode`; the job's id.
-    DWORD StartDocument(HANDLE hPrinter, HANDLE hdc, const ByteBuffer& oJobDevmode)
+    /// STARTDOC on the context `hdc` whose job DEVMODE is `oJobDevmode`.
+    void StartDoc(HANDLE hPrinter, HANDLE hdc, const ByteBuffer& oJobDevmode)
     {
         VirtualizedPDevJobDataMgr(hdc, hPrinter)
             .SetJobDataBlock(DocumentJobItem::kJobDevmode, oJobDevmode);
@@ -172,19 +186,31 @@ protected:
         EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
                                             sizeof(void*), &poInfo, 0, nullptr, &iResult),
                   S_OK);
+        EXPECT_EQ(iResult, 1);
+    }
+    /// The job in the print system and STARTDOCPOST; the job's id.
+    DWORD StartDocPost(HANDLE hPrinter, HANDLE hdc)
+    {
         DWORD dwJob = 0;
         EXPECT_EQ(platform::StartDocPrinter(hPrinter, u"report", nullptr, &dwJob), 0u);
+        int iResult = -99;
         EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOCPOST,
                                             sizeof dwJob, &dwJob, 0, nullptr, &iResult),
                   S_OK);
         EXPECT_EQ(iResult, 1);
         return dwJob;
     }
+    /// STARTDOC, the job in the print system and STARTDOCPOST; the job's id.
+    DWORD StartDocument(HANDLE hPrinter, HANDLE hdc, const ByteBuffer& oJobDevmode)
+    {
+        StartDoc(hPrinter, hdc, oJobDevmode);
+        return StartDocPost(hPrinter, hdc);
+    }
 };
 
 }  // namespace
 
-TEST_F(JobTrackerTest, TheDevicesJobStatusServiceDecidesTheTrackerOfFaxJobs)
+TEST_F(ProductDocumentStartTest, TheDevicesJobStatusServiceDecidesTheTrackerOfFaxJobs)
 {
     // A fax job gets the tracker only where the device has the job status
     // service; a product that only names the tracker's troubleshooting does
@@ -204,13 +230,41 @@ TEST_F(JobTrackerTest, TheDevicesJobStatusServiceDecidesTheTrackerOfFaxJobs)
     printtimedialogs::testsupport::ObservingPresenter oUser("");
     for (const auto& oCase : aCases)
     {
-        SCOPED_TRACE(testing::Message() << CVString(oCase.pszPrinter).ToUtf8() << " job type "
-                                        << oCase.iJobType);
+        SCOPED_TRACE(testing::Message()
+                     << CVString(oCase.pszPrinter).ToUtf8() << " job type " << oCase.iJobType);
         HANDLE hPrinter = Open(oCase.pszPrinter);
         HDC hdc = Context(oCase.pszPrinter);
         const std::uint64_t uBefore = platform::GetEventCount(kJobTrackerStarted);
         StartDocument(hPrinter, hdc, JobDevmode(hdc, oCase.iJobType));
         EXPECT_EQ(platform::GetEventCount(kJobTrackerStarted) - uBefore, oCase.fStarted ? 1u : 0u);
         VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
+    }
+}
+
+TEST_F(ProductDocumentStartTest, EveryDocumentSetsUpTheLanFaxFeatureForItsPrinter)
+{
+    // The context's first document makes the feature; the second finds it as
+    // an earlier job left it and sets it up for the printer again.
+    printtimedialogs::testsupport::ObservingPresenter oUser("");
+    HANDLE hPrinter = Open(u"Fax");
+    HDC hdc = Context(u"Fax");
+    const ByteBuffer oJobDevmode = JobDevmode(hdc, 0);
+    for (int iDocument = 1; iDocument <= 2; ++iDocument)
+    {
+        SCOPED_TRACE(iDocument);
+        StartDoc(hPrinter, hdc, oJobDevmode);
+        auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(
+            m_poPlugin->GetPerCallWorkflowObject().GetDataSource(
+                DataSourceProviderWithDataSources::DS_LAN_FAX));
+        ASSERT_NE(poFax, nullptr);
+        EXPECT_EQ(poFax->GetPrinterName(), CVString(u"Fax"));
+        DWORD dwState = 0;
+        VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+        EXPECT_TRUE(oJobData.GetJobDataDword(DocumentJobItem::kLanFaxState, dwState));
+        EXPECT_EQ(dwState, DocumentJobItem::kJobRunning);
+        StartDocPost(hPrinter, hdc);
+        oJobData.RemoveJobEntry();
+        // What an earlier job's printer left in it.
+        poFax->SetPrinterName(CVString(u"Printer Of An Earlier Job"));
     }
 }
