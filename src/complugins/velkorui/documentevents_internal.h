@@ -42,6 +42,10 @@ LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& 
 /// The event for the bound workflow library; its answer (S_OK unbound).
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                               int iEvent, void* pvIn);
+/// The event, as the caller filled it, for the bound workflow library; its
+/// answer (S_OK unbound).
+HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder,
+                              const WorkflowDocumentEvent& oEvent);
 /// The printer's name; empty when it cannot be read.
 CVString PrinterNameOf(HANDLE hPrinter);
 /// The end of a job on a context (its end or its abandonment): the passcodes

@@ -68,15 +68,21 @@ LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& 
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                               int iEvent, void* pvIn)
 {
+    WorkflowDocumentEvent oEvent;
+    oEvent.hPrinter = hPrinter;
+    oEvent.iEscape = iEvent;
+    oEvent.pvIn = pvIn;
+    return SendToWorkflowLibrary(roHolder, oEvent);
+}
+
+HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder,
+                              const WorkflowDocumentEvent& oEvent)
+{
     if (!roHolder.IsBound())
         return S_OK;
     IWorkflowLibraryObject* poLibrary = roHolder.GetWorkflowPtr();
     if (poLibrary == nullptr)
         return S_OK;
-    WorkflowDocumentEvent oEvent;
-    oEvent.hPrinter = hPrinter;
-    oEvent.iEscape = iEvent;
-    oEvent.pvIn = pvIn;
     return poLibrary->DocumentEvent(oEvent, roHolder.GetApplicationFeatureServicesPtr());
 }
 

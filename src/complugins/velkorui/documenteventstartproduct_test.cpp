@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -266,5 +267,42 @@ TEST_F(ProductDocumentStartTest, EveryDocumentSetsUpTheLanFaxFeatureForItsPrinte
         oJobData.RemoveJobEntry();
         // What an earlier job's printer left in it.
         poFax->SetPrinterName(CVString(u"Printer Of An Earlier Job"));
+    }
+}
+
+TEST_F(ProductDocumentStartTest,
+       TheWorkflowLibraryTakesTheStartOfAJobWithItsContextDevmodeAndFaxKind)
+{
+    // A fax job without recipients is fax kind 2; the library takes the job
+    // before the fax check refuses it.
+    constexpr int kFax = 7894;  // vdrv-job-type: fax
+    const struct
+    {
+        const char* pszCase;
+        int iJobType;
+        bool fUser;
+        int iFaxKind;
+    } aCases[] = {
+        {"print job, a user", 0, true, 0},
+        {"print job, nobody to ask", 0, false, 0},
+        {"fax job without recipients", kFax, true, 2},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        HANDLE hPrinter = Open(u"Fax");
+        HDC hdc = Context(u"Fax");
+        const ByteBuffer oJobDevmode = JobDevmode(hdc, oCase.iJobType);
+        const std::string sTaken =
+            WorkflowJobStartEventName(oCase.iFaxKind, oCase.fUser, true, true);
+        const std::uint64_t uBefore = platform::GetEventCount(sTaken);
+        {
+            std::optional<printtimedialogs::testsupport::ObservingPresenter> oUser;
+            if (oCase.fUser)
+                oUser.emplace("");
+            StartDocument(hPrinter, hdc, oJobDevmode);
+        }
+        EXPECT_EQ(platform::GetEventCount(sTaken) - uBefore, 1u) << sTaken;
+        VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
     }
 }
