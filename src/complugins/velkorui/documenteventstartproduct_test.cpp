@@ -10,6 +10,7 @@
 #include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/application.h"
 #include "environment/productdata.h"
 #include "platform/core/eventcounters.h"
 #include "platform/gdi/gdi.h"
@@ -18,6 +19,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
+#include "platform/windows/messagewindow.h"
 #include "qdcoredrv/renderer.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
@@ -31,11 +33,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -305,4 +309,86 @@ TEST_F(ProductDocumentStartTest,
         EXPECT_EQ(platform::GetEventCount(sTaken) - uBefore, 1u) << sTaken;
         VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
     }
+}
+
+namespace
+{
+
+LRESULT TrackerTestWindowProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(ProductDocumentStartTest, TheTrackerIsPlacedByTheActiveWindowOfTheApplication)
+{
+    int iModule = 0;
+    WNDCLASSEXW oClass{};
+    oClass.lpfnWndProc = TrackerTestWindowProcedure;
+    oClass.lpszClassName = u"TrackerTestWindow";
+    oClass.hInstance = &iModule;
+    ASSERT_NE(platform::RegisterClassEx(oClass), 0);
+    const auto Make = [&](HWND hParent)
+    {
+        return platform::CreateWindowEx(0, u"TrackerTestWindow", u"", WS_VISIBLE, 0, 0, 100, 100,
+                                        hParent, nullptr, &iModule, nullptr);
+    };
+    // The application's frame over another program's window, a window of
+    // the frame the user prints from, and a window in the foreground.
+    const HWND hBelow = Make(nullptr);
+    const HWND hFrame = Make(nullptr);
+    const HWND hInner = Make(hFrame);
+    const HWND hForeground = Make(nullptr);
+    ASSERT_TRUE(platform::SetForegroundWindow(hForeground));
+    ASSERT_TRUE(platform::BringWindowToTop(hBelow));
+    ASSERT_TRUE(platform::BringWindowToTop(hFrame));
+    const struct
+    {
+        const char* pszCase;
+        HWND hActive;
+        const char16_t* pszApplication;
+        HWND hExpected;
+    } aCases[] = {
+        {"no active window", nullptr, u"winword.exe", hForeground},
+        {"an active window", hInner, u"winword.exe", hInner},
+        {"the Acrobat family", hInner, u"AcroRd32.exe", hBelow},
+    };
+    printtimedialogs::testsupport::ObservingPresenter oUser("");
+    const std::filesystem::path oArguments = m_oDocuments / "qdtracker-arguments.txt";
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        std::filesystem::remove(oArguments);
+        if (oCase.hActive != nullptr)
+            platform::SetActiveWindow(oCase.hActive);
+        Application::HostContext oHost;
+        oHost.sApplication = CVString(oCase.pszApplication);
+        Application::SetHostContext(oHost);
+        HANDLE hPrinter = Open(u"Status");
+        HDC hdc = Context(u"Status");
+        const std::uint64_t uBefore = platform::GetEventCount(kJobTrackerStarted);
+        StartDocument(hPrinter, hdc, JobDevmode(hdc, 0));
+        Application::ClearHostContext();
+        ASSERT_EQ(platform::GetEventCount(kJobTrackerStarted) - uBefore, 1u);
+        VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
+
+        // The tracker's last argument: the window's handle and one quote.
+        std::vector<std::string> vsLines;
+        for (int iWait = 0; iWait < 200 && vsLines.size() < 5; ++iWait)
+        {
+            vsLines.clear();
+            std::ifstream oIn(oArguments);
+            for (std::string s; std::getline(oIn, s);)
+                vsLines.push_back(s);
+            if (vsLines.size() < 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(vsLines.size(), 5u);
+        EXPECT_EQ(vsLines[4],
+                  std::to_string(reinterpret_cast<std::uintptr_t>(oCase.hExpected)) + "\"");
+    }
+    for (HWND h : {hInner, hFrame, hBelow, hForeground})
+        platform::DestroyWindow(h);
+    platform::UnregisterClass(u"TrackerTestWindow", &iModule);
 }

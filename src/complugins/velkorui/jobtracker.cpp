@@ -4,6 +4,7 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
+#include "environment/application.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
@@ -54,6 +55,28 @@ bool IsHeldJobType(int iType)
 std::u16string Text(const CVString& s)
 {
     return std::u16string(s.GetView());
+}
+
+/// A calling program of the Acrobat family ("AcroRd32.exe", "Acrobat.exe").
+bool IsAcrobatFamily()
+{
+    CVString sName;
+    return Application::GetCallingApplicationFilename(sName) &&
+           sName.Left(4).CompareNoCase(u"acro") == 0;
+}
+
+/// The window the tracker places itself by: the active window, else the
+/// foreground window; for the Acrobat family the window after the active
+/// window's parent, because that program prints from a window of its own
+/// below its frame.
+HWND TrackerWindow()
+{
+    const HWND hActive = platform::GetActiveWindow();
+    if (hActive == nullptr || hActive == HandleFromValue<HWND>(-1))
+        return platform::GetForegroundWindow();
+    if (IsAcrobatFamily())
+        return platform::GetNextWindow(platform::GetParent(hActive));
+    return hActive;
 }
 
 }  // namespace
@@ -154,7 +177,7 @@ void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, H
     else
         vsArguments.insert(vsArguments.end(),
                            {Text(sDocument), std::u16string(), Text(sAddressArgument)});
-    const auto uiWindow = reinterpret_cast<std::uintptr_t>(platform::GetForegroundWindow());
+    const auto uiWindow = reinterpret_cast<std::uintptr_t>(TrackerWindow());
     vsArguments.push_back(platform::Utf8ToUtf16(std::to_string(uiWindow)) + u"\"");
     CVString sDocuments;
     MiscRoutines().GetCSIDLPath(sDocuments, kDocumentsFolder);

@@ -394,3 +394,32 @@ TEST_F(MessageWindowTest, PropertiesAreNamedWithoutCase)
 }
 
 }  // namespace
+
+TEST_F(MessageWindowTest, EachThreadHasItsActiveWindowUntilItIsDestroyed)
+{
+    const auto MakeTopLevel = []
+    {
+        return platform::CreateWindowEx(0, u"JournalWindow", u"", 0, 0, 0, 1, 1, nullptr, nullptr,
+                                        Instance(), nullptr);
+    };
+    const HWND hLower = MakeTopLevel();
+    const HWND hUpper = MakeTopLevel();
+    const HWND hChild = platform::CreateWindowEx(0, u"JournalWindow", u"", 0, 0, 0, 1, 1, hUpper,
+                                                 nullptr, Instance(), nullptr);
+    EXPECT_EQ(platform::GetActiveWindow(), nullptr);
+    EXPECT_EQ(platform::SetActiveWindow(hChild), nullptr);
+    EXPECT_EQ(platform::SetActiveWindow(hUpper), hChild);
+    EXPECT_EQ(platform::GetActiveWindow(), hUpper);
+    std::thread([] { EXPECT_EQ(platform::GetActiveWindow(), nullptr); }).join();
+
+    // The Z order of the top-level windows, the last made on top.
+    EXPECT_EQ(platform::GetNextWindow(hUpper), hLower);
+    EXPECT_EQ(platform::GetNextWindow(hLower), nullptr);
+    EXPECT_EQ(platform::GetNextWindow(hChild), nullptr) << "not top-level";
+
+    platform::DestroyWindow(hUpper);
+    EXPECT_EQ(platform::GetActiveWindow(), nullptr);
+    EXPECT_EQ(platform::SetActiveWindow(hUpper), nullptr);
+    EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    platform::DestroyWindow(hLower);
+}
