@@ -1078,6 +1078,10 @@ bool SetForegroundWindow(HWND hWindow)
     if (!IsWindow(hWindow))
         return false;
     BringWindowToTop(hWindow);
+    // A window of the calling thread brought to the foreground is also its
+    // active window.
+    if (GetWindowThreadProcessId(hWindow, nullptr) == GetCurrentThreadId())
+        SetActiveWindow(hWindow);
     State& oState = GetState();
     std::lock_guard<std::mutex> oLock(oState.mtx);
     oState.hForeground = hWindow;

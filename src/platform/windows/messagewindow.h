@@ -157,7 +157,8 @@ QDPLATFORM_API std::vector<HWND> GetChildWindows(HWND hParent);
 QDPLATFORM_API bool IsWindowVisible(HWND hWindow);
 /// Puts a top-level window on top of the Z order.
 QDPLATFORM_API bool BringWindowToTop(HWND hWindow);
-/// The window that the user works with: set by SetForegroundWindow; null when
+/// The window that the user works with: set by SetForegroundWindow (which
+/// makes a window of the calling thread its active window too); null when
 /// none is, or it was destroyed.
 QDPLATFORM_API bool SetForegroundWindow(HWND hWindow);
 QDPLATFORM_API HWND GetForegroundWindow();
