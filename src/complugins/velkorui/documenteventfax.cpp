@@ -60,17 +60,24 @@ LanFaxVerticalFeature* PrepareFaxAtStartDocPost(WorkflowObjectWithReusableDataMo
     return po;
 }
 
+int FaxKindOf(LanFaxVerticalFeature* poFax, HANDLE hdc, ByteBuffer& oJobDevmode)
+{
+    bool fHandled = false;
+    if (poFax == nullptr || hdc == nullptr ||
+        !poFax->IsFaxJob(static_cast<HDC>(hdc), DevmodeOf(oJobDevmode), fHandled))
+        return kNoFaxJob;
+    return fHandled ? 1 : 2;
+}
+
 HRESULT CheckFaxJob(LanFaxVerticalFeature* poFax, HANDLE hdc, ByteBuffer& oJobDevmode,
                     bool fInteractive)
 {
-    DEVMODEW* poDevmode = DevmodeOf(oJobDevmode);
-    bool fHandled = false;
-    if (poFax == nullptr || hdc == nullptr ||
-        !poFax->IsFaxJob(static_cast<HDC>(hdc), poDevmode, fHandled))
+    if (poFax == nullptr || hdc == nullptr)
         return S_OK;
     if (!fInteractive)
         return E_FAIL;
-    fHandled = false;
+    DEVMODEW* poDevmode = DevmodeOf(oJobDevmode);
+    bool fHandled = false;
     if (!poFax->IsFaxJob(static_cast<HDC>(hdc), poDevmode, fHandled) || fHandled)
         return S_OK;
     // A fax job without recipients cannot be sent.

@@ -17,8 +17,14 @@ namespace documentevents
 /// missing and bound to the printer for print time; null otherwise.
 LanFaxVerticalFeature* PrepareFaxAtStartDocPost(WorkflowObjectWithReusableDataModel& roHolder,
                                                 HANDLE hPrinter);
-/// S_OK unless the job is a fax job that may not go: from a process that
-/// cannot ask the user, or without recipients (the user is told).
+/// The fax kind of the job for the workflow library: 0 (`kNoFaxJob`) unless
+/// the holder has a fax feature (`poFax`), there is a device context and the
+/// job is a fax job; then 1 with its recipients, 2 without.
+inline constexpr int kNoFaxJob = 0;
+int FaxKindOf(LanFaxVerticalFeature* poFax, HANDLE hdc, ByteBuffer& oJobDevmode);
+/// For a fax job (`FaxKindOf` not 0): S_OK unless it may not go, from a
+/// process that cannot ask the user, or without recipients (the user is
+/// told).
 HRESULT CheckFaxJob(LanFaxVerticalFeature* poFax, HANDLE hdc, ByteBuffer& oJobDevmode,
                     bool fInteractive);
 /// Hands the fax data of the job to the renderer (the holder's fax

@@ -34,13 +34,18 @@ inline AttributeBytesFeatureId AttrId(int iId)
 void PrepareHolder(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter);
 /// The holder's watermark feature, made when it has none.
 WatermarkVerticalFeature& EnsureWatermarkFeature(WorkflowObjectWithReusableDataModel& roHolder);
-/// The holder's LAN fax feature when the product has LAN fax (made and
-/// initialised for the printer when missing); null otherwise.
+/// The holder's LAN fax feature: when the product has LAN fax, made when
+/// missing and initialised for the printer outside print time each time;
+/// otherwise the one the holder has, or null.
 LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& roHolder,
                                            HANDLE hPrinter);
 /// The event for the bound workflow library; its answer (S_OK unbound).
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                               int iEvent, void* pvIn);
+/// The event, as the caller filled it, for the bound workflow library; its
+/// answer (S_OK unbound).
+HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder,
+                              const WorkflowDocumentEvent& oEvent);
 /// The printer's name; empty when it cannot be read.
 CVString PrinterNameOf(HANDLE hPrinter);
 /// The end of a job on a context (its end or its abandonment): the passcodes

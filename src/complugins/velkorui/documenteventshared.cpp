@@ -48,16 +48,19 @@ LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& 
 {
     auto* po = dynamic_cast<LanFaxVerticalFeature*>(
         roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX));
-    if (po != nullptr)
-        return po;
     ProductData* poProduct = roHolder.IsBound() ? roHolder.GetProductDataObj() : nullptr;
     CVString sLanFax;
     if (poProduct == nullptr || !poProduct->GetInfo(ProductData::InfoLanFax, sLanFax) ||
         sLanFax.IsEmpty())
-        return nullptr;
-    auto poNew = std::make_unique<LanFaxVerticalFeature>();
-    po = poNew.get();
-    roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, std::move(poNew));
+        return po;
+    if (po == nullptr)
+    {
+        auto poNew = std::make_unique<LanFaxVerticalFeature>();
+        po = poNew.get();
+        roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, std::move(poNew));
+    }
+    // A feature left from an earlier job, or made at print time, is set up
+    // for this printer and outside print time again.
     po->InitializeForPrinter(hPrinter, poProduct, true, false);
     return po;
 }
@@ -65,15 +68,21 @@ LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& 
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                               int iEvent, void* pvIn)
 {
+    WorkflowDocumentEvent oEvent;
+    oEvent.hPrinter = hPrinter;
+    oEvent.iEscape = iEvent;
+    oEvent.pvIn = pvIn;
+    return SendToWorkflowLibrary(roHolder, oEvent);
+}
+
+HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder,
+                              const WorkflowDocumentEvent& oEvent)
+{
     if (!roHolder.IsBound())
         return S_OK;
     IWorkflowLibraryObject* poLibrary = roHolder.GetWorkflowPtr();
     if (poLibrary == nullptr)
         return S_OK;
-    WorkflowDocumentEvent oEvent;
-    oEvent.hPrinter = hPrinter;
-    oEvent.iEscape = iEvent;
-    oEvent.pvIn = pvIn;
     return poLibrary->DocumentEvent(oEvent, roHolder.GetApplicationFeatureServicesPtr());
 }
 

@@ -204,10 +204,27 @@ JobFeatureManager MakeJobFeatureManager(WorkflowObjectWithReusableDataModel& roH
     return oResult;
 }
 
+/// The start of a document as the workflow library takes it: the event's
+/// data, its device context and the job's DEVMODE.
+WorkflowDocumentEvent JobStartEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn, void* pvIn,
+                                    ULONG cbOut, void* pvOut, const ByteBuffer& oJobDevmode)
+{
+    WorkflowDocumentEvent oEvent;
+    oEvent.hPrinter = hPrinter;
+    oEvent.iEscape = iEvent;
+    oEvent.pvIn = pvIn;
+    oEvent.cbIn = cbIn;
+    oEvent.pvOut = pvOut;
+    oEvent.cbOut = cbOut;
+    oEvent.hdc = hdc;
+    oEvent.poJobDevmode = oJobDevmode.empty() ? nullptr : &oJobDevmode;
+    return oEvent;
+}
+
 }  // namespace
 
 int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
-                         ULONG, void* pvIn, ULONG, void*)
+                         ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
 {
     platform::PassHop("VelkorUI::OnStartDoc");
     PrepareHolder(roHolder, hPrinter);
@@ -240,7 +257,9 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
     if (roHolder.IsBound())
     {
         MakeJobFeatureManager(roHolder, hPrinter, oJobDevmode, m_poCoreHelper);
-        SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_STARTDOC, pvIn);
+        SendToWorkflowLibrary(
+            roHolder, JobStartEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC, cbIn, pvIn,
+                                    cbOut, pvOut, oJobDevmode));
     }
 
     // A job printed to a file keeps its output name for the renderer.
@@ -254,7 +273,7 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
 }
 
 int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
-                             HANDLE hdc, ULONG, void* pvIn, ULONG, void*)
+                             HANDLE hdc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
 {
     platform::PassHop("VelkorUI::OnStartDocPost");
     const DWORD dwJobId = pvIn != nullptr ? *static_cast<const DWORD*>(pvIn) : 0;
@@ -319,6 +338,8 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
             hrStatus = poLibrary->GetDocumentEventState(fInteractive, true);
         if (hrStatus == S_OK)
         {
+            // A fax job, and whether its recipients are known.
+            const int iFaxKind = FaxKindOf(poFax, hdc, oJobDevmode);
             // The layout, the user's preferences, the application feature
             // services of the job and the watermark feature, set up with the
             // core driver's advanced-printing answer.
@@ -350,9 +371,15 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
                     hrStatus = E_FAIL;
             }
             if (hrStatus == S_OK)
-                hrStatus = SendToWorkflowLibrary(roHolder, hPrinter,
-                                                 platform::DOCUMENTEVENT_STARTDOCPOST, pvIn);
-            if (hrStatus == S_OK)
+            {
+                WorkflowDocumentEvent oEvent =
+                    JobStartEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOCPOST, cbIn, pvIn,
+                                  cbOut, pvOut, oJobDevmode);
+                oEvent.iFaxKind = iFaxKind;
+                oEvent.fInteractive = fInteractive;
+                hrStatus = SendToWorkflowLibrary(roHolder, oEvent);
+            }
+            if (hrStatus == S_OK && iFaxKind != kNoFaxJob)
                 hrStatus = CheckFaxJob(poFax, hdc, oJobDevmode, fInteractive);
             if (hrStatus == S_OK)
                 RunPrintTimeHooks(roHolder, hPrinter, hdc, dwJobId, oDevmode, fDevmode, iFamily,

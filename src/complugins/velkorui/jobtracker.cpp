@@ -4,12 +4,14 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
+#include "environment/application.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/printjob.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/text.h"
 #include "platform/process/process.h"
 #include "platform/windows/messagewindow.h"
@@ -55,6 +57,28 @@ std::u16string Text(const CVString& s)
     return std::u16string(s.GetView());
 }
 
+/// A calling program of the Acrobat family ("AcroRd32.exe", "Acrobat.exe").
+bool IsAcrobatFamily()
+{
+    CVString sName;
+    return Application::GetCallingApplicationFilename(sName) &&
+           sName.Left(4).CompareNoCase(u"acro") == 0;
+}
+
+/// The window the tracker places itself by: the active window, else the
+/// foreground window; for the Acrobat family the window after the active
+/// window's parent, because that program prints from a window of its own
+/// below its frame.
+HWND TrackerWindow()
+{
+    const HWND hActive = platform::GetActiveWindow();
+    if (hActive == nullptr || hActive == HandleFromValue<HWND>(-1))
+        return platform::GetForegroundWindow();
+    if (IsAcrobatFamily())
+        return platform::GetNextWindow(platform::GetParent(hActive));
+    return hActive;
+}
+
 }  // namespace
 
 void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
@@ -88,12 +112,10 @@ void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, H
         oUser.GetUserDataBooleanFromRegistry(CVString(u"JobTracker"),
                                              CVString(u"NotifyOnOtherJobs"), true, false);
 
-    // The product's support of the tracker.
-    CVString sSupport;
+    // The product's support of the tracker: the device's job status service
+    // ("VBDS_SUPPORT"), which the device interface asks for too.
     const bool fSupported =
-        poProduct != nullptr &&
-        poProduct->GetInfo(ProductData::InfoSupportsJobTrackerTroubleshooting, sSupport) &&
-        !sSupport.IsEmpty();
+        poProduct != nullptr && !poProduct->GetInfo(CVString(u"VBDS_SUPPORT")).IsBlank();
     const bool fFaxTrackable = fSupported;
     AttributeBytesIndexedList oInstalled;
     int iAccounting = 0;
@@ -155,7 +177,7 @@ void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, H
     else
         vsArguments.insert(vsArguments.end(),
                            {Text(sDocument), std::u16string(), Text(sAddressArgument)});
-    const auto uiWindow = reinterpret_cast<std::uintptr_t>(platform::GetForegroundWindow());
+    const auto uiWindow = reinterpret_cast<std::uintptr_t>(TrackerWindow());
     vsArguments.push_back(platform::Utf8ToUtf16(std::to_string(uiWindow)) + u"\"");
     CVString sDocuments;
     MiscRoutines().GetCSIDLPath(sDocuments, kDocumentsFolder);
@@ -164,6 +186,7 @@ void VelkorUI::LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, H
     if (platform::SpawnProcess(Text(sTracker), vsArguments,
                                sFolder.empty() ? nullptr : sFolder.c_str(), oInformation))
     {
+        platform::CountEvent(kJobTrackerStarted);
         platform::CloseProcessHandle(oInformation.hThread);
         platform::CloseProcessHandle(oInformation.hProcess);
     }

@@ -33,6 +33,9 @@ inline constexpr const char* kMergeAnsweredInMemory = "devmode merge answered in
 inline constexpr const char* kMergeAnsweredByLevel1 = "devmode merge answered by level 1";
 inline constexpr const char* kMergeAnsweredByLevel2 = "devmode merge answered by level 2";
 inline constexpr const char* kMergeAnsweredByDataModel = "devmode merge answered by the data model";
+/// The process-wide event of a job tracker started for a job at the start
+/// of its document.
+inline constexpr const char* kJobTrackerStarted = "job tracker started";
 
 /// The job data items (`VirtualizedPDevJobDataMgr`) of the document events.
 /// Read by the renderer; never renumber.

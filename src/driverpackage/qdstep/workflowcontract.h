@@ -14,6 +14,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,28 @@ struct WorkflowDocumentEvent
     ULONG cbIn = 0;
     void* pvOut = nullptr;  ///< the event's output data
     ULONG cbOut = 0;
+    /// The start of a document (STARTDOC, STARTDOCPOST): the event's device
+    /// context and the job's DEVMODE as the job data holds it (null: none).
+    HANDLE hdc = nullptr;
+    const ByteBuffer* poJobDevmode = nullptr;
+    /// STARTDOCPOST: 0 no fax job, 1 a fax job with its recipients, 2 one
+    /// without; and whether the printing process has a user to ask.
+    int iFaxKind = 0;
+    bool fInteractive = false;
 };
+
+/// The name of the process-wide event (platform::GetEventCount) the library
+/// counts when it takes the start of a job (STARTDOCPOST): the job's fax kind,
+/// whether its process has a user, and whether the device context and the
+/// job's DEVMODE came with it.
+inline std::string WorkflowJobStartEventName(int iFaxKind, bool fInteractive, bool fContext,
+                                             bool fJobDevmode)
+{
+    return "workflow library took the start of a job: fax kind " + std::to_string(iFaxKind) +
+           (fInteractive ? ", interactive" : ", not interactive") +
+           (fContext ? ", with its context" : ", without a context") +
+           (fJobDevmode ? ", with its DEVMODE" : ", without a DEVMODE");
+}
 
 /// A property sheet worked without a window, handed to the property-sheet
 /// operations as their parameter: the edits ("keyword=value", top-level

@@ -25,6 +25,7 @@
 #include "environment/productdata.h"
 #include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
+#include "platform/printsystem/documentproperties.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -97,8 +98,15 @@ public:
     {
         return RunSheet(pvSheetInfo, reinterpret_cast<WorkflowSheetScript*>(lParam));
     }
-    HRESULT DocumentEvent(const WorkflowDocumentEvent&, ApplicationFeatureServicesBase*) override
+    /// The events pass. The start of a job is counted with what the library
+    /// took for it (platform::GetEventCount), so that a host sees it.
+    HRESULT DocumentEvent(const WorkflowDocumentEvent& oEvent,
+                          ApplicationFeatureServicesBase*) override
     {
+        if (oEvent.iEscape == platform::DOCUMENTEVENT_STARTDOCPOST)
+            platform::CountEvent(WorkflowJobStartEventName(
+                oEvent.iFaxKind, oEvent.fInteractive, oEvent.hdc != nullptr,
+                oEvent.poJobDevmode != nullptr && !oEvent.poJobDevmode->empty()));
         return S_OK;
     }
     int GetDocumentEventState(bool, bool) override { return 0; }

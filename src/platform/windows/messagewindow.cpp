@@ -105,6 +105,7 @@ struct State
     std::vector<HWND> vhZOrder;                ///< top-level windows, the top first
     std::map<HDC, HGDIOBJ> mapWindowContexts;  ///< GetDC's contexts and their fonts
     HWND hForeground = nullptr;
+    std::unordered_map<DWORD, HWND> mapActive;  ///< each thread's active window
     ATOM uiNextAtom = 0xC000;
 };
 
@@ -136,6 +137,8 @@ void ForgetWindowLocked(State& oState, const std::shared_ptr<Window>& poWindow)
     std::erase(oState.vhZOrder, poWindow->hWindow);
     if (oState.hForeground == poWindow->hWindow)
         oState.hForeground = nullptr;
+    std::erase_if(oState.mapActive,
+                  [&](const auto& oEntry) { return oEntry.second == poWindow->hWindow; });
     if (poWindow->poClass != nullptr)
         --poWindow->poClass->cWindows;
     ThreadQueue& oQueue = *poWindow->poQueue;
@@ -1075,6 +1078,10 @@ bool SetForegroundWindow(HWND hWindow)
     if (!IsWindow(hWindow))
         return false;
     BringWindowToTop(hWindow);
+    // A window of the calling thread brought to the foreground is also its
+    // active window.
+    if (GetWindowThreadProcessId(hWindow, nullptr) == GetCurrentThreadId())
+        SetActiveWindow(hWindow);
     State& oState = GetState();
     std::lock_guard<std::mutex> oLock(oState.mtx);
     oState.hForeground = hWindow;
@@ -1086,6 +1093,37 @@ HWND GetForegroundWindow()
     State& oState = GetState();
     std::lock_guard<std::mutex> oLock(oState.mtx);
     return oState.hForeground;
+}
+
+HWND SetActiveWindow(HWND hWindow)
+{
+    if (!IsWindow(hWindow))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    HWND& rhActive = oState.mapActive[GetCurrentThreadId()];
+    return std::exchange(rhActive, hWindow);
+}
+
+HWND GetActiveWindow()
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    const auto it = oState.mapActive.find(GetCurrentThreadId());
+    return it != oState.mapActive.end() ? it->second : nullptr;
+}
+
+HWND GetNextWindow(HWND hWindow)
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    const auto it = std::find(oState.vhZOrder.begin(), oState.vhZOrder.end(), hWindow);
+    if (it == oState.vhZOrder.end() || std::next(it) == oState.vhZOrder.end())
+        return nullptr;
+    return *std::next(it);
 }
 
 bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int x, int y, int cx, int cy, UINT uiFlags)

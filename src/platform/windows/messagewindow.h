@@ -157,10 +157,20 @@ QDPLATFORM_API std::vector<HWND> GetChildWindows(HWND hParent);
 QDPLATFORM_API bool IsWindowVisible(HWND hWindow);
 /// Puts a top-level window on top of the Z order.
 QDPLATFORM_API bool BringWindowToTop(HWND hWindow);
-/// The window that the user works with: set by SetForegroundWindow; null when
+/// The window that the user works with: set by SetForegroundWindow (which
+/// makes a window of the calling thread its active window too); null when
 /// none is, or it was destroyed.
 QDPLATFORM_API bool SetForegroundWindow(HWND hWindow);
 QDPLATFORM_API HWND GetForegroundWindow();
+/// The calling thread's active window: set by SetActiveWindow (which answers
+/// the one before, null for none); null when none is, or it was destroyed.
+/// False-like null with ERROR_INVALID_WINDOW_HANDLE for a window that does
+/// not exist.
+QDPLATFORM_API HWND SetActiveWindow(HWND hWindow);
+QDPLATFORM_API HWND GetActiveWindow();
+/// The top-level window below `hWindow` in the Z order (GW_HWNDNEXT); null at
+/// the bottom or for a window that is not top-level.
+QDPLATFORM_API HWND GetNextWindow(HWND hWindow);
 
 inline HWND const HWND_TOPMOST = HandleFromValue<HWND>(-1);
 inline HWND const HWND_NOTOPMOST = HandleFromValue<HWND>(-2);

@@ -394,3 +394,39 @@ TEST_F(MessageWindowTest, PropertiesAreNamedWithoutCase)
 }
 
 }  // namespace
+
+TEST_F(MessageWindowTest, EachThreadHasItsActiveWindowUntilItIsDestroyed)
+{
+    Journal oJournal;
+    const auto Make = [&](HWND hParent)
+    {
+        return platform::CreateWindowEx(0, u"JournalWindow", u"", 0, 0, 0, 1, 1, hParent, nullptr,
+                                        Instance(), &oJournal);
+    };
+    const HWND hLower = Make(nullptr);
+    const HWND hUpper = Make(nullptr);
+    const HWND hChild = Make(hUpper);
+    ASSERT_NE(hLower, nullptr);
+    ASSERT_NE(hUpper, nullptr);
+    ASSERT_NE(hChild, nullptr);
+    EXPECT_EQ(platform::GetActiveWindow(), nullptr);
+    EXPECT_EQ(platform::SetActiveWindow(hChild), nullptr);
+    EXPECT_EQ(platform::SetActiveWindow(hUpper), hChild);
+    EXPECT_EQ(platform::GetActiveWindow(), hUpper);
+    std::thread([] { EXPECT_EQ(platform::GetActiveWindow(), nullptr); }).join();
+    ASSERT_TRUE(platform::SetForegroundWindow(hLower));
+    EXPECT_EQ(platform::GetActiveWindow(), hLower) << "the foreground window is active";
+    ASSERT_TRUE(platform::BringWindowToTop(hUpper));
+    platform::SetActiveWindow(hUpper);
+
+    // The Z order of the top-level windows, the last made on top.
+    EXPECT_EQ(platform::GetNextWindow(hUpper), hLower);
+    EXPECT_EQ(platform::GetNextWindow(hLower), nullptr);
+    EXPECT_EQ(platform::GetNextWindow(hChild), nullptr) << "not top-level";
+
+    platform::DestroyWindow(hUpper);
+    EXPECT_EQ(platform::GetActiveWindow(), nullptr);
+    EXPECT_EQ(platform::SetActiveWindow(hUpper), nullptr);
+    EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    platform::DestroyWindow(hLower);
+}
