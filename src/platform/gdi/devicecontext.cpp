@@ -892,41 +892,48 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
     return std::exchange(po->oState.poFont, poFont);
 }
 
+namespace
+{
+
+/// The current and saved states of every live context, so that none keeps
+/// an object that is gone. Called under the registry's lock.
+std::vector<State*> EveryState(Registry& o)
+{
+    std::vector<State*> vpo;
+    for (void* pv : o.setContexts)
+    {
+        auto* po = static_cast<Context*>(pv);
+        vpo.push_back(&po->oState);
+        for (State& oSaved : po->vSaved)
+            vpo.push_back(&oSaved);
+    }
+    return vpo;
+}
+
+}  // namespace
+
 bool DeleteObject(HGDIOBJ hObject)
 {
     Registry& o = Objects();
     std::lock_guard<std::mutex> oGuard(o.oLock);
-    // No context, current or saved state, keeps an object that is gone.
-    const auto fnForEachState = [&o](auto fnForget)
-    {
-        for (void* pv : o.setContexts)
-        {
-            auto* po = static_cast<Context*>(pv);
-            fnForget(po->oState);
-            for (State& oSaved : po->vSaved)
-                fnForget(oSaved);
-        }
-    };
     if (gdiinternal::DeleteBitmap(hObject))
     {
-        fnForEachState(
-            [hObject](State& r)
-            {
-                if (r.hBitmap == hObject)
-                    r.hBitmap = nullptr;
-            });
+        for (State* po : EveryState(o))
+        {
+            if (po->hBitmap == hObject)
+                po->hBitmap = nullptr;
+        }
         return true;
     }
     if (o.setFonts.erase(hObject) == 0)
         return false;
     auto* poFont = static_cast<Font*>(hObject);
     FT_Done_Face(poFont->pFace);
-    fnForEachState(
-        [poFont](State& r)
-        {
-            if (r.poFont == poFont)
-                r.poFont = nullptr;
-        });
+    for (State* po : EveryState(o))
+    {
+        if (po->poFont == poFont)
+            po->poFont = nullptr;
+    }
     delete poFont;
     return true;
 }
