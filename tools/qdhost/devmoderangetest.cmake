@@ -6,7 +6,9 @@
 # printer: every path reads such a field as the feature's default (one copy,
 # full size, portrait), never as the number the DEVMODE holds. On one machine
 # the merges of two such DEVMODEs in turn, the second answered from the
-# merge cache, hand back the default both times.
+# merge cache, hand back the default both times; a count the sample
+# printer's range holds stays, one above it is the default, whether the data
+# model or the merge cache answers.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sPrinter "Velkor Sample Printer")
@@ -80,12 +82,33 @@ print(struct.unpack_from('<h', open(sys.argv[1], 'rb').read(), int(sys.argv[2]))
 endforeach()
 
 # One machine: the first merge builds the data model and fills the caches;
-# the second DEVMODE differs only in its copy count, which the settings hash
-# leaves out, so the cache answers it.
+# the others differ only in their copy count, which the settings hash leaves
+# out, so the merge cache answers them. The cache answers as the data model
+# would: a count within the sample printer's range (1 to 999) stays, one
+# above it (though below the widest count any printer takes) is one copy.
+# name, copy count, the count the merge hands back.
+set(lsShared
+    "copies-least|-32768|1" "copies-zero|0|1" "copies-most|32767|1" "copies-top|999|999"
+    "copies-above|1000|1" "copies-widest|9999|1" "copies-some|12|12")
 set(sShared ${ROOT}/shared)
 seed_sample_printer(${sShared})
-foreach(sName copies-least copies-zero copies-most)
-  run_host(sMerge ${sShared} devmode merge ${sPrinter} --in ${ROOT}/${sName}.dm
+foreach(sCase ${lsShared})
+  string(REPLACE "|" ";" lsFields "${sCase}")
+  list(GET lsFields 0 sName)
+  list(GET lsFields 1 iValue)
+  list(GET lsFields 2 iExpected)
+  execute_process(
+    COMMAND ${PYTHON} -c "
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+struct.pack_into('<h', data, 86, int(sys.argv[3]))
+open(sys.argv[2], 'wb').write(data)
+" ${ROOT}/default.dm ${sShared}/${sName}.dm ${iValue}
+    RESULT_VARIABLE iPython ERROR_VARIABLE sPython)
+  if(NOT iPython EQUAL 0)
+    message(FATAL_ERROR "the DEVMODE ${sName} could not be written: ${sPython}")
+  endif()
+  run_host(sMerge ${sShared} devmode merge ${sPrinter} --in ${sShared}/${sName}.dm
            --out ${sShared}/${sName}-merged.dm)
   execute_process(
     COMMAND ${PYTHON} -c "
@@ -93,7 +116,7 @@ import struct, sys
 print(struct.unpack_from('<h', open(sys.argv[1], 'rb').read(), 86)[0], end='')
 " ${sShared}/${sName}-merged.dm
     OUTPUT_VARIABLE sCopies)
-  if(NOT sCopies STREQUAL "1")
-    message(FATAL_ERROR "the merge of ${sName} after another hands back ${sCopies} copies:\n${sMerge}")
+  if(NOT sCopies STREQUAL "${iExpected}")
+    message(FATAL_ERROR "the merge of ${sName} (${iValue}) after another hands back ${sCopies} copies, not ${iExpected}:\n${sMerge}")
   endif()
 endforeach()

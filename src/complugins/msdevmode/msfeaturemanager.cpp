@@ -296,6 +296,21 @@ void MsFeatureManager::SetInputTrayInDataModel(FeatureServices& oFeatures)
         Value(GetApplicationFeatureServices()->GetTrayValueId(sBin)));
 }
 
+bool MsFeatureManager::GetCopiesRange(int& iLeast, int& iMost) const
+{
+    if (m_poFeatures == nullptr)
+        return false;
+    iLeast = 1;
+    iMost = kMaxCopies;
+    const FeatureIdWithContext oPath = Path({kCopies});
+    if (!m_poFeatures->IsFeatureSupported(oPath, true))
+        return true;
+    if (const std::unique_ptr<const RangeCapability> poRange =
+            m_poFeatures->GetIntegerFeature(oPath)->GetRangeCapabilities())
+        poRange->GetRangeValues(iLeast, iMost);
+    return true;
+}
+
 void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices& oFeatures,
                                                                          int iKind)
 {

@@ -72,6 +72,11 @@ public:
     void Dump(bool) const override {}
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
+    /// The least and most copy counts the data model's "vdrv-ms-copies"
+    /// takes (1 to 9999, the widest, when the data model has no such
+    /// feature or range: then it leaves the count as it is); false before
+    /// the data model handed its feature services over.
+    bool GetCopiesRange(int& iLeast, int& iMost) const;
     /// The current input tray from the strategy's dmDefaultSource.
     void SetInputTrayInDataModel(FeatureServices& oFeatures);
     /// The DEVMODE's paper into the settings (the defaults when `fDefaults`),

@@ -1,6 +1,7 @@
 // The second level of the merged-DEVMODE caches.
 #include "complugins/velkorui/devmodemergecache.h"
 
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
@@ -474,11 +475,52 @@ bool DevmodeMergeCache::ReadDevmodeFromSlot(DWORD cbExpected, const CVString& sS
     return true;
 }
 
+CVString DevmodeMergeCache::FormatCopiesRange(const CopiesRange& oCopies)
+{
+    return Decimal(static_cast<DWORD>(oCopies.iLeast)) + u"-" +
+           Decimal(static_cast<DWORD>(oCopies.iMost));
+}
+
+std::optional<DevmodeMergeCache::CopiesRange> DevmodeMergeCache::DataModelCopiesRange(
+    const MsFeatureManager& oManager)
+{
+    int iLeast = 0;
+    int iMost = 0;
+    if (!oManager.GetCopiesRange(iLeast, iMost))
+        return std::nullopt;
+    return CopiesRange{iLeast, iMost};
+}
+
+std::optional<DevmodeMergeCache::CopiesRange> DevmodeMergeCache::ParseCopiesRange(
+    const CVString& sValue)
+{
+    // Only the form written here: the numbers read back must write the
+    // same text.
+    const std::string sText = Narrow(sValue);
+    unsigned uLeast = 0;
+    unsigned uMost = 0;
+    if (sText.size() > 9 || std::sscanf(sText.c_str(), "%4u-%4u", &uLeast, &uMost) != 2 ||
+        uLeast < 1 || uLeast > uMost || uMost > 9999)
+        return std::nullopt;
+    const CopiesRange oCopies{static_cast<std::int32_t>(uLeast), static_cast<std::int32_t>(uMost)};
+    if (FormatCopiesRange(oCopies) != sValue)
+        return std::nullopt;
+    return oCopies;
+}
+
 bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExpected,
                                                                      DWORD dwSettingsHash,
                                                                      ByteBuffer& oOut)
 {
+    std::optional<CopiesRange> ooCopies;
+    return TryToGetAppIndependentMergedDevmodeFromCache(cbExpected, dwSettingsHash, oOut, ooCopies);
+}
+
+bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(
+    DWORD cbExpected, DWORD dwSettingsHash, ByteBuffer& oOut, std::optional<CopiesRange>& ooCopies)
+{
     oOut.clear();
+    ooCopies.reset();
     try
     {
         if (TestDirtyAndClear() || dwSettingsHash == 0 || !m_hRoot || m_sEntriesKeyName.IsEmpty())
@@ -501,6 +543,7 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExp
                 continue;
             if (!ReadDevmodeFromSlot(cbExpected, oEntry.GetStringValue(sName, CVString()), oOut))
                 continue;
+            ooCopies = ParseCopiesRange(oEntry.GetStringValue(u"Copies", CVString()));
             if (!m_fReadOnly)
             {
                 RegistryKey oWrite(nullptr, false);
@@ -527,6 +570,7 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExp
                CVString(kNoteRead));
     }
     oOut.clear();
+    ooCopies.reset();
     return false;
 }
 
@@ -644,6 +688,13 @@ bool DevmodeMergeCache::ClearCache()
 std::int32_t DevmodeMergeCache::WriteDevmodeToCache(DWORD dwIncomingHash, DWORD dwResultHash,
                                                     const DEVMODEW* poDevmode, DWORD cbDevmode)
 {
+    return WriteDevmodeToCache(dwIncomingHash, dwResultHash, poDevmode, cbDevmode, std::nullopt);
+}
+
+std::int32_t DevmodeMergeCache::WriteDevmodeToCache(DWORD dwIncomingHash, DWORD dwResultHash,
+                                                    const DEVMODEW* poDevmode, DWORD cbDevmode,
+                                                    const std::optional<CopiesRange>& ooCopies)
+{
     if (m_fReadOnly)
         return 0;
     try
@@ -726,6 +777,9 @@ std::int32_t DevmodeMergeCache::WriteDevmodeToCache(DWORD dwIncomingHash, DWORD 
         const CVString sTime = Decimal(fStored ? dwTime : kNoSlot);
         oEntry.SetStringValue(u"Last", sTime);
         oEntry.SetStringValue(u"Created", sTime);
+        // Written every time: an entry rewritten under its name never keeps
+        // the range of the DEVMODE it held before.
+        oEntry.SetStringValue(u"Copies", ooCopies ? FormatCopiesRange(*ooCopies) : CVString());
         return iCount;
     }
     catch (const VelkorException& e)

@@ -14,6 +14,9 @@
 //                                     record time
 //     "Created", "Last"               REG_SZ  "%u" seconds since 1970
 //     "Hits"                          REG_DWORD
+//     "Copies"                        REG_SZ  "%u-%u": the least and most copy
+//                                     counts the data model took when the
+//                                     entry was written (empty: not known)
 // The user's per-printer key holds "2ndLevelDmCacheDirty" (REG_DWORD, 1:
 // stale), deleted when the level has been cleared.
 //
@@ -44,6 +47,8 @@
 #include <optional>
 #include <random>
 
+class MsFeatureManager;
+
 /// One user's and printer's second level for one request. No operation
 /// throws; registry and file failures are reported and become misses or leave
 /// the cache as it was.
@@ -53,6 +58,17 @@ public:
     static constexpr std::int32_t kSlots = 30;
     static constexpr DWORD kNoSlot = 0xFFFFFFFF;
     static constexpr std::size_t kRecordHeader = 12;
+
+    /// The copy counts the data model takes (the range of its copies
+    /// feature). The settings hashes leave the copy count out, so an entry
+    /// keeps the range it was merged with: a hit takes a count outside it as
+    /// the default, as the data model would.
+    struct CopiesRange
+    {
+        std::int32_t iLeast = 1;
+        std::int32_t iMost = 9999;
+        bool operator==(const CopiesRange&) const = default;
+    };
 
     /// Fills the keys and, unless read-only, runs the validity check.
     explicit DevmodeMergeCache(HANDLE hPrinter);
@@ -64,11 +80,28 @@ public:
     /// `dwSettingsHash`, `cbExpected` bytes long; false, `oOut` empty, on a miss.
     bool TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExpected, DWORD dwSettingsHash,
                                                       ByteBuffer& oOut);
+    /// The same, with the copies range stored with the entry (no value for
+    /// an entry that holds none or an unsound one).
+    bool TryToGetAppIndependentMergedDevmodeFromCache(DWORD cbExpected, DWORD dwSettingsHash,
+                                                      ByteBuffer& oOut,
+                                                      std::optional<CopiesRange>& ooCopies);
     /// Stores the merged DEVMODE; the number of entries after the write, 0
     /// when read-only or the maximum is 0, -1 for no DEVMODE, no valid private
     /// block, a DEVMODE that holds a job passcode, or a failed count.
     std::int32_t WriteDevmodeToCache(DWORD dwIncomingHash, DWORD dwResultHash,
                                      const DEVMODEW* poDevmode, DWORD cbDevmode);
+    /// The same, storing the copies range the DEVMODE was merged with (no
+    /// value: none is stored).
+    std::int32_t WriteDevmodeToCache(DWORD dwIncomingHash, DWORD dwResultHash,
+                                     const DEVMODEW* poDevmode, DWORD cbDevmode,
+                                     const std::optional<CopiesRange>& ooCopies);
+    /// The range the data model of `oManager` takes; no value before the
+    /// data model handed its feature services over.
+    static std::optional<CopiesRange> DataModelCopiesRange(const MsFeatureManager& oManager);
+    /// "%u-%u" of the range; its reading, no value for any other text or a
+    /// range outside 1 to 9999.
+    static CVString FormatCopiesRange(const CopiesRange& oCopies);
+    static std::optional<CopiesRange> ParseCopiesRange(const CVString& sValue);
     /// Deletes the entries of source `dwFirst` whose result is not `dwSecond`.
     std::int32_t DeleteConflictingEntries(DWORD dwFirst, DWORD dwSecond);
     /// Deletes expired entries (created in the future or more than the

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace
@@ -158,6 +159,63 @@ TEST_F(MergeCacheTest, AnEntryHitsBySourceAndByResult)
     EXPECT_EQ(Write(0, 0x444, m_oMerged), 2) << "an incoming hash of 0 names the result twice";
     EXPECT_EQ(Entries().size(), 2u);
     EXPECT_TRUE(OpenEntry(u"444-444").IsKeyValid());
+}
+
+TEST(DevmodeMergeCacheFormatTest, CopiesRangesReadOnlyInTheFormWritten)
+{
+    using Range = DevmodeMergeCache::CopiesRange;
+    EXPECT_EQ(DevmodeMergeCache::FormatCopiesRange({1, 999}).GetView(), u"1-999");
+    const struct
+    {
+        const char16_t* pszValue;
+        std::optional<Range> ooRange;
+    } aCases[] = {
+        {u"1-999", Range{1, 999}}, {u"1-9999", Range{1, 9999}}, {u"5-5", Range{5, 5}},
+        {u"", std::nullopt},       {u"0-999", std::nullopt},    {u"1-10000", std::nullopt},
+        {u"9-2", std::nullopt},    {u"01-999", std::nullopt},   {u"1-999x", std::nullopt},
+        {u" 1-999", std::nullopt}, {u"1-", std::nullopt},
+    };
+    for (const auto& o : aCases)
+    {
+        const std::u16string_view sValue(o.pszValue);
+        SCOPED_TRACE(std::string(sValue.begin(), sValue.end()));
+        EXPECT_EQ(DevmodeMergeCache::ParseCopiesRange(CVString(o.pszValue)), o.ooRange);
+    }
+}
+
+TEST_F(MergeCacheTest, AnEntryKeepsTheCopiesRangeItWasWrittenWith)
+{
+    const auto fnRead = [this](DWORD dwHash)
+    {
+        DevmodeMergeCache oCache(m_hPrinter);
+        ByteBuffer oOut;
+        std::optional<DevmodeMergeCache::CopiesRange> ooCopies{DevmodeMergeCache::CopiesRange{}};
+        const bool fHit = oCache.TryToGetAppIndependentMergedDevmodeFromCache(
+            static_cast<DWORD>(vdevmodetest::kDevmodeSize), dwHash, oOut, ooCopies);
+        EXPECT_TRUE(fHit);
+        return ooCopies;
+    };
+    {
+        DevmodeMergeCache oCache(m_hPrinter);
+        EXPECT_EQ(oCache.WriteDevmodeToCache(0x51, 0x52, AsConstDevmode(m_oMerged), Size(m_oMerged),
+                                             DevmodeMergeCache::CopiesRange{1, 999}),
+                  1);
+    }
+    EXPECT_EQ(fnRead(0x51), (DevmodeMergeCache::CopiesRange{1, 999}));
+    EXPECT_EQ(fnRead(0x52), (DevmodeMergeCache::CopiesRange{1, 999}));
+    // The same entry written again without a range keeps none of the old one.
+    EXPECT_EQ(Write(0x51, 0x52, m_oMerged), 1);
+    EXPECT_EQ(fnRead(0x51), std::nullopt);
+    // A value another program wrote is no range.
+    {
+        DevmodeMergeCache oCache(m_hPrinter);
+        EXPECT_EQ(oCache.WriteDevmodeToCache(0x51, 0x52, AsConstDevmode(m_oMerged), Size(m_oMerged),
+                                             DevmodeMergeCache::CopiesRange{2, 50}),
+                  1);
+    }
+    EXPECT_EQ(fnRead(0x51), (DevmodeMergeCache::CopiesRange{2, 50}));
+    OpenEntry(u"51-52").SetStringValue(u"Copies", CVString(u"1-65535"));
+    EXPECT_EQ(fnRead(0x51), std::nullopt);
 }
 
 TEST_F(MergeCacheTest, ANewResultForAKnownSourceReplacesTheOldEntry)

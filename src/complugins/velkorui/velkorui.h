@@ -3,6 +3,7 @@
 // interface methods. The large methods answer E_NOTIMPL until they are built.
 #pragma once
 
+#include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 class CVString;
 class DataModelFeatureServices;
@@ -125,10 +127,13 @@ public:
     void MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonConfiguration);
     /// The second level's application-independent entry for the settings
     /// hash, else the data model; true when the result may be cached.
-    bool ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& roWorkflow,
-                                              OEMDMPARAM& roParam, DevmodeMergeCache& roLevel2,
-                                              DWORD dwSettingsHash, bool& rfFromLevel2,
-                                              bool& rfSpare);
+    /// `rooCopies` is the copies range the result was merged with: the
+    /// entry's, or the data model's (no value when neither gives one); an
+    /// entry that keeps no range is not used.
+    bool ProcessAttributeBytesForDevmodeMerge(
+        WorkflowObjectWithReusableDataModel& roWorkflow, OEMDMPARAM& roParam,
+        DevmodeMergeCache& roLevel2, DWORD dwSettingsHash, bool& rfFromLevel2, bool& rfSpare,
+        std::optional<DevmodeMergeCache::CopiesRange>& rooCopies);
     /// Stamps the calling application's name (entry 2) and version (entry 20)
     /// into the private block when it names none or a system defaults
     /// process; true when written.

@@ -446,8 +446,9 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
 
     bool fFromLevel2 = false;
     bool fSpare = false;
+    std::optional<DevmodeMergeCache::CopiesRange> ooCopies;
     if (!ProcessAttributeBytesForDevmodeMerge(rWorkflow, roParam, oLevel2, dwS1, fFromLevel2,
-                                              fSpare))
+                                              fSpare, ooCopies))
         return;
 
     // The data model may have moved the DEVMODE's block: read it afresh.
@@ -463,7 +464,7 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
         const bool fStampsMatch =
             dwApplicationNow == dwStoredApplication && dwCommonNow == dwStoredCommon;
         oLevel2.WriteDevmodeToCache(!fStampsMatch && fCommonStampStored ? 0 : dwS1, dwS2, poOut,
-                                    cbOut);
+                                    cbOut, ooCopies);
     }
 
     oLevel1.WriteDevmodeToCache(dwKeyA, reinterpret_cast<const DEVMODEW*>(oKey.data()),
@@ -474,17 +475,17 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
     platform::CountEvent(fFromLevel2 ? kMergeAnsweredByLevel2 : kMergeAnsweredByDataModel);
 }
 
-bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& roWorkflow,
-                                                    OEMDMPARAM& roParam,
-                                                    DevmodeMergeCache& roLevel2,
-                                                    DWORD dwSettingsHash, bool& rfFromLevel2,
-                                                    bool& rfSpare)
+bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(
+    WorkflowObjectWithReusableDataModel& roWorkflow, OEMDMPARAM& roParam,
+    DevmodeMergeCache& roLevel2, DWORD dwSettingsHash, bool& rfFromLevel2, bool& rfSpare,
+    std::optional<DevmodeMergeCache::CopiesRange>& rooCopies)
 {
     const ExecutionContextLifetime oContext =
         Context(31610, u"VelkorUI::ProcessAttributeBytesForDevmodeMerge");
     platform::PassHop("VelkorUI::ProcessAttributeBytesForDevmodeMerge");
     rfFromLevel2 = false;
     rfSpare = false;
+    rooCopies.reset();
     bool fResult = true;
     const HANDLE hPrinter = roParam.hPrinter;
     DEVMODEW* poOut = roParam.pPublicDMOut;
@@ -494,9 +495,13 @@ bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDa
     ApplicationFeatureServicesBase* poServices = roWorkflow.GetApplicationFeatureServicesPtr();
 
     ByteBuffer oCached;
-    bool fHit =
-        dwSettingsHash != 0 && cbExpected <= cbOut &&
-        roLevel2.TryToGetAppIndependentMergedDevmodeFromCache(cbExpected, dwSettingsHash, oCached);
+    // The settings hash leaves the copy count out: an entry answers only
+    // with the copies range it was merged with, so that a count the data
+    // model would not take is the default here too.
+    bool fHit = dwSettingsHash != 0 && cbExpected <= cbOut &&
+                roLevel2.TryToGetAppIndependentMergedDevmodeFromCache(cbExpected, dwSettingsHash,
+                                                                      oCached, rooCopies) &&
+                rooCopies.has_value();
     if (fHit)
         fHit = Block::GetReadableSize(oCached.data(), oCached.size()) == cbExpected;
     if (fHit)
@@ -518,6 +523,8 @@ bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDa
         if (MsDevmodeValueMapper* poMapper = ValueMapperOf(roWorkflow);
             poMapper != nullptr && poCachedManager != nullptr)
             poMapper->CopyPublicDevmodeSettings(*poCachedManager, roWorkflow.GetProductDataObj());
+        if (poOut->dmCopies < rooCopies->iLeast || poOut->dmCopies > rooCopies->iMost)
+            poOut->dmCopies = 1;
         rfFromLevel2 = true;
         rfSpare = true;
     }
@@ -527,8 +534,12 @@ bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDa
             return false;
         const ExecutionContextLifetime oInner =
             Context(31611, u"VelkorUI::ProcessAttributeBytesForDevmodeMerge");
+        rooCopies.reset();
         fResult = roWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
             roWorkflow, hPrinter, 2, m_dwPublicationState, poServices, true);
+        if (const auto* poManager =
+                dynamic_cast<const MsFeatureManager*>(roWorkflow.GetMsFeatureManager()))
+            rooCopies = DevmodeMergeCache::DataModelCopiesRange(*poManager);
     }
 
     roWorkflow.BindToPrinter(hPrinter);
@@ -667,6 +678,9 @@ void VelkorUI::PrepopulateCaches(HANDLE hPrinter, WorkflowObjectWithReusableData
     const DWORD dwA = poManager->ComputeDevSettingsHash(poProduct);
     poManager->WriteUserAndMachineAttributes(nullptr, poProduct, 0, 0);
     const DWORD dwB = poManager->ComputeDevSettingsHash(poProduct);
+    // No data model is built here: the entry keeps no copies range, so the
+    // first merge of these settings goes through the data model, which
+    // writes the entry again with its range.
     roLevel2.WriteDevmodeToCache(dwA, dwB, oDefault.GetPublicDevmode(),
                                  oDefault.GetPublicDevmodeSize());
 }

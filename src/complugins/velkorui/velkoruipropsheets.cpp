@@ -203,7 +203,8 @@ void VelkorUI::StoreClosedSheetInLevel2(HANDLE hPrinter)
     poManager->WriteUserAndMachineAttributes(nullptr, poProduct, 0, 0);
     const DWORD dwHash = poManager->ComputeDevSettingsHash(poProduct);
     oLevel2.WriteDevmodeToCache(0, dwHash, rDevmode.GetPublicDevmode(),
-                                rDevmode.GetPublicDevmodeSize());
+                                rDevmode.GetPublicDevmodeSize(),
+                                DevmodeMergeCache::DataModelCopiesRange(*poManager));
 }
 
 void VelkorUI::TidyUpAfterSheet()

@@ -2,6 +2,7 @@
 // fonts are heap objects; their handles are their addresses, checked against
 // a table of the live ones.
 #include "platform/core/text.h"
+#include "platform/gdi/bitmapobjects_internal.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,7 @@ struct State
     COLORREF crText = 0;
     int iGraphicsMode = 1;
     Font* poFont = nullptr;
+    HGDIOBJ hBitmap = nullptr;  ///< the bitmap selected into a memory context
 };
 
 struct Context
@@ -70,6 +73,7 @@ struct Context
     std::set<int> setEvents;
     bool fAllEvents = true;
     bool fInformation = false;
+    bool fMemory = false;         ///< made by CreateCompatibleDC: bitmaps may be selected
     std::vector<BYTE> vbDevmode;  ///< the DEVMODE the context works with
     DWORD dwJobId = 0;            ///< the running document's job, 0 outside one
     bool fInPage = false;
@@ -875,30 +879,60 @@ HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont)
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
 {
     Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return nullptr;
+    LONG iWidth = 0;
+    LONG iHeight = 0;
+    WORD wBits = 0;
+    if (po->fMemory && gdiinternal::GetBitmapSize(hObject, iWidth, iHeight, wBits))
+        return std::exchange(po->oState.hBitmap, hObject);
     Font* poFont = ToFont(hObject);
-    if (po == nullptr || poFont == nullptr)
+    if (poFont == nullptr)
         return nullptr;
     return std::exchange(po->oState.poFont, poFont);
 }
+
+namespace
+{
+
+/// The current and saved states of every live context, so that none keeps
+/// an object that is gone. Called under the registry's lock.
+std::vector<State*> EveryState(Registry& o)
+{
+    std::vector<State*> vpo;
+    for (void* pv : o.setContexts)
+    {
+        auto* po = static_cast<Context*>(pv);
+        vpo.push_back(&po->oState);
+        for (State& oSaved : po->vSaved)
+            vpo.push_back(&oSaved);
+    }
+    return vpo;
+}
+
+}  // namespace
 
 bool DeleteObject(HGDIOBJ hObject)
 {
     Registry& o = Objects();
     std::lock_guard<std::mutex> oGuard(o.oLock);
+    if (gdiinternal::DeleteBitmap(hObject))
+    {
+        for (State* po : EveryState(o))
+        {
+            if (po->hBitmap == hObject)
+                po->hBitmap = nullptr;
+        }
+        return true;
+    }
     if (o.setFonts.erase(hObject) == 0)
         return false;
     auto* poFont = static_cast<Font*>(hObject);
     FT_Done_Face(poFont->pFace);
-    for (void* pv : o.setContexts)
+    for (State* po : EveryState(o))
     {
-        auto* po = static_cast<Context*>(pv);
-        if (po->oState.poFont == poFont)
-            po->oState.poFont = nullptr;
-        for (State& oSaved : po->vSaved)
-        {
-            if (oSaved.poFont == poFont)
-                oSaved.poFont = nullptr;
-        }
+        if (po->poFont == poFont)
+            po->poFont = nullptr;
     }
     delete poFont;
     return true;
@@ -1159,6 +1193,46 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int, in
                   static_cast<unsigned>(dwRop));
     Log(*po, sz);
     return std::abs(pInfo->biHeight);
+}
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    DeviceFacts oFacts = ScreenFacts();
+    if (hdc != nullptr)
+    {
+        const Context* po = ToContext(hdc);
+        if (po == nullptr)
+            return nullptr;
+        oFacts = po->oFacts;
+    }
+    HDC hMemory = NewContext(oFacts);
+    static_cast<Context*>(hMemory)->fMemory = true;
+    return hMemory;
+}
+
+bool TransparentBlt(HDC hdcDest, int xDest, int yDest, int cxDest, int cyDest, HDC hdcSrc, int xSrc,
+                    int ySrc, int cxSrc, int cySrc, UINT crTransparent)
+{
+    Context* poDest = ToContext(hdcDest);
+    const Context* poSrc = ToContext(hdcSrc);
+    LONG iWidth = 0;
+    LONG iHeight = 0;
+    WORD wBits = 0;
+    if (poDest == nullptr || poSrc == nullptr ||
+        !gdiinternal::GetBitmapSize(poSrc->oState.hBitmap, iWidth, iHeight, wBits))
+        return false;
+    // Widths as wide as the numbers go: the sums are made in 64 bits.
+    if (cxDest < 0 || cyDest < 0 || cxSrc < 0 || cySrc < 0 || xSrc < 0 || ySrc < 0 ||
+        std::int64_t{xSrc} + cxSrc > iWidth || std::int64_t{ySrc} + cySrc > iHeight)
+        return false;
+    char sz[160];
+    std::snprintf(sz, sizeof(sz),
+                  "transparent bitmap %d %d %d %d from %d %d %d %d of %ldx%ld colour %02X%02X%02X",
+                  xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc, static_cast<long>(iWidth),
+                  static_cast<long>(iHeight), GetRValue(crTransparent), GetGValue(crTransparent),
+                  GetBValue(crTransparent));
+    Log(*poDest, sz);
+    return true;
 }
 
 std::string FindFontFile(std::u16string_view sFaceName)

@@ -6,8 +6,9 @@
 // context was made with an output file handle, written to it; the life of a
 // printer's context and its document (creation, reset, document, pages,
 // deletion), told to the configuration module of the printer's driver as
-// document events and made into a job of the print system. Only what the
-// drivers and the watermark drawing use is here.
+// document events and made into a job of the print system; bitmap objects
+// from picture files, drawn through memory contexts. Only what the drivers,
+// the watermark drawing and the window helpers use is here.
 #pragma once
 
 #include "platform/exports.h"
@@ -21,6 +22,7 @@
 
 using HDC = void*;
 using HGDIOBJ = void*;
+using HBITMAP = void*;
 
 namespace platform
 {
@@ -154,6 +156,18 @@ QDPLATFORM_API HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, con
                              const DEVMODEW* pDevMode);
 QDPLATFORM_API HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
                              const DEVMODEW* pDevMode, DWORD cbDevMode);
+/// The facts of the screen: a display of 1920 by 1080 pixels at 96 dots an
+/// inch, without margins.
+inline DeviceFacts ScreenFacts()
+{
+    DeviceFacts oScreen;
+    oScreen.iTechnology = DT_RASDISPLAY;
+    oScreen.iDpiX = oScreen.iDpiY = 96;
+    oScreen.iPhysicalWidth = 1920;
+    oScreen.iPhysicalHeight = 1080;
+    oScreen.iOffsetX = oScreen.iOffsetY = 0;
+    return oScreen;
+}
 /// Makes a context with the given facts (screens, previews and tests).
 QDPLATFORM_API HDC CreateContextWithFacts(const DeviceFacts& oFacts);
 QDPLATFORM_API bool DeleteDC(HDC hdc);
@@ -217,7 +231,8 @@ QDPLATFORM_API bool IntersectClipRect(HDC hdc, int iLeft, int iTop, int iRight, 
 // Fonts.
 /// A font for the logical font; null when no face can be loaded.
 QDPLATFORM_API HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont);
-/// Selects a font into the context; the previous one (or null).
+/// Selects a font into the context, or a bitmap object into a memory
+/// context; the previous one of its kind (or null).
 QDPLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
 QDPLATFORM_API bool DeleteObject(HGDIOBJ hObject);
 QDPLATFORM_API bool GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics);
@@ -267,6 +282,34 @@ QDPLATFORM_API bool StrokeAndFillPath(HDC hdc);
 QDPLATFORM_API int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int xSrc,
                                  int ySrc, int cxSrc, int cySrc, const void* pvBits,
                                  const BITMAPINFOHEADER* pInfo, UINT uiUsage, DWORD dwRop);
+
+// Bitmaps.
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT LR_LOADFROMFILE = 0x00000010;
+
+/// A bitmap object of the picture file at the Windows-form path `pszName`
+/// (IMAGE_BITMAP with LR_LOADFROMFILE only; read as `LoadPictureFile` reads,
+/// so PNG and JPEG files load too), in its own size (`cx` and `cy` 0); null
+/// for anything else or a file that does not read. The module is not used:
+/// bitmaps come from files alone. DeleteObject frees it.
+QDPLATFORM_API HBITMAP LoadImageW(HINSTANCE hInstance, const WCHAR* pszName, UINT uiType, int cx,
+                                  int cy, UINT uiFlags);
+/// Describes a bitmap object: with `pv` null the size of the description
+/// (sizeof(BITMAP)), else fills a BITMAP of `cb` bytes or more and answers
+/// its size; 0 for another object or a smaller buffer.
+QDPLATFORM_API int GetObjectW(HGDIOBJ hObject, int cb, void* pv);
+/// A memory context with the facts of `hdc` (null: the screen's, 96 dots an
+/// inch), into which a bitmap object can be selected; DeleteDC deletes it.
+QDPLATFORM_API HDC CreateCompatibleDC(HDC hdc);
+/// Records the part (xSrc, ySrc, cxSrc, cySrc) of the bitmap selected into
+/// the memory context `hdcSrc` drawn into the rectangle of `hdcDest`, with
+/// the pixels of colour `crTransparent` left out: "transparent bitmap x y cx
+/// cy from x y cx cy of WxH colour RRGGBB". False (nothing recorded) for an
+/// unknown context, no bitmap selected, a negative size or a part outside
+/// the bitmap.
+QDPLATFORM_API bool TransparentBlt(HDC hdcDest, int xDest, int yDest, int cxDest, int cyDest,
+                                   HDC hdcSrc, int xSrc, int ySrc, int cxSrc, int cySrc,
+                                   UINT crTransparent);
 
 /// The file of the font face used for `sFaceName` (tests and diagnostics).
 QDPLATFORM_API std::string FindFontFile(std::u16string_view sFaceName);

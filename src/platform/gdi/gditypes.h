@@ -98,6 +98,18 @@ struct BITMAPINFOHEADER
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER keeps the platform's layout");
 
+/// A bitmap object's description (GetObjectW).
+struct BITMAP
+{
+    LONG bmType;        ///< 0
+    LONG bmWidth;       ///< pixels
+    LONG bmHeight;      ///< pixels
+    LONG bmWidthBytes;  ///< bytes of one row
+    WORD bmPlanes;      ///< 1
+    WORD bmBitsPixel;
+    void* bmBits;  ///< null: the bits are not the caller's to reach
+};
+
 /// The 14-byte header of a bitmap file, read field by field (it is packed).
 inline constexpr DWORD BITMAPFILEHEADER_SIZE = 14;
 

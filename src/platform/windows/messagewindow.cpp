@@ -1188,13 +1188,7 @@ HDC GetDC(HWND hWindow)
         return nullptr;
     }
     // A screen at 96 dots per inch, with the dialog font selected.
-    DeviceFacts oScreen;
-    oScreen.iTechnology = DT_RASDISPLAY;
-    oScreen.iDpiX = oScreen.iDpiY = 96;
-    oScreen.iPhysicalWidth = 1920;
-    oScreen.iPhysicalHeight = 1080;
-    oScreen.iOffsetX = oScreen.iOffsetY = 0;
-    HDC hdc = CreateContextWithFacts(oScreen);
+    HDC hdc = CreateContextWithFacts(ScreenFacts());
     LOGFONTW oFont{};
     oFont.lfHeight = -11;  // 8 points at 96 dots per inch
     oFont.lfWeight = 400;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -269,6 +270,19 @@ QDSUPPORT_API int NoHangDebugMessageBox(HWND hOwner, const char16_t* pszText,
 /// Puts the text on the clipboard as its Unicode text and answers 1; 0 for
 /// no text. The process's clipboard always opens, so the owner is not needed.
 QDSUPPORT_API int PutStringOnClipboard(const char16_t* pszText, HWND hOwner);
+/// Draws the whole bitmap onto `hdc` at the place of the window `hTarget`
+/// relative to the client area of `hWindow`, with the pixels of colour
+/// `crTransparent` left out: x is the target's left less the window's left, y
+/// the target's top less the top of the window's client area (its bottom
+/// less the client height), both from the windows' rectangles; the size is
+/// the target's window size with `fStretch`, else the bitmap's own. Nothing
+/// is drawn for a window, target or bitmap that is not there.
+QDSUPPORT_API void DrawTransparentBmp(HDC hdc, HWND hWindow, HBITMAP hBitmap, HWND hTarget,
+                                      COLORREF crTransparent, bool fStretch);
+/// The same on the window's own device context, taken and given back around
+/// the drawing.
+QDSUPPORT_API void DrawTransparentBmp(HWND hWindow, HBITMAP hBitmap, HWND hTarget,
+                                      COLORREF crTransparent, bool fStretch);
 /// Whether the text has the form local part, '@', domain part.
 QDSUPPORT_API bool IsEmailAddressValid(const CVString& sAddress);
 QDSUPPORT_API bool IsEmailAddressValid(const char16_t* pszAddress);

@@ -1,10 +1,12 @@
 // VelkorUtilities: process and window functions.
 #include "environment/driverloadedcontext.h"
 #include "environment/operatingsystem.h"
+#include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/windows/dialogcontrols.h"
+#include "platform/windows/messagewindow.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 namespace VelkorUtilities
@@ -49,6 +51,43 @@ int NoHangDebugMessageBox(HWND hOwner, const char16_t* pszText, const char16_t* 
     const std::u16string_view sText(pszText == nullptr ? u"" : pszText);
     return platform::IPresenter::Default().ShowMessageBox(hOwner, sText, sCaption.GetView(),
                                                           uiType);
+}
+
+void DrawTransparentBmp(HDC hdc, HWND hWindow, HBITMAP hBitmap, HWND hTarget,
+                        COLORREF crTransparent, bool fStretch)
+{
+    RECT oWindow{};
+    RECT oClient{};
+    RECT oTarget{};
+    BITMAP oBitmap{};
+    if (hdc == nullptr || !platform::GetWindowRect(hWindow, &oWindow) ||
+        !platform::GetClientRect(hWindow, &oClient) ||
+        !platform::GetWindowRect(hTarget, &oTarget) ||
+        platform::GetObjectW(hBitmap, static_cast<int>(sizeof(oBitmap)), &oBitmap) == 0)
+        return;
+    const int x = oTarget.left - oWindow.left;
+    const int y = oTarget.top - (oWindow.bottom - (oClient.bottom - oClient.top));
+    const int cx = fStretch ? oTarget.right - oTarget.left : oBitmap.bmWidth;
+    const int cy = fStretch ? oTarget.bottom - oTarget.top : oBitmap.bmHeight;
+    HDC hMemory = platform::CreateCompatibleDC(hdc);
+    if (hMemory == nullptr)
+        return;
+    HGDIOBJ hOld = platform::SelectObject(hMemory, hBitmap);
+    platform::TransparentBlt(hdc, x, y, cx, cy, hMemory, 0, 0, oBitmap.bmWidth, oBitmap.bmHeight,
+                             crTransparent);
+    if (hOld != nullptr)
+        platform::SelectObject(hMemory, hOld);
+    platform::DeleteDC(hMemory);
+}
+
+void DrawTransparentBmp(HWND hWindow, HBITMAP hBitmap, HWND hTarget, COLORREF crTransparent,
+                        bool fStretch)
+{
+    HDC hdc = platform::GetDC(hWindow);
+    if (hdc == nullptr)
+        return;
+    DrawTransparentBmp(hdc, hWindow, hBitmap, hTarget, crTransparent, fStretch);
+    platform::ReleaseDC(hWindow, hdc);
 }
 
 int PutStringOnClipboard(const char16_t* pszText, HWND /*hOwner*/)

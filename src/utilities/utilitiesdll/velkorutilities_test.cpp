@@ -8,6 +8,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/recordingpresenter.h"
 #include "platform/windows/dialogcontrols.h"
+#include "platform/windows/messagewindow.h"
 #include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -686,6 +687,155 @@ TEST(VelkorUtilitiesWindowTest, WithoutAPresenterThatCanAskTheProcessIsNonIntera
 
 namespace
 {
+
+LRESULT PlainWindowProc(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
+}
+
+/// A window at (100, 50), 400 by 300, a target at (130, 90), 48 by 24, in the
+/// same coordinates, and a 24-bit bitmap of 6 by 4 read from its file.
+class TransparentBitmapTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSEXW oClass{};
+        oClass.cbSize = sizeof oClass;
+        oClass.lpfnWndProc = &PlainWindowProc;
+        oClass.lpszClassName = u"TransparentBitmapTestWindow";
+        ASSERT_NE(platform::RegisterClassEx(oClass), 0);
+        m_hWindow = platform::CreateWindowEx(0, u"TransparentBitmapTestWindow", u"", 0, 100, 50,
+                                             400, 300, nullptr, nullptr, nullptr, nullptr);
+        m_hTarget = platform::CreateWindowEx(0, u"TransparentBitmapTestWindow", u"", 0, 130, 90, 48,
+                                             24, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_hWindow, nullptr);
+        ASSERT_NE(m_hTarget, nullptr);
+        // "BM", file size, reserved, pixel offset; the 40-byte header; four
+        // rows of six pixels (18 bytes, padded to 20).
+        std::vector<std::uint8_t> vb = {'B', 'M', 134, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0,
+                                        0,   40,  0,   0, 0, 6, 0, 0, 0,  4, 0,  0, 0,
+                                        1,   0,   24,  0, 0, 0, 0, 0, 80, 0, 0,  0};
+        vb.resize(54, 0);
+        vb.resize(134, 0x7F);
+        std::filesystem::path oReal;
+        ASSERT_EQ(platform::MapWindowsPath(m_sFile, oReal), ERROR_SUCCESS);
+        std::filesystem::create_directories(oReal.parent_path());
+        std::ofstream(oReal, std::ios::binary)
+            .write(reinterpret_cast<const char*>(vb.data()),
+                   static_cast<std::streamsize>(vb.size()));
+        m_hBitmap = platform::LoadImageW(nullptr, m_sFile.c_str(), platform::IMAGE_BITMAP, 0, 0,
+                                         platform::LR_LOADFROMFILE);
+        ASSERT_NE(m_hBitmap, nullptr);
+    }
+    void TearDown() override
+    {
+        platform::DeleteObject(m_hBitmap);
+        platform::DestroyWindow(m_hTarget);
+        platform::DestroyWindow(m_hWindow);
+        platform::UnregisterClass(u"TransparentBitmapTestWindow", nullptr);
+    }
+
+    const std::u16string m_sFile = u"C:\\Pictures\\logo.bmp";
+    HWND m_hWindow = nullptr;
+    HWND m_hTarget = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+};
+
+TEST_F(TransparentBitmapTest, TheWholeBitmapGoesToTheTargetsPlaceWithoutItsTransparentColour)
+{
+    BITMAP oBitmap{};
+    ASSERT_EQ(platform::GetObjectW(m_hBitmap, sizeof oBitmap, &oBitmap),
+              static_cast<int>(sizeof oBitmap));
+    EXPECT_EQ(oBitmap.bmWidth, 6);
+    EXPECT_EQ(oBitmap.bmHeight, 4);
+    HDC hDead = platform::CreateContextWithFacts(platform::DeviceFacts{});
+    const HWND hGone = hDead;  // a handle that names no window
+    const struct
+    {
+        const char* pszName;
+        bool fStretch;
+        bool fBitmap;
+        bool fTarget;
+        std::vector<std::string> vsDrawn;
+    } aCases[] = {
+        // x = 130 - 100; y = 90 - (350 - 300).
+        {"own size",
+         false,
+         true,
+         true,
+         {"transparent bitmap 30 40 6 4 from 0 0 6 4 of 6x4 colour FF00FF"}},
+        {"stretched to the target",
+         true,
+         true,
+         true,
+         {"transparent bitmap 30 40 48 24 from 0 0 6 4 of 6x4 colour FF00FF"}},
+        {"no bitmap", false, false, true, {}},
+        {"no target", true, true, false, {}},
+    };
+    for (const auto& o : aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        HDC hdc = platform::CreateContextWithFacts(platform::DeviceFacts{});
+        VU::DrawTransparentBmp(hdc, m_hWindow, o.fBitmap ? m_hBitmap : nullptr,
+                               o.fTarget ? m_hTarget : hGone, RGB(0xFF, 0, 0xFF), o.fStretch);
+        EXPECT_EQ(platform::GetDrawingLog(hdc), o.vsDrawn);
+        platform::DeleteDC(hdc);
+    }
+    platform::DeleteDC(hDead);
+    // On the window's own context: taken and given back, nothing else drawn on.
+    HDC hOther = platform::CreateContextWithFacts(platform::DeviceFacts{});
+    VU::DrawTransparentBmp(m_hWindow, m_hBitmap, m_hTarget, RGB(0, 0, 0), false);
+    EXPECT_TRUE(platform::GetDrawingLog(hOther).empty());
+    platform::DeleteDC(hOther);
+}
+
+TEST_F(TransparentBitmapTest, BitmapObjectsAreDrawnOnlyFromAMemoryContextAndWithinThemselves)
+{
+    HDC hdc = platform::CreateContextWithFacts(platform::DeviceFacts{});
+    HDC hMemory = platform::CreateCompatibleDC(hdc);
+    ASSERT_NE(hMemory, nullptr);
+    EXPECT_EQ(platform::SelectObject(hdc, m_hBitmap), nullptr) << "only a memory context";
+    EXPECT_FALSE(platform::TransparentBlt(hdc, 0, 0, 6, 4, hMemory, 0, 0, 6, 4, 0))
+        << "nothing selected yet";
+    EXPECT_EQ(platform::SelectObject(hMemory, m_hBitmap), nullptr);
+    const struct
+    {
+        int x, y, cx, cy;
+        bool fDrawn;
+    } aCases[] = {
+        {0, 0, 6, 4, true},           {2, 1, 4, 3, true},   {1, 0, 6, 4, false},
+        {0, 0, 6, 5, false},          {-1, 0, 2, 2, false}, {0, 0, -1, 2, false},
+        {0, 0, 0x7FFFFFFF, 1, false},
+    };
+    for (const auto& o : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << o.x << " " << o.y << " " << o.cx << " " << o.cy);
+        EXPECT_EQ(platform::TransparentBlt(hdc, 5, 5, 10, 10, hMemory, o.x, o.y, o.cx, o.cy, 0),
+                  o.fDrawn);
+    }
+    EXPECT_EQ(platform::GetDrawingLog(hdc).size(), 2u);
+    EXPECT_EQ(platform::GetObjectW(m_hBitmap, sizeof(BITMAP) - 1, nullptr),
+              static_cast<int>(sizeof(BITMAP)));
+    BITMAP oSmall{};
+    EXPECT_EQ(platform::GetObjectW(m_hBitmap, sizeof(BITMAP) - 1, &oSmall), 0);
+    EXPECT_EQ(platform::GetObjectW(hdc, sizeof oSmall, &oSmall), 0) << "a context is no bitmap";
+    // A deleted bitmap leaves the memory context: nothing is drawn from it.
+    HBITMAP hSecond = platform::LoadImageW(nullptr, m_sFile.c_str(), platform::IMAGE_BITMAP, 0, 0,
+                                           platform::LR_LOADFROMFILE);
+    EXPECT_EQ(platform::SelectObject(hMemory, hSecond), m_hBitmap);
+    EXPECT_TRUE(platform::DeleteObject(hSecond));
+    EXPECT_FALSE(platform::TransparentBlt(hdc, 0, 0, 6, 4, hMemory, 0, 0, 6, 4, 0));
+    EXPECT_FALSE(platform::DeleteObject(hSecond));
+    EXPECT_EQ(platform::LoadImageW(nullptr, u"C:\\Pictures\\none.bmp", platform::IMAGE_BITMAP, 0, 0,
+                                   platform::LR_LOADFROMFILE),
+              nullptr);
+    EXPECT_EQ(platform::LoadImageW(nullptr, m_sFile.c_str(), platform::IMAGE_BITMAP, 0, 0, 0),
+              nullptr)
+        << "bitmaps come from files alone";
+    platform::DeleteDC(hMemory);
+    platform::DeleteDC(hdc);
+}
 
 /// A folder tree below the machine root, built from Windows-form paths.
 class FileSearchTest : public testing::Test
