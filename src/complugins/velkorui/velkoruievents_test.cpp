@@ -74,6 +74,26 @@ TEST(VelkorUiDeletedPrinterKey, OwnComputerPrefixIsRemovedAndNothingElse)
 class PrinterEventTest : public testing::Test
 {
 protected:
+    /// Stores `vbStored` as the printer's DEVMODE, raises the initialise
+    /// event as the print system does, and gives the DEVMODE installed.
+    static void InstallOverStoredDevmode(std::vector<BYTE>& vbStored, ByteBuffer& oInstalled)
+    {
+        {
+            platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+            HANDLE h = nullptr;
+            ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
+            platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbStored.data())};
+            ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
+            platform::ClosePrinter(h);
+        }
+        ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+        oInstalled = Printer::GetRawSystemDefaultDevmode(h);
+        platform::ClosePrinter(h);
+        ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    }
+
     void Seed(const char* pszState, const char* pszExtra = "")
     {
         const std::string sFixture = std::string(R"([driver "Events"]
@@ -804,20 +824,8 @@ TEST_F(PrinterEventTest, AnInstallationThroughThePrintSystemDropsADevmodeItsCore
     ASSERT_NE(VDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(vbForeign.data()),
                                                  static_cast<DWORD>(vbForeign.size())),
               nullptr);
-    {
-        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-        HANDLE h = nullptr;
-        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
-        platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbForeign.data())};
-        ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
-        platform::ClosePrinter(h);
-    }
-    ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
-    HANDLE h = nullptr;
-    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
-    const ByteBuffer oInstalled = Printer::GetRawSystemDefaultDevmode(h);
-    platform::ClosePrinter(h);
-    ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    ByteBuffer oInstalled;
+    ASSERT_NO_FATAL_FAILURE(InstallOverStoredDevmode(vbForeign, oInstalled));
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oInstalled.data())->dmDriverExtra, cbOwnExtra);
 }
 
@@ -832,20 +840,8 @@ TEST_F(PrinterEventTest, AnInstallationGivesADevmodeWithoutSettingsTheDefaultCol
     ASSERT_TRUE(oPostScript.IsLoaded());
     std::vector<BYTE> vbStored = oPostScript.DefaultDevmode(0x200 | 0x800);
     reinterpret_cast<DEVMODEW*>(vbStored.data())->dmICMMethod = 1;
-    {
-        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-        HANDLE h = nullptr;
-        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, &oDefaults), 0u);
-        platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(vbStored.data())};
-        ASSERT_EQ(platform::SetPrinter(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0), 0u);
-        platform::ClosePrinter(h);
-    }
-    ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
-    HANDLE h = nullptr;
-    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
-    const ByteBuffer oInstalled = Printer::GetRawSystemDefaultDevmode(h);
-    platform::ClosePrinter(h);
-    ASSERT_GE(oInstalled.size(), sizeof(DEVMODEW));
+    ByteBuffer oInstalled;
+    ASSERT_NO_FATAL_FAILURE(InstallOverStoredDevmode(vbStored, oInstalled));
     // The core driver's default method: by the device.
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oInstalled.data())->dmICMMethod, 4u);
 }
