@@ -11,6 +11,7 @@
 #include "complugins/workflow/workflowobject.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "environment/user.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
@@ -219,10 +220,11 @@ protected:
     /// "Events" becomes a printer of a driver of its own name on the
     /// PostScript core driver's layout, not yet installed, with more printer
     /// data; its driver INI names that driver's model.
-    void SeedPostScriptDriver(const std::string& sDriver, const char* pszExtra)
+    void SeedPostScriptDriver(const std::string& sDriver, const char* pszExtra,
+                              const std::string& sRenderer = "qdrender.dll")
     {
-        const std::string sFixture = "[driver \"" + sDriver + R"("]
-"Driver"="qdrender.dll"
+        const std::string sFixture = "[driver \"" + sDriver + "\"]\n\"Driver\"=\"" + sRenderer +
+                                     R"("
 "Data File"="x.gpd"
 "Configuration File"="ps5ui.dll"
 "Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
@@ -249,6 +251,54 @@ protected:
                     return std::unique_ptr<IWorkflowFeatureManager>(
                         std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
                 });
+    }
+    /// The printer's product data as its installation unpacks it: a model
+    /// whose capabilities offer "sides" (one-sided by default, two-sided-
+    /// long-edge), for the plug-in's own data model to write as the
+    /// DEVMODE's duplex. The printer names the model in its data; `ro` is
+    /// the folder of the files written.
+    static void WriteSidesProductData(std::filesystem::path& ro)
+    {
+        ProductData::ResetStaticsForTesting();
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+        {
+            ProductData oTables(h, CVString(), ProductData::Unspecified, CVString());
+            std::filesystem::path oMap;
+            ASSERT_EQ(
+                platform::MapWindowsPath(
+                    std::u16string_view(oTables.GetPublicDCPFolderPath(true) + u"\\events.map"),
+                    oMap),
+                0);
+            std::filesystem::create_directories(oMap.parent_path() / "EVTS");
+            std::ofstream(oMap, std::ios::binary) << "Model: VK-2\n"
+                                                     "FAMPATH: EVTS\n"
+                                                     "VCAP: EVTS\\events.vcap\n";
+            std::ofstream(oMap.parent_path() / "EVTS" / "events.vcap", std::ios::binary)
+                << R"(<?xml version="1.0" encoding="utf-8"?>
+<vcap cpss-version="2.07" version="3.0" xml:lang="en-US">
+  <capabilities-attributes>
+    <job-creation-attributes-supported syntax="1setOf">
+      <value syntax="keyword">sides</value>
+    </job-creation-attributes-supported>
+    <sides-supported syntax="1setOf">
+      <value syntax="keyword">one-sided</value>
+      <value syntax="keyword">two-sided-long-edge</value>
+    </sides-supported>
+  </capabilities-attributes>
+  <default-settings-attributes>
+    <sides syntax="keyword">one-sided</sides>
+  </default-settings-attributes>
+  <printer-defaults>
+    <sides syntax="keyword">one-sided</sides>
+  </printer-defaults>
+</vcap>
+)";
+            oTables.UpdateRegistryMappings(CVString(), true);
+            ro = oMap.parent_path();
+        }
+        platform::ClosePrinter(h);
+        ProductData::ResetStaticsForTesting();
     }
     /// Whether any value was written since the seed.
     bool AnythingWritten() const
@@ -635,8 +685,11 @@ TEST_F(PrinterEventTest, AnEnforcedCommonConfigurationReachesAConnectionsDefault
 TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsDefaults)
 {
     // The administrator's common configuration in the repository folder sets
-    // two-sided printing on every queue; a printer whose data model offers
-    // "sides" and writes it as the DEVMODE's duplex is installed afresh.
+    // two-sided printing on every queue; a PostScript printer whose product
+    // data offers "sides" is installed afresh as the print system raises the
+    // event (through the core driver, which hands the plug-in its helper),
+    // and the plug-in's own data model writes the sides as the DEVMODE's
+    // duplex.
     const CVString sRepository(u"C:\\Repository");
     std::filesystem::path oFolder;
     ASSERT_EQ(platform::MapWindowsPath(sRepository.GetView(), oFolder), 0);
@@ -646,6 +699,7 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
             .StoreUserDataStringInRegistry(CVString(u"Configuration"),
                                            CVString(u"RepositoryUNCPath"), false, sPath, false);
     };
+    std::filesystem::path oProductFolder;
     static const struct
     {
         const char* pszBehavior;  // null: no common configuration
@@ -663,7 +717,11 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
             m_poPlugin->Release();
         m_poPlugin = nullptr;
         Seed("No");
-        UseSidesFeatureManager();
+        SeedPostScriptDriver("Events PS Sides",
+                             "\"vPDL\"=\"PostScript\"\n\"vColor\"=\"Color\"\n"
+                             "\"vProdUID\"=\"VKEV\"\n\"vModelId\"=\"VK-2\"\n",
+                             "pscript5.dll");
+        ASSERT_NO_FATAL_FAILURE(WriteSidesProductData(oProductFolder));
         std::filesystem::remove_all(oFolder);
         fnRepository(CVString());
         if (o.pszBehavior != nullptr)
@@ -675,11 +733,13 @@ TEST_F(PrinterEventTest, TheInstalledDefaultDevmodeTakesTheCommonConfigurationsD
                 << o.pszBehavior << "\"/></Queue></Feature></Configuration>";
             fnRepository(sRepository);
         }
-        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+        ASSERT_TRUE(platform::RaisePrinterEvent(u"Events", 3, 0));
         EXPECT_EQ(InstalledDuplex(), o.sDuplex);
     }
     fnRepository(CVString());
     std::filesystem::remove_all(oFolder);
+    std::filesystem::remove_all(oProductFolder);
+    ProductData::ResetStaticsForTesting();
 }
 
 TEST_F(PrinterEventTest, TheInstallationPublishesAPublishedPrinterAgainOnceItsCapabilitiesAreCached)
