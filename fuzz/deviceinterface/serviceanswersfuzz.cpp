@@ -8,12 +8,12 @@
 #include "deviceinterface/devicelink.h"
 #include "deviceinterface/fuzzstatusprinter.h"
 #include "deviceinterface/jobstatus.h"
-#include "utilities/utilitiesdll/textresourceloader.h"
 #include "environment/user.h"
 #include "fuzzmachineroot.h"
 #include "fuzzsupport.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
 #include "utilities/utilitiesdll/productstringloader.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <cstddef>
 #include <cstdint>
