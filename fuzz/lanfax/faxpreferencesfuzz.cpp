@@ -24,10 +24,15 @@ namespace
 
 using qdfuzz::Check;
 
-constexpr const char16_t* kValueNames[] = {
-    u"FirstTime",       u"AddDupRecPrompt", u"RemoveRecPrompt",         FaxDataFile::kKeepRecipientsPreference,
-    FaxDataFile::kKeepNotePreference, FaxDataFile::kKeepEmailPreference,       u"DefaultPhonebookOptions", u"SharedPhonebook",
-    u"VFaxPasscode"};
+constexpr const char16_t* kValueNames[] = {u"FirstTime",
+                                           u"AddDupRecPrompt",
+                                           u"RemoveRecPrompt",
+                                           FaxDataFile::kKeepRecipientsPreference,
+                                           FaxDataFile::kKeepNotePreference,
+                                           FaxDataFile::kKeepEmailPreference,
+                                           u"DefaultPhonebookOptions",
+                                           u"SharedPhonebook",
+                                           u"VFaxPasscode"};
 constexpr DWORD kTypes[] = {1, 3, 4, 7, 11, 2, 0};
 
 const CVString kPrinter(u"Fax Printer");
@@ -43,8 +48,8 @@ HKEY OpenEmptyPreferencesKey()
     Check(platform::RegistryOpenCurrentUser(platform::KEY_ALL_ACCESS, &hUser) == ERROR_SUCCESS);
     platform::RegistryDeleteTree(hUser, s_sKey);
     HKEY hKey = nullptr;
-    Check(platform::RegistryCreateKey(hUser, s_sKey, 0, platform::KEY_ALL_ACCESS, &hKey,
-                                      nullptr) == ERROR_SUCCESS);
+    Check(platform::RegistryCreateKey(hUser, s_sKey, 0, platform::KEY_ALL_ACCESS, &hKey, nullptr) ==
+          ERROR_SUCCESS);
     platform::RegistryCloseKey(hUser);
     return hKey;
 }
