@@ -126,10 +126,9 @@ void Store(Model& oModel, bool fShared, const ByteBuffer& oBytes)
     const CVString sKey = CVString(u"NamedSettings\\") + oModel.oManager.GetProductKey();
     if (fShared)
     {
-        Check(Printer::SetPrinterDataExMandatoryWrapper(oModel.hPrinter, sKey.GetString(), kName,
-                                                        REG_BINARY, oBytes.data(),
-                                                        static_cast<DWORD>(oBytes.size())) ==
-              ERROR_SUCCESS);
+        Check(Printer::SetPrinterDataExMandatoryWrapper(
+                  oModel.hPrinter, sKey.GetString(), kName, REG_BINARY, oBytes.data(),
+                  static_cast<DWORD>(oBytes.size())) == ERROR_SUCCESS);
         return;
     }
     HKEY hUser = nullptr;
