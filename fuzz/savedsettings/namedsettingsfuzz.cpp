@@ -25,6 +25,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/printsystemseed.h"
+#include "savedsettings/savedsettingsfuzz.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,30 +61,6 @@ constexpr const char* kSeed = R"([driver "Saved Driver"]
 
 constexpr const char16_t* kName = u"Fuzz";
 
-/// "sides" and "copies" with their standard defaults.
-class PrinterSource final : public DataSource
-{
-public:
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
-    {
-        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        FeatureIdList oRoot;
-        oRoot.AddFeature(FEAT_SIDES);
-        oRoot.AddFeature(FEAT_COPIES);
-        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(FEAT_SIDES)),
-                                   {ValueId(VAL_SIDES_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG_EDGE)},
-                                   false);
-        oCaps.AddIntegerRangeCapability(FeatureIdWithContext(FeatureId(FEAT_COPIES)), 1, 999);
-        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
-            DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(FEAT_SIDES)),
-                                 ValueId(VAL_SIDES_ONE_SIDED));
-        oDefaults.SetIntegerValue(FeatureIdWithContext(FeatureId(FEAT_COPIES)), 1);
-    }
-    void UpdateCurrentSettings(FeatureServices&) override {}
-};
-
 HANDLE OpenSeededPrinter()
 {
     std::string sError;
@@ -97,31 +75,15 @@ HANDLE OpenSeededPrinter()
 }
 
 /// The printer and one data model over its manager, made once.
-struct Model
+qdfuzz::SavedSettingsModel& TheModel()
 {
-    HANDLE hPrinter = OpenSeededPrinter();
-    ProductData oProduct;
-    ProductStringLoader oStrings{oProduct};
-    PrinterSource oPrinter;
-    SavedSettingsMgr oManager{CVString(u"fuzz.exe"), hPrinter, 1, true};
-    DataModelManager oModel{DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false};
-
-    Model()
-    {
-        std::vector<DataSource*> vpo = {&oPrinter, &oManager};
-        oModel.PopulateFromSourceData(vpo, false);
-    }
-};
-
-Model& TheModel()
-{
-    static Model s_oModel;
+    static qdfuzz::SavedSettingsModel s_oModel(OpenSeededPrinter(), true);
     return s_oModel;
 }
 
 /// Stores the bytes as the named setting of the list, as another user or
 /// program may have left them.
-void Store(Model& oModel, bool fShared, const ByteBuffer& oBytes)
+void Store(qdfuzz::SavedSettingsModel& oModel, bool fShared, const ByteBuffer& oBytes)
 {
     const CVString sKey = CVString(u"NamedSettings\\") + oModel.oManager.GetProductKey();
     if (fShared)
@@ -150,25 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     qdfuzz::EnsureMachineRoot("namedsettings");
     if (nSize < 2)
         return 0;
-    Model& oModel = TheModel();
+    qdfuzz::SavedSettingsModel& oModel = TheModel();
     const bool fShared = (pbData[0] & 1) != 0;
     ByteBuffer oBytes(pbData + 2, pbData + nSize);
     if ((pbData[1] & 1) != 0)
     {
-        std::unique_ptr<AttributeBytesRawList> poList;
-        try
-        {
-            poList = std::make_unique<AttributeBytesRawList>(oBytes);
-        }
-        catch (const VelkorException&)
-        {
+        const std::optional<ByteBuffer> oWrapped = qdfuzz::WrapInStoredSet(oBytes);
+        if (!oWrapped)
             return 0;
-        }
-        AttributeBytesNameSpaces oNameSpaces;
-        oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                           *poList);
-        oBytes = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
-        Check(SavedSettingsMgr::IsStoredFormValid(oBytes));
+        oBytes = *oWrapped;
     }
     Store(oModel, fShared, oBytes);
     const bool fValid = SavedSettingsMgr::IsStoredFormValid(oBytes);

@@ -12,6 +12,7 @@
 #include "complugins/msdevmode/msdevmodeusingoptitems.h"
 #include "fuzzsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "vdevmode/msdevmodekeys.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,20 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
         MsDevmodeUsingOptitems oCore(&oParam, poSheet->poDriverUi, poDevmode,
                                      static_cast<DWORD>(vb.size()), rModel.oBits,
                                      [&rDriver] { return rDriver.Bins(); });
-        for (DWORD dwKey = 1; dwKey <= 40; ++dwKey)
-        {
-            try
-            {
-                if (!oCore.IsMsFeatureAvailable(dwKey))
-                    continue;
-                const DWORD dwValue = oCore.GetMsFeatureValue(dwKey, false);
-                oCore.SetMsFeatureValue(dwKey, dwValue, false);
-                Check(oCore.GetMsFeatureValue(dwKey, false) == dwValue);
-            }
-            catch (const VelkorException&)
-            {
-            }
-        }
+        qdfuzz::ReadAndWriteBackEveryKey(oCore);
     }
     catch (const VelkorException&)
     {
