@@ -3,7 +3,9 @@
 // preference readers and the fax passcode, lanfaxpreferences.cpp): the input
 // is a series of values written into the printer's "FaxPreferences" key, each
 // as one byte naming the value, one byte its registry type, one byte its
-// length and its data. Whatever the values hold, the model is built, its
+// length and its data (the passcode's protected bytes also through the
+// cache that keeps them); the fax job type is then chosen, which loads the
+// passcode. Whatever the values hold, the model is built, its
 // preferences are booleans and texts, and a default phonebook choice it
 // takes is one the printer offers.
 #include "complugins/lanfax/lanfaxjob_testsupport.h"
@@ -12,6 +14,7 @@
 #include "lanfax/faxdatafile/faxdatafile.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/datacache.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,7 +35,11 @@ constexpr const char16_t* kValueNames[] = {u"FirstTime",
                                            FaxDataFile::kKeepEmailPreference,
                                            u"DefaultPhonebookOptions",
                                            u"SharedPhonebook",
+                                           u"VFaxPasscode",
                                            u"VFaxPasscode"};
+/// The last name: the data is stored through the cache as the passcode's
+/// protected bytes.
+constexpr std::size_t kCachedPasscode = std::size(kValueNames) - 1;
 constexpr DWORD kTypes[] = {1, 3, 4, 7, 11, 2, 0};
 
 const CVString kPrinter(u"Fax Printer");
@@ -62,10 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     HKEY hKey = OpenEmptyPreferencesKey();
     for (std::size_t i = 0; i + 3 <= nSize;)
     {
-        const char16_t* pszName = kValueNames[pbData[i] % std::size(kValueNames)];
+        const std::size_t uName = pbData[i] % std::size(kValueNames);
         const DWORD dwType = kTypes[pbData[i + 1] % std::size(kTypes)];
         const std::size_t cb = std::min<std::size_t>(pbData[i + 2], nSize - i - 3);
-        platform::RegistrySetValue(hKey, pszName, dwType, pbData + i + 3, static_cast<DWORD>(cb));
+        if (uName == kCachedPasscode)
+            DataCache(FaxDataFile::PreferencesKey(kPrinter, nullptr), static_cast<DWORD>(-1), true)
+                .SetCachedValue(kValueNames[uName],
+                                ByteBuffer(pbData + i + 3, pbData + i + 3 + cb));
+        else
+            platform::RegistrySetValue(hKey, kValueNames[uName], dwType, pbData + i + 3,
+                                       static_cast<DWORD>(cb));
         i += 3 + cb;
     }
     platform::RegistryCloseKey(hKey);
@@ -74,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     try
     {
         s_oModel.Build(true, {}, kPrinter);
+        // The fax job type loads the passcode.
+        s_oModel.SetOption(faxtest::Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
     }
     catch (const VelkorException&)
     {

@@ -58,7 +58,8 @@ public:
 struct SavedSettingsModel
 {
     explicit SavedSettingsModel(HANDLE hPrinter, bool fCreatedForPropertySheets)
-        : hPrinter(hPrinter), oManager(CVString(u"fuzz.exe"), hPrinter, 1, fCreatedForPropertySheets)
+        : hPrinter(hPrinter),
+          oManager(CVString(u"fuzz.exe"), hPrinter, 1, fCreatedForPropertySheets)
     {
         std::vector<DataSource*> vpo = {&oPrinter, &oManager};
         oModel.PopulateFromSourceData(vpo, false);
@@ -69,8 +70,8 @@ struct SavedSettingsModel
     ProductStringLoader oStrings{oProduct};
     SidesAndCopiesSource oPrinter;
     SavedSettingsMgr oManager;
-    DataModelManager oModel{DataModelIds::DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false,
-                            false};
+    DataModelManager oModel{
+        DataModelIds::DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false};
 };
 
 /// The well-formed stored set (name space 1) of the attribute list `oList`;
