@@ -4,6 +4,8 @@
 // bytes go to the data model's defaults and to its current settings; a set
 // that does not decode is refused whole, one that does is imported or ends
 // in one of the system's exceptions.
+#include "savedsettings/savedsettingsfuzz.h"
+
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -37,54 +40,12 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kSides = FEAT_SIDES;
-constexpr auto kCopies = FEAT_COPIES;
-
 using qdfuzz::Check;
 
-/// "sides" and "copies" with their standard defaults.
-class PrinterSource final : public DataSource
-{
-public:
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
-    {
-        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        FeatureIdList oRoot;
-        oRoot.AddFeature(kSides);
-        oRoot.AddFeature(kCopies);
-        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(kSides)),
-                                   {ValueId(VAL_SIDES_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG_EDGE)},
-                                   false);
-        oCaps.AddIntegerRangeCapability(FeatureIdWithContext(FeatureId(kCopies)), 1, 999);
-        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
-            DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(kSides)),
-                                 ValueId(VAL_SIDES_ONE_SIDED));
-        oDefaults.SetIntegerValue(FeatureIdWithContext(FeatureId(kCopies)), 1);
-    }
-    void UpdateCurrentSettings(FeatureServices&) override {}
-};
-
 /// One data model over a manager without a printer, made once.
-struct Model
+qdfuzz::SavedSettingsModel& TheModel()
 {
-    ProductData oProduct;
-    ProductStringLoader oStrings{oProduct};
-    PrinterSource oPrinter;
-    SavedSettingsMgr oManager{CVString(u"fuzz.exe"), nullptr, 1, false};
-    DataModelManager oModel{DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false};
-
-    Model()
-    {
-        std::vector<DataSource*> vpo = {&oPrinter, &oManager};
-        oModel.PopulateFromSourceData(vpo, false);
-    }
-};
-
-Model& TheModel()
-{
-    static Model s_oModel;
+    static qdfuzz::SavedSettingsModel s_oModel(nullptr, false);
     return s_oModel;
 }
 
@@ -118,20 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     const ByteBuffer oInput(pbData, pbData + nSize);
     Exercise(oManager, oInput);
 
-    std::unique_ptr<AttributeBytesRawList> poList;
-    try
-    {
-        poList = std::make_unique<AttributeBytesRawList>(oInput);
-    }
-    catch (const VelkorException&)
-    {
-        return 0;
-    }
-    AttributeBytesNameSpaces oNameSpaces;
-    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                       *poList);
-    const ByteBuffer oWrapped = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
-    Check(SavedSettingsMgr::IsStoredFormValid(oWrapped));
-    Exercise(oManager, oWrapped);
+    const std::optional<ByteBuffer> oWrapped = qdfuzz::WrapInStoredSet(oInput);
+    if (oWrapped)
+        Exercise(oManager, *oWrapped);
     return 0;
 }

@@ -10,13 +10,12 @@
 #include "complugins/msdevmode/msdevmodeusingreverseengineering.h"
 #include "fuzzsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "vdevmode/msdevmodekeys.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-using qdfuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
@@ -36,20 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     try
     {
         MsDevmodeUsingReverseEngineering oCore(nullptr, poDevmode, cb, oBits);
-        for (DWORD dwKey = 1; dwKey <= 40; ++dwKey)
-        {
-            try
-            {
-                if (!oCore.IsMsFeatureAvailable(dwKey))
-                    continue;
-                const DWORD dwValue = oCore.GetMsFeatureValue(dwKey, false);
-                oCore.SetMsFeatureValue(dwKey, dwValue, false);
-                Check(oCore.GetMsFeatureValue(dwKey, false) == dwValue);
-            }
-            catch (const VelkorException&)
-            {
-            }
-        }
+        qdfuzz::ReadAndWriteBackEveryKey(oCore);
     }
     catch (const VelkorException&)
     {
