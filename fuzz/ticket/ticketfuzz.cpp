@@ -17,6 +17,7 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utctime.h"
+#include "utilities/utilitiesdll/vdatetime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,10 +59,11 @@ void CheckDateReader(const std::uint8_t* pbData, std::size_t nSize)
     if (!UtcTime::ConvertIso8601StringToTmStructInUtc(CVString(sText), tmOut, bKnown, iOffset,
                                                       true))
         return;
-    static constexpr int s_aiDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (tmOut.tm_mon < 0 || tmOut.tm_mon > 11 || tmOut.tm_mday < 1 ||
-        tmOut.tm_mday > s_aiDays[tmOut.tm_mon] || tmOut.tm_hour < 0 || tmOut.tm_hour > 23 ||
-        tmOut.tm_min < 0 || tmOut.tm_min > 59 || tmOut.tm_sec < 0 || tmOut.tm_sec > 60)
+        tmOut.tm_mday > VDateTime::VDaysInMonth(tmOut.tm_year + 1900,
+                                                static_cast<VLK_MONTH_ENUM>(tmOut.tm_mon + 1)) ||
+        tmOut.tm_hour < 0 || tmOut.tm_hour > 23 || tmOut.tm_min < 0 || tmOut.tm_min > 59 ||
+        tmOut.tm_sec < 0 || tmOut.tm_sec > 60)
         std::abort();
     std::tm tmAgain{};
     if (!UtcTime::ConvertIso8601StringToTmStructInUtc(UtcTime::BuildIso8601String(tmOut, 0, 0),

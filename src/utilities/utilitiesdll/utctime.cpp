@@ -11,6 +11,7 @@
 #include "utilities/utilitiesdll/datetimecalendar_internal.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
+#include "utilities/utilitiesdll/vdatetime.h"
 
 #include <cstdlib>
 #include <limits>
@@ -190,14 +191,6 @@ std::wstring TranslatePattern(std::u16string_view sPattern)
         }
     }
     return sOut;
-}
-
-/// The days of a month (1 to 12) of a Gregorian year.
-int DaysInMonth(int iYear, int iMonth)
-{
-    static constexpr int s_aiDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool fLeap = (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0;
-    return iMonth == 2 && fLeap ? 29 : s_aiDays[iMonth - 1];
 }
 
 // Reads the ISO 8601 forms of UtcTime, one field at a time.
@@ -490,7 +483,8 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(const CVString& sText, std::tm
         return false;
     // A day the month does not have is refused, never rolled into the next
     // month (February 31st is no March 2nd).
-    if (!oReader.ReadNumber(iDay) || iDay < 1 || iDay > DaysInMonth(iYear, iMonth) ||
+    if (!oReader.ReadNumber(iDay) || iDay < 1 ||
+        iDay > VDateTime::VDaysInMonth(iYear, static_cast<VLK_MONTH_ENUM>(iMonth)) ||
         !(oReader.Take(u'T') || oReader.Take(u' ')))
         return false;
     if (!oReader.ReadNumber(iHour) || iHour > 24 || !oReader.Take(u':'))
