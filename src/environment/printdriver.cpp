@@ -8,6 +8,7 @@
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/sync/namedmutex.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
@@ -15,7 +16,9 @@
 #include "utilities/utilitiesdll/threadsafegenericcache.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -735,6 +738,74 @@ WORD PrintDriver::GetInstallationStateFromText(const CVString& sText)
         if (Contains(sLower, oState.pszText))
             return oState.wState;
     return INSTALLATION_NOT_DONE;
+}
+
+namespace
+{
+
+std::u16string InstallationLockName(std::u16string_view sPrinterName)
+{
+    return u"qdriver-installation-" + std::u16string(sPrinterName);
+}
+
+}  // namespace
+
+PrintDriver::InstallationLock::InstallationLock(std::u16string_view sPrinterName,
+                                                DWORD dwMilliseconds)
+    : m_hMutex(platform::CreateMutex(InstallationLockName(sPrinterName), false))
+{
+    if (m_hMutex != nullptr)
+    {
+        // An abandoned lock is one whose installation ended part way: it is
+        // taken, and the state that installation left tells where it stopped.
+        const DWORD dw = platform::WaitForMutex(m_hMutex, dwMilliseconds);
+        m_fOwned = dw == WAIT_OBJECT_0 || dw == WAIT_ABANDONED;
+    }
+}
+
+PrintDriver::InstallationLock::~InstallationLock()
+{
+    if (m_fOwned)
+        platform::ReleaseMutex(m_hMutex);
+    if (m_hMutex != nullptr)
+        platform::CloseMutex(m_hMutex);
+}
+
+bool PrintDriver::IsInstallationRunning(std::u16string_view sPrinterName)
+{
+    if (sPrinterName.empty())
+        return false;
+    // The holding thread takes it again, so only another holder answers no.
+    const InstallationLock oProbe(sPrinterName, 0);
+    return oProbe.IsMade() && !oProbe.IsHeld();
+}
+
+bool PrintDriver::IsInstallationRunning(HANDLE hPrinter)
+{
+    CVString sName;
+    try
+    {
+        if (!Printer().GetPrinterName(hPrinter, sName))
+            return false;
+    }
+    catch (const ExceptionPrinterFailure&)
+    {
+        return false;
+    }
+    return IsInstallationRunning(sName.GetView());
+}
+
+WORD PrintDriver::WaitWhileFirstPhaseRuns(HANDLE hPrinter, int cWaits, int iMilliseconds)
+{
+    WORD wState = GetInstallationStateFromHandle(hPrinter);
+    for (int i = 0;
+         i < cWaits && wState == INSTALLATION_PHASE1_STARTED && IsInstallationRunning(hPrinter);
+         ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(iMilliseconds));
+        wState = GetInstallationStateFromHandle(hPrinter);
+    }
+    return wState;
 }
 
 WORD PrintDriver::GetInstallationStateFromHandle(HANDLE hPrinter)

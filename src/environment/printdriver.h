@@ -10,6 +10,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 /// Created on the caller's stack for each question. The capability bits it
@@ -203,6 +204,41 @@ public:
     static WORD GetInstallationStateFromHandle(HANDLE hPrinter);
     /// The state a stored text stands for (lower-cased, first match wins).
     static WORD GetInstallationStateFromText(const CVString& sText);
+    /// Whether an installation of the printer runs in another thread or
+    /// process, that is whether its `InstallationLock` is held there; false
+    /// when the lock cannot be made.
+    static bool IsInstallationRunning(std::u16string_view sPrinterName);
+    static bool IsInstallationRunning(HANDLE hPrinter);
+    /// The state of the printer's driver, read again after each of at most
+    /// `cWaits` sleeps of `iMilliseconds` while the first phase has started
+    /// and an installation of the printer runs: a state that no running
+    /// installation will move is answered at once.
+    static WORD WaitWhileFirstPhaseRuns(HANDLE hPrinter, int cWaits, int iMilliseconds);
+
+    /// Held while a printer's installation runs: the print system's adding
+    /// of the printer and the driver's initialisation phases. A mutex of the
+    /// machine named after the printer (names compare without regard to
+    /// case), so every process sees it; it is given up when the holder ends,
+    /// however it ends, and the holding thread may take it again. Throws
+    /// nothing: a lock that cannot be made is not held.
+    class QDSUPPORT_API InstallationLock final
+    {
+    public:
+        /// Waits up to `dwMilliseconds` (INFINITE never runs out) for it.
+        explicit InstallationLock(std::u16string_view sPrinterName,
+                                  DWORD dwMilliseconds = INFINITE);
+        InstallationLock(const InstallationLock&) = delete;
+        InstallationLock& operator=(const InstallationLock&) = delete;
+        ~InstallationLock();
+        /// Whether this object holds the lock.
+        bool IsHeld() const { return m_fOwned; }
+        /// Whether the lock could be made (and so is held, or held elsewhere).
+        bool IsMade() const { return m_hMutex != nullptr; }
+
+    private:
+        HANDLE m_hMutex;
+        bool m_fOwned = false;
+    };
     /// Whether the product cabinet was unpacked; false on any failure.
     static bool HasProductCabBeenExtracted(HANDLE hPrinter);
     /// The full path (or text) of a file of the driver package.

@@ -1,3 +1,4 @@
+#include "environment/printdriver.h"
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
@@ -9,11 +10,14 @@
 #include "qdhost/terminaltext.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace qdhost
 {
@@ -69,18 +73,43 @@ std::string InstallationLeftAt(HANDLE hPrinter)
     char16_t ach[64] = {};
     DWORD dwType = 0;
     DWORD cbNeeded = 0;
-    if (platform::GetPrinterDataEx(hPrinter, u"PrinterDriverData", u"vInstallCompleted", &dwType,
-                                   reinterpret_cast<BYTE*>(ach), sizeof ach - sizeof ach[0],
-                                   &cbNeeded) != ERROR_SUCCESS ||
-        dwType != REG_SZ)
+    const DWORD dw = platform::GetPrinterDataEx(
+        hPrinter, u"PrinterDriverData", u"vInstallCompleted", &dwType, reinterpret_cast<BYTE*>(ach),
+        sizeof ach - sizeof ach[0], &cbNeeded);
+    // A local printer without a state is one whose installation ended
+    // before its first phase wrote one (the print system had added it): the
+    // driver reads it as not installed, and so is it said to be.
+    if (dw == ERROR_FILE_NOT_FOUND)
+        return IsPrinterConnection(hPrinter) ? std::string() : std::string("No");
+    if (dw != ERROR_SUCCESS || dwType != REG_SZ)
         return std::string();
     const std::string sState = platform::Utf16ToUtf8(ach);
-    // "yes" (and the last phase's word) is a finished installation; a
-    // printer that holds no state is one the print system set up without
-    // the driver's phases.
-    if (sState.empty() || sState == "yes" || sState == "Phase2CDone")
+    // "yes" (and the last phase's word) is a finished installation.
+    if (sState == "yes" || sState == "Phase2CDone")
         return std::string();
-    return sState;
+    return sState.empty() ? std::string("No") : sState;
+}
+
+bool IsPrinterConnection(HANDLE hPrinter)
+{
+    DWORD cbNeeded = 0;
+    platform::GetPrinter(hPrinter, 2, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded);
+    if (cbNeeded == 0 ||
+        platform::GetPrinter(hPrinter, 2, vb.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+        return false;
+    const auto* po = reinterpret_cast<const platform::PRINTER_INFO_2W*>(vb.data());
+    return po->pServerName != nullptr && po->pServerName[0] != 0;
+}
+
+std::string InstallationPlace(const std::string& sState)
+{
+    return sState == "No" ? "before its first phase" : "at " + sState;
+}
+
+bool IsInstallationRunning(const std::string& sPrinter)
+{
+    return PrintDriver::IsInstallationRunning(platform::Utf8ToUtf16(sPrinter));
 }
 
 HANDLE OpenNamedPrinter(const std::string& sPrinter, const std::string& sCommand)
@@ -103,9 +132,16 @@ void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
     const std::string sState = InstallationLeftAt(hPrinter);
     if (sState.empty())
         return;
-    const std::string sText = "the installation of the printer \"" + TerminalLine(sPrinter) +
-                              "\" is incomplete (it stopped at " + sState +
-                              "); \"qdhost printer add\" of it again completes it";
+    // An installation that another run is making has not stopped: the
+    // command goes on with what it has written so far.
+    const std::string sText =
+        IsInstallationRunning(sPrinter)
+            ? "the printer \"" + TerminalLine(sPrinter) +
+                  "\" is being installed by another run (it is " + InstallationPlace(sState) +
+                  "); the command uses what that run has written so far"
+            : "the installation of the printer \"" + TerminalLine(sPrinter) +
+                  "\" is incomplete (it stopped " + InstallationPlace(sState) +
+                  "); \"qdhost printer add\" of it again completes it";
     // With --json the line becomes one of the command's messages.
     std::fprintf(stderr, "qdhost: %s%s%s\n", sCommand.c_str(), sCommand.empty() ? "" : ": ",
                  sText.c_str());
@@ -135,7 +171,7 @@ int RequirePrinter(const std::string& sCommand, const std::string& sPrinter)
     return kExitDone;
 }
 
-bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)
+bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue, std::string* psProblem)
 {
     std::string s;
     if (sGiven == "@-")
@@ -150,8 +186,18 @@ bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)
             return false;
         const int iFd = static_cast<int>(*oll);
         char ach[512];
-        for (ssize_t n; (n = ::read(iFd, ach, sizeof ach)) > 0;)
+        ssize_t n = 0;
+        while ((n = ::read(iFd, ach, sizeof ach)) > 0)
             s.append(ach, static_cast<std::size_t>(n));
+        // A descriptor that is not open (or not open for reading) gives no
+        // secret: that is said, never taken as an empty one.
+        if (n < 0)
+        {
+            if (psProblem != nullptr)
+                *psProblem = sGiven + ": descriptor " + std::to_string(iFd) + " cannot be read (" +
+                             std::strerror(errno) + ")";
+            return false;
+        }
         if (!s.empty() && s.back() == '\n')
             s.pop_back();
     }

@@ -30,6 +30,7 @@
 // application's, unless --context says otherwise.
 // Exit status: 0, 2 usage, 3 the printer or the store, 5 a failed event.
 #include "driverpackage/qdstep/workflowcontract.h"
+#include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
@@ -42,11 +43,14 @@
 #include "qdhost/terminaltext.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace qdhost
@@ -200,24 +204,68 @@ int ReportInstallation(const Options& oOptions, const std::string& sCommand,
     }
     else
     {
-        std::printf("%s %s: %s %s\n", sCommand.c_str(), sPrinter.c_str(), pszWhat,
+        std::printf("%s %s: %s %s\n", sCommand.c_str(), TerminalLine(sPrinter).c_str(), pszWhat,
                     fEvent ? "succeeded" : "failed");
         std::printf("printer data written:\n");
         for (const auto& o : voWrites)
-            std::printf("  %-20s %-26s %-12s %s\n", platform::Utf16ToUtf8(o.sKey).c_str(),
-                        platform::Utf16ToUtf8(o.sValue).c_str(), TypeName(o.dwType),
-                        ValueText(o).c_str());
-        std::printf("user hive: %s\n", sHive.c_str());
-        std::printf("print processor: %s\n", sPrintProcessor.c_str());
+            std::printf("  %-20s %-26s %-12s %s\n", TerminalText(o.sKey).c_str(),
+                        TerminalText(o.sValue).c_str(), TypeName(o.dwType),
+                        TerminalLine(ValueText(o)).c_str());
+        std::printf("user hive: %s\n", TerminalLine(sHive).c_str());
+        std::printf("print processor: %s\n", TerminalLine(sPrintProcessor).c_str());
         std::printf("installation states:");
         for (int i : viStates)
             std::printf(" %d", i);
         std::printf("\ndefault DEVMODE:\n");
         for (const auto& o : voDevmode)
-            std::printf("  %-46s %s\n", o.first.c_str(), o.second.c_str());
+            std::printf("  %-46s %s\n", o.first.c_str(), TerminalLine(o.second).c_str());
     }
     std::fflush(stdout);
     return iExit;
+}
+
+/// The host's hook for the tests of an installation that ends part way:
+/// with QDHOST_STOP_INSTALLATION set to "end:STATE" the run ends (SIGKILL,
+/// as a user's kill would) just before the installation state after STATE
+/// is written, so that the printer is left at STATE; "end:none" leaves it
+/// added with no state at all. "pause:STATE" stops there instead, holding
+/// the printer's installation lock, says "qdhost: printer: paused at STATE"
+/// on standard error and goes on when standard input ends.
+void StopInstallationWhereAsked()
+{
+    const char* psz = std::getenv("QDHOST_STOP_INSTALLATION");
+    if (psz == nullptr || *psz == 0)
+        return;
+    const std::string sGiven(psz);
+    const std::size_t iColon = sGiven.find(':');
+    const std::string sHow = sGiven.substr(0, iColon);
+    const std::string sState = iColon == std::string::npos ? "" : sGiven.substr(iColon + 1);
+    static const char* const s_apszStates[] = {"none", "Phase1Started", "Phase1Done", "Phase2ADone",
+                                               "Phase2BDone"};
+    int iWrites = -1;
+    for (int i = 0; i < static_cast<int>(std::size(s_apszStates)); ++i)
+        if (sState == s_apszStates[i])
+            iWrites = i;
+    if ((sHow != "end" && sHow != "pause") || iWrites < 0)
+        return;
+    const bool fPause = sHow == "pause";
+    // The print system calls a copy of the hook: the count is shared.
+    auto piSeen = std::make_shared<int>(0);
+    platform::SetPrintSystemFaultHookForTesting(
+        [iWrites, fPause, sState, piSeen](const platform::PrintSystemCall& o)
+        {
+            if (o.eCall != platform::PrintSystemCallEnum::SetPrinterDataEx ||
+                o.sName != u"vInstallCompleted" || (*piSeen)++ != iWrites)
+                return DWORD{ERROR_SUCCESS};
+            if (!fPause)
+                ::kill(::getpid(), SIGKILL);
+            std::fprintf(stderr, "qdhost: printer: paused at %s\n", sState.c_str());
+            std::fflush(stderr);
+            while (std::fgetc(stdin) != EOF)
+            {
+            }
+            return DWORD{ERROR_SUCCESS};
+        });
 }
 
 /// The names of the installed printer drivers, in name order.
@@ -238,21 +286,25 @@ std::vector<std::string> InstalledDrivers()
 }
 
 /// Why AddPrinter refused, in words: an uninstalled driver with the drivers
-/// that are installed, an unknown port, a name in use.
+/// that are installed, an unknown port, a name in use (`sInUse` saying by
+/// what, when it is an installation that another run is making).
 int ReportAddFailure(const std::string& sPrinter, const std::string& sDriver,
-                     const std::string& sPort, DWORD dwError)
+                     const std::string& sPort, DWORD dwError,
+                     const std::string& sInUse = std::string())
 {
-    std::string sMessage = "AddPrinter \"" + sPrinter + "\" failed";
+    std::string sMessage = "AddPrinter \"" + TerminalLine(sPrinter) + "\" failed";
     if (dwError == platform::ERROR_UNKNOWN_PRINTER_DRIVER)
     {
         std::string sInstalled;
         for (const std::string& s : InstalledDrivers())
-            sInstalled += (sInstalled.empty() ? "\"" : ", \"") + s + "\"";
-        sMessage += ": the driver \"" + sDriver + "\" is not installed (installed: " +
+            sInstalled += (sInstalled.empty() ? "\"" : ", \"") + TerminalLine(s) + "\"";
+        sMessage += ": the driver \"" + TerminalLine(sDriver) + "\" is not installed (installed: " +
                     (sInstalled.empty() ? std::string("none") : sInstalled) + ")";
     }
     else if (dwError == platform::ERROR_UNKNOWN_PORT)
-        sMessage += ": there is no port \"" + sPort + "\"";
+        sMessage += ": there is no port \"" + TerminalLine(sPort) + "\"";
+    else if (dwError == platform::ERROR_PRINTER_ALREADY_EXISTS && !sInUse.empty())
+        sMessage += ": " + sInUse;
     else if (dwError == platform::ERROR_PRINTER_ALREADY_EXISTS)
         sMessage += ": a printer of that name exists already";
     return ReportWin32Error("printer", sMessage, dwError);
@@ -260,6 +312,8 @@ int ReportAddFailure(const std::string& sPrinter, const std::string& sDriver,
 
 int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
+    if (vsArguments.size() > 6 && vsArguments[2] == "--driver" && vsArguments[4] == "--port")
+        return RefuseOperand(vsArguments[6]);
     if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
         return ReportUsageError("printer", "expected printer add NAME --driver D --port P");
     // The print system's names: 1 to 220 characters, no comma, exclamation
@@ -291,6 +345,26 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     oInfo.pDriverName = sDriver.data();
     oInfo.pPortName = sPort.data();
     HANDLE hPrinter = nullptr;
+    // The printer is added and its installation run under its installation
+    // lock, which the system gives up however this run ends: another run
+    // that finds the lock held knows the installation is being made, not
+    // stopped, and neither calls it stopped nor runs it again beside it.
+    const PrintDriver::InstallationLock oInstalling(sName, 0);
+    if (oInstalling.IsMade() && !oInstalling.IsHeld())
+    {
+        std::string sAt;
+        if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
+        {
+            const std::string sLeftAt = InstallationLeftAt(hPrinter);
+            platform::ClosePrinter(hPrinter);
+            if (!sLeftAt.empty())
+                sAt = " (it is " + InstallationPlace(sLeftAt) + ")";
+        }
+        return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5],
+                                platform::ERROR_PRINTER_ALREADY_EXISTS,
+                                "the printer is being installed by another run" + sAt);
+    }
+    StopInstallationWhereAsked();
     if (DWORD dw =
             platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
     {
@@ -305,8 +379,8 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
         if (sLeftAt.empty())
             return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
         std::fprintf(stderr,
-                     "qdhost: printer: the installation of \"%s\" stopped at %s; it is completed\n",
-                     TerminalLine(vsArguments[1]).c_str(), sLeftAt.c_str());
+                     "qdhost: printer: the installation of \"%s\" stopped %s; it is completed\n",
+                     TerminalLine(vsArguments[1]).c_str(), InstallationPlace(sLeftAt).c_str());
     }
     else
         platform::ClosePrinter(hPrinter);
@@ -321,7 +395,7 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
             ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", true);
             return ReportError(kExitCall, "printer",
                                "the installation of \"" + TerminalLine(vsArguments[1]) +
-                                   "\" stopped at " + sLeftAt);
+                                   "\" stopped " + InstallationPlace(sLeftAt));
         }
     }
     return ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", fEvent);
@@ -344,7 +418,7 @@ int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
         std::printf("{\"command\":\"printer event\",\"printer\":%s,\"code\":%ld,\"result\":%s}\n",
                     JsonString(vsArguments[1]).c_str(), lCode, f ? "true" : "false");
     else
-        std::printf("printer event %s %ld: %s\n", vsArguments[1].c_str(), lCode,
+        std::printf("printer event %s %ld: %s\n", TerminalLine(vsArguments[1]).c_str(), lCode,
                     f ? "succeeded" : "failed");
     return f ? kExitSuccess : kExitCall;
 }
@@ -370,8 +444,8 @@ int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
                     JsonString(vsArguments[1]).c_str(), fEvent ? "true" : "false",
                     dw == ERROR_SUCCESS ? "true" : "false");
     else
-        std::printf("printer delete %s: delete event %s, printer %s\n", vsArguments[1].c_str(),
-                    fEvent ? "succeeded" : "failed",
+        std::printf("printer delete %s: delete event %s, printer %s\n",
+                    TerminalLine(vsArguments[1]).c_str(), fEvent ? "succeeded" : "failed",
                     dw == ERROR_SUCCESS ? "deleted" : "not deleted");
     if (dw != ERROR_SUCCESS)
         return kExitPrintSystem;
@@ -431,7 +505,7 @@ int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& 
         std::printf("{\"command\":\"driver-event\",\"driver\":%s,\"code\":%lu,\"result\":%s}\n",
                     JsonString(vsArguments[0]).c_str(), ulCode, f ? "true" : "false");
     else
-        std::printf("driver-event %s %lu: %s\n", vsArguments[0].c_str(), ulCode,
+        std::printf("driver-event %s %lu: %s\n", TerminalLine(vsArguments[0]).c_str(), ulCode,
                     f ? "succeeded" : "failed");
     return f ? kExitSuccess : kExitCall;
 }
@@ -537,9 +611,10 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     }
     else
     {
-        std::printf("props %s %s: INIT %s, SET_RESULT %s, DESTROY %s\n", vsArguments[0].c_str(),
-                    oRun.fDevice ? "--device" : "--document", HResultText(oRun.hrInit).c_str(),
-                    HResultText(oRun.hrSetResult).c_str(), HResultText(oRun.hrDestroy).c_str());
+        std::printf("props %s %s: INIT %s, SET_RESULT %s, DESTROY %s\n",
+                    TerminalLine(vsArguments[0]).c_str(), oRun.fDevice ? "--device" : "--document",
+                    HResultText(oRun.hrInit).c_str(), HResultText(oRun.hrSetResult).c_str(),
+                    HResultText(oRun.hrDestroy).c_str());
         std::printf("core driver items:\n");
         for (DWORD i = 0; i < oRun.cItems; ++i)
             std::printf("  %-22s DMPubID %-3u flags 0x%08X%s\n", fnName(oRun.aoItems[i]).c_str(),
@@ -556,7 +631,7 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
         std::printf("edits refused: %zu\n", oScript.cRefused);
         std::printf(fWritten ? "DEVMODE written:\n" : "DEVMODE unchanged, nothing written:\n");
         for (const auto& o : voDevmode)
-            std::printf("  %-46s %s\n", o.first.c_str(), o.second.c_str());
+            std::printf("  %-46s %s\n", o.first.c_str(), TerminalLine(o.second).c_str());
     }
     std::fflush(stdout);
     return iExit;

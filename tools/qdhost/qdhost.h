@@ -78,8 +78,10 @@ std::string HResultText(HRESULT hr);
 std::string JsonString(const std::string& s);
 /// A secret given as "@-" (a line of standard input) or "@fd:N" (the contents
 /// of descriptor N, one trailing line end dropped); false for anything else,
-/// so that no secret is ever taken from the command line.
-bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue);
+/// so that no secret is ever taken from the command line. False too for a
+/// descriptor that cannot be read, with the reason in `*psProblem` when given.
+bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue,
+                        std::string* psProblem = nullptr);
 /// The print system's handle of the printer named `sPrinter` (UTF-8); null,
 /// with "no printer" said on standard error under the command's name, when
 /// there is none. A printer whose installation did not complete is opened,
@@ -92,9 +94,18 @@ std::vector<BYTE> PrinterDefaultDevmode(HANDLE hPrinter, const std::u16string& s
 /// an incomplete installation); else kExitNotFound, with "no printer".
 int RequirePrinter(const std::string& sCommand, const std::string& sPrinter);
 /// The installation state a printer's installation stopped at
-/// ("Phase1Started", "Phase1Done", "Phase2ADone", ...); empty for a printer
-/// whose installation completed.
+/// ("Phase1Started", "Phase1Done", "Phase2ADone", ...; "No" for a local
+/// printer that holds no state, whose installation ended before its first
+/// phase); empty for a printer whose installation completed.
 std::string InstallationLeftAt(HANDLE hPrinter);
+/// Where an installation left at `sState` is, in words: "at Phase1Done",
+/// "before its first phase".
+std::string InstallationPlace(const std::string& sState);
+/// Whether another run holds the printer's installation lock (it is adding
+/// the printer or running its driver's installation phases).
+bool IsInstallationRunning(const std::string& sPrinter);
+/// Whether the printer is a connection to a printer of another machine.
+bool IsPrinterConnection(HANDLE hPrinter);
 /// One warning on standard error (a JSON object with --json) when the
 /// printer's installation did not complete.
 void WarnOfIncompleteInstallation(HANDLE hPrinter, const std::string& sPrinter,
@@ -228,6 +239,10 @@ int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& v
 /// root, else that of a copy in the root's temporary folder; empty when
 /// neither can be had. The copies that ended runs left are removed first.
 std::u16string WindowsPathForConstraintFile(const std::string& sFile);
+/// Why a constraint file's text can be no constraint file before any reader
+/// takes it ("the file is empty", "it is no XML document ..."); empty when
+/// the readers are to say.
+std::string ConstraintFileProblem(const std::string& sText);
 
 /// Removes the copy that `WindowsPathForConstraintFile` made, when it made
 /// one, as its scope ends; a file of the machine root given by its own path

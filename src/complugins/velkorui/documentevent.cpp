@@ -19,13 +19,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <iterator>
 #include <new>
 #include <span>
-#include <thread>
 
 namespace
 {
@@ -163,16 +161,15 @@ HRESULT VelkorUI::DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG 
 
 bool VelkorUI::WaitForInstallation(HANDLE hPrinter)
 {
-    WORD wState = PrintDriver::GetInstallationStateFromHandle(hPrinter);
-    if ((wState & 1) != 0)
+    if ((PrintDriver::GetInstallationStateFromHandle(hPrinter) & 1) != 0)
         return false;
     // An installation in its first phase gets some time to finish; the event
-    // then runs whatever state it reached.
-    for (int i = 0; i < kInstallationWaits && wState == 2; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(InstallationWaitMilliseconds()));
-        wState = PrintDriver::GetInstallationStateFromHandle(hPrinter);
-    }
+    // then runs whatever state it reached. The wait is only for an
+    // installation that runs: one that ended part way (its process killed)
+    // moves no further, and the event goes on at once rather than sleeping
+    // out every wait of every event of the job.
+    PrintDriver::WaitWhileFirstPhaseRuns(hPrinter, kInstallationWaits,
+                                         InstallationWaitMilliseconds());
     return true;
 }
 

@@ -18,10 +18,8 @@
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
-#include <chrono>
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -194,10 +192,7 @@ HRESULT VelkorUI::SetupForDeviceCapabilitiesCollection(HANDLE hPrinter, const WC
     // installation is waited out, a bounded time.
     const ExecutionContextLifetime oInner =
         Context(31598, u"VelkorUI::SetupForDeviceCapabilitiesCollection");
-    for (int i = 0; i < 31 && PrintDriver::GetInstallationStateFromHandle(hPrinter) ==
-                                  PrintDriver::INSTALLATION_PHASE1_STARTED;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    PrintDriver::WaitWhileFirstPhaseRuns(hPrinter, 31, 1000);
     if (!rWorkflow.BindToPrinter(hPrinter))
         return E_FAIL;
     const DWORD cbDevmode = DevmodeBytes(poDevmode);

@@ -26,11 +26,9 @@
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -170,20 +168,21 @@ HRESULT VelkorUI::CommonUIProp(DWORD dwMode, OEMCUIPPARAM* poParam) noexcept
 
 void VelkorUI::WaitForInstallationOrInstall(HANDLE hPrinter)
 {
-    WORD wState = PrintDriver::GetInstallationStateFromHandle(hPrinter);
+    const WORD wState = PrintDriver::GetInstallationStateFromHandle(hPrinter);
     if (wState == PrintDriver::INSTALLATION_NOT_DONE && User::IsThreadRunningAsAdmin())
     {
         CVString sName;
         Printer().GetPrinterName(hPrinter, sName);
-        PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(sName.GetString(), kForceInstallEvent);
+        // An installation that another process runs is not run again beside
+        // it: the sheet goes on with what that one has written.
+        const PrintDriver::InstallationLock oInstalling(sName.GetView(), 0);
+        if (oInstalling.IsHeld())
+            PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(sName.GetString(),
+                                                                kForceInstallEvent);
         return;
     }
-    for (int i = 0; i < kInstallationWaits && wState == PrintDriver::INSTALLATION_PHASE1_STARTED;
-         ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(GetInstallationWaitMilliseconds()));
-        wState = PrintDriver::GetInstallationStateFromHandle(hPrinter);
-    }
+    PrintDriver::WaitWhileFirstPhaseRuns(hPrinter, kInstallationWaits,
+                                         GetInstallationWaitMilliseconds());
 }
 
 void VelkorUI::StoreClosedSheetInLevel2(HANDLE hPrinter)

@@ -31,7 +31,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -445,12 +447,39 @@ TEST_F(PropertySheetTest, InitWaitsForARunningFirstPhaseThirtyOneTimesThenGoesOn
 {
     Seed("Phase1Started");
     VelkorUI::SetInstallationWaitForTesting(1);
+    // The installation runs on another thread, which holds its lock
+    // throughout.
+    std::promise<void> oTaken;
+    std::promise<void> oDone;
+    std::thread oInstaller(
+        [&]
+        {
+            const PrintDriver::InstallationLock oLock(m_sName);
+            oTaken.set_value();
+            oDone.get_future().wait();
+        });
+    oTaken.get_future().wait();
     PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
     const auto tStart = std::chrono::steady_clock::now();
     m_poPlugin->DocumentPropertySheets(&oInfo, 0);
     EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(31));
+    oDone.set_value();
+    oInstaller.join();
     EXPECT_EQ(oInfo.Result, 0u);
     EXPECT_EQ(SheetCalls().size(), 1u) << "the sheet went on after the waits";
+}
+
+TEST_F(PropertySheetTest, InitWaitsForNoFirstPhaseThatNoInstallationRuns)
+{
+    // A first phase whose installation ended part way moves no further: an
+    // hour's waits would end the test by its time limit.
+    Seed("Phase1Started");
+    VelkorUI::SetInstallationWaitForTesting(3600 * 1000 / 31);
+    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+    VelkorUI::SetInstallationWaitForTesting(1);
+    EXPECT_EQ(oInfo.Result, 0u);
+    EXPECT_EQ(SheetCalls().size(), 1u) << "the sheet went on at once";
 }
 
 TEST_F(PropertySheetTest, DeviceInitOfADriverWithoutPdlShowsNoPages)
