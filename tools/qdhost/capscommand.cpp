@@ -17,6 +17,7 @@
 #include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -160,9 +161,10 @@ int Print(const Options& oOptions, const std::string& sCommand, const std::strin
     }
     else
     {
-        std::printf("%s\n  %-46s %s\n", sCommand.c_str(), sCall.c_str(), sResult.c_str());
+        std::printf("%s\n  %-46s %s\n", TerminalLine(sCommand).c_str(), sCall.c_str(),
+                    TerminalLine(sResult).c_str());
         for (const auto& [sName, sValue] : vo)
-            std::printf("  %-46s %s\n", sName.c_str(), sValue.c_str());
+            std::printf("  %-46s %s\n", sName.c_str(), TerminalLine(sValue).c_str());
     }
     std::fflush(stdout);
     return iExit;
@@ -247,7 +249,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
 
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
-    if (vsArguments.size() < 3)
+    if (vsArguments.empty())
         return kExitUsage;
     DWORD dwLevel = 0;
     std::string sDevmodeFile;
@@ -263,8 +265,10 @@ int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>
         else
             return RefuseOperand(vsArguments[i]);
     }
+    // The level is the one operand the command cannot do without: its
+    // absence is said as such, not blamed on the printer's name.
     if (dwLevel == 0)
-        return kExitUsage;
+        return ReportUsageError("job-attributes", "--level N is missing (N is 1, 2, 3 or 4)");
     const std::string sCommand =
         "job-attributes " + vsArguments[0] + " --level " + std::to_string(dwLevel);
     std::vector<BYTE> vbDevmode;

@@ -191,6 +191,23 @@ std::u16string WindowsPathForConstraintFile(const std::string& sFile)
 }
 
 /// "qdhost constraints check FILE".
+std::string ConstraintFileProblem(const std::string& sText)
+{
+    // An empty file and one that does not begin as XML are said as such,
+    // not as what a reader makes of them.
+    const std::size_t uFirst = sText.find_first_not_of(" \t\r\n");
+    if (uFirst == std::string::npos)
+        return "the file is empty";
+    // A byte-order mark, or a NUL among the first bytes (UTF-16 or UTF-32
+    // without a mark), is text the readers decode themselves.
+    const bool fMarkOrWide = sText.rfind("\xEF\xBB\xBF", 0) == 0 ||
+                             sText.rfind("\xFF\xFE", 0) == 0 || sText.rfind("\xFE\xFF", 0) == 0 ||
+                             sText.substr(0, 4).find('\0') != std::string::npos;
+    if (sText[uFirst] != '<' && !fMarkOrWide)
+        return "it is no XML document (it does not begin with '<')";
+    return std::string();
+}
+
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() > 2 && vsArguments[0] == "check")
@@ -202,21 +219,9 @@ int CommandConstraints(const Options& oOptions, const std::vector<std::string>& 
     if (const int iExit = ReadInputFile("constraints", "check", sFile, sText); iExit != kExitDone)
         return iExit;
     const ByteBuffer oBytes(sText.begin(), sText.end());
-    // An empty file and one that does not begin as XML are said as such,
-    // not as what a reader makes of them.
-    const std::size_t uFirst = sText.find_first_not_of(" \t\r\n");
-    if (uFirst == std::string::npos)
+    if (const std::string sProblem = ConstraintFileProblem(sText); !sProblem.empty())
         return ReportError(kExitBadInput, "constraints",
-                           "check " + PrintableName(sFile) + ": the file is empty");
-    // A byte-order mark, or a NUL among the first bytes (UTF-16 or UTF-32
-    // without a mark), is text the readers decode themselves.
-    const bool fMarkOrWide = sText.rfind("\xEF\xBB\xBF", 0) == 0 ||
-                             sText.rfind("\xFF\xFE", 0) == 0 || sText.rfind("\xFE\xFF", 0) == 0 ||
-                             sText.substr(0, 4).find('\0') != std::string::npos;
-    if (sText[uFirst] != '<' && !fMarkOrWide)
-        return ReportError(kExitBadInput, "constraints",
-                           "check " + PrintableName(sFile) +
-                               ": it is no XML document (it does not begin with '<')");
+                           "check " + PrintableName(sFile) + ": " + sProblem);
     const std::u16string sWindowsPath = WindowsPathForConstraintFile(sFile);
     const ConstraintFileCopy oCopy(sWindowsPath);
 

@@ -230,8 +230,8 @@ int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArg
         }
         else
         {
-            std::printf("printer: %s, port %s, bidi %d\n", sPrinter.c_str(), Text(sPort).c_str(),
-                        iBidi);
+            std::printf("printer: %s, port %s, bidi %d\n", TerminalLine(sPrinter).c_str(),
+                        TerminalText(sPort.GetView()).c_str(), iBidi);
             std::printf("identification: %s\n", r.sDetection.c_str());
             if (!oDevice.GetModelName().IsEmpty() || !oDevice.GetSysObjectID().IsEmpty())
                 std::printf("  model %s, system object %s\n",

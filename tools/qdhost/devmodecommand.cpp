@@ -278,7 +278,7 @@ public:
         : m_fJson(oOptions.fJson), m_sCommand(std::move(sCommand))
     {
         if (!m_fJson)
-            std::printf("%s\n", m_sCommand.c_str());
+            std::printf("%s\n", TerminalLine(m_sCommand).c_str());
     }
     void Call(const std::string& sCall, LONG lAnswer, const std::string& sAnsweredBy,
               std::uint64_t uLoads, const std::vector<std::string>& vsRefused = {})

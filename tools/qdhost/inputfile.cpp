@@ -67,7 +67,9 @@ InputRead LoadInputFile(const std::string& sFile, std::string& rsBytes)
     rsBytes.clear();
     if (sFile.empty())
         return {kExitNotFound, "no file named (the name is empty)"};
-    const Descriptor oFd(::open(sFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Opened without waiting: a FIFO without a writer would otherwise block
+    // the open for ever. Only a regular file is read (as the answers file).
+    const Descriptor oFd(::open(sFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (oFd.Get() < 0)
     {
         const int iError = errno;
@@ -82,6 +84,18 @@ InputRead LoadInputFile(const std::string& sFile, std::string& rsBytes)
         return {kExitBadInput, "it cannot be read: " + ErrorText(errno)};
     if (S_ISDIR(oStat.st_mode))
         return {kExitBadInput, "it is a directory, not a file"};
+    if (!S_ISREG(oStat.st_mode))
+        return {kExitBadInput, std::string("it is not a regular file (") +
+                                   (S_ISFIFO(oStat.st_mode)   ? "a FIFO"
+                                    : S_ISSOCK(oStat.st_mode) ? "a socket"
+                                    : S_ISCHR(oStat.st_mode)  ? "a character device"
+                                    : S_ISBLK(oStat.st_mode)  ? "a block device"
+                                                              : "of another kind") +
+                                   ")"};
+    // The descriptor reads as any other from here on.
+    const int iFlags = ::fcntl(oFd.Get(), F_GETFL);
+    if (iFlags >= 0)
+        ::fcntl(oFd.Get(), F_SETFL, iFlags & ~O_NONBLOCK);
     if (S_ISREG(oStat.st_mode) && static_cast<std::uintmax_t>(oStat.st_size) > kcbMaximum)
         return {kExitBadInput, "it holds more than the " + std::to_string(kcbMaximum >> 20) +
                                    " MiB the host reads"};

@@ -144,10 +144,13 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
         }
         else if (s == "--write-community" && u + 1 < vsArguments.size())
         {
-            if (!ReadSecretArgument(vsArguments[++u], sWriteCommunity))
+            std::string sProblem;
+            if (!ReadSecretArgument(vsArguments[++u], sWriteCommunity, &sProblem))
             {
-                return ReportUsageError("jobs",
-                                        "the write community is a secret: give it as @- or @fd:N");
+                return ReportUsageError(
+                    "jobs", sProblem.empty()
+                                ? "the write community is a secret: give it as @- or @fd:N"
+                                : "--write-community " + TerminalLine(sProblem));
             }
             fCommunity = true;
         }
@@ -192,7 +195,8 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
                 std::printf("%s\n", oJson.Member("tracksJobs", false).EndObject().Text().c_str());
             else
             {
-                std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
+                std::printf("printer: %s, port %s\n", TerminalLine(sPrinter).c_str(),
+                            TerminalText(sPort.GetView()).c_str());
                 std::printf("the printer's product does not report its jobs\n");
             }
             platform::ClosePrinter(hPrinter);
@@ -234,7 +238,8 @@ int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArgum
         }
         else
         {
-            std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
+            std::printf("printer: %s, port %s\n", TerminalLine(sPrinter).c_str(),
+                        TerminalText(sPort.GetView()).c_str());
             PrintJobs(voActive, voCompleted);
             if (fCancel)
                 std::printf("cancel %ld: %s\n", static_cast<long>(lIndex),

@@ -12,7 +12,11 @@
 #include "qdhost/terminaltext.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
+#include <iterator>
+#include <netinet/in.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +55,23 @@ bool IsListed(const std::vector<std::string>& vs, const std::string& sName)
     return false;
 }
 
+/// The values a port of the standard TCP/IP monitor has, as the device
+/// readers and the port's configuration read them: its address (a
+/// numeric one or a host name) and the SNMP and HTTP port numbers.
+constexpr const char* kTcpIpPortValues[] = {"IPAddress", "HostName", "SNMPPortNumber",
+                                            "HTTPPortNumber"};
+
+/// Whether `s` is an IPv4 address in dotted decimal or an IPv6 address.
+bool IsNumericAddress(const std::string& s)
+{
+    unsigned char ab[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, s.c_str(), ab) == 1 || ::inet_pton(AF_INET6, s.c_str(), ab) == 1;
+}
+
 int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
+    const bool fTcpIp =
+        CVString(platform::Utf8ToUtf16(vsArguments[0])).CompareNoCase(u"Standard TCP/IP Port") == 0;
     std::vector<std::pair<std::u16string, std::u16string>> voValues;
     for (std::size_t u = 2; u < vsArguments.size(); ++u)
     {
@@ -67,6 +86,18 @@ int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments
         if ((sName == "SNMPPortNumber" || sName == "HTTPPortNumber") &&
             !ReadNumberOperand("port", sName, sValue, 1, 65535))
             return kExitUsage;
+        // A value the monitor's ports do not have would be stored and never
+        // read; an address that is none would be tried at every status.
+        if (fTcpIp && std::find(std::begin(kTcpIpPortValues), std::end(kTcpIpPortValues), sName) ==
+                          std::end(kTcpIpPortValues))
+            return ReportUsageError("port", "\"" + TerminalLine(sName) +
+                                                "\": not a value of a port of \"" +
+                                                TerminalLine(vsArguments[0]) +
+                                                "\" (its values: IPAddress, HostName, "
+                                                "SNMPPortNumber, HTTPPortNumber)");
+        if (sName == "IPAddress" && !IsNumericAddress(sValue))
+            return ReportUsageError(
+                "port", "IPAddress \"" + TerminalLine(sValue) + "\": not an IPv4 or IPv6 address");
         voValues.emplace_back(platform::Utf8ToUtf16(sName), platform::Utf8ToUtf16(sValue));
     }
     const std::vector<std::string> vsMonitors = ListedNames(true);
@@ -84,9 +115,10 @@ int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments
     const DWORD dw = platform::AddPortWithValues(sMonitor.c_str(), sPort.c_str(), voValues);
     if (dw != ERROR_SUCCESS)
     {
-        ReportWin32Error(
-            "port",
-            "port \"" + vsArguments[1] + "\" of \"" + vsArguments[0] + "\" could not be set", dw);
+        ReportWin32Error("port",
+                         "port \"" + TerminalLine(vsArguments[1]) + "\" of \"" +
+                             TerminalLine(vsArguments[0]) + "\" could not be set",
+                         dw);
         return kExitPrintSystem;
     }
     if (oOptions.fJson)
@@ -106,7 +138,7 @@ int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments
         std::printf("%s\n", oJson.EndArray().EndObject().Text().c_str());
     }
     else
-        std::printf("port %s: %zu value%s\n", vsArguments[1].c_str(), voValues.size(),
+        std::printf("port %s: %zu value%s\n", TerminalLine(vsArguments[1]).c_str(), voValues.size(),
                     voValues.size() == 1 ? "" : "s");
     return kExitSuccess;
 }
@@ -134,8 +166,8 @@ int ShowPort(const Options& oOptions, const std::string& sPort)
                         .c_str());
         return kExitSuccess;
     }
-    std::printf("port %s: host %s, SNMP port %lu, HTTP port %lu\n", sPort.c_str(),
-                Text(oEndpoints.GetHost()).c_str(),
+    std::printf("port %s: host %s, SNMP port %lu, HTTP port %lu\n", TerminalLine(sPort).c_str(),
+                TerminalText(oEndpoints.GetHost().GetView()).c_str(),
                 static_cast<unsigned long>(oEndpoints.GetSnmpPort()),
                 static_cast<unsigned long>(oEndpoints.GetHttpPort()));
     return kExitSuccess;

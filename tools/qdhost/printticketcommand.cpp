@@ -26,6 +26,7 @@
 #include "platform/printsystem/printticketservices.h"
 #include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <cstdint>
@@ -225,7 +226,7 @@ int PrintTicket(const PrintTicketArguments& oArguments)
     if (vbDevmode.empty())
     {
         std::fprintf(stderr, "qdhost: printticket: %s has no default DEVMODE\n",
-                     oArguments.sPrinter.c_str());
+                     TerminalLine(oArguments.sPrinter).c_str());
         iExit = kExitNoDevmode;
     }
     else

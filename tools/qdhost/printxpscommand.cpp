@@ -28,6 +28,7 @@
 #include "qdhost/inputfile.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -462,14 +463,15 @@ int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
             std::fprintf(stderr,
                          "qdhost: the driver of \"%s\" does not print through the XPS "
                          "pipeline\n",
-                         o.sPrinter.c_str());
+                         TerminalLine(o.sPrinter).c_str());
             platform::ClosePrinter(hPrinter);
             return kExitCall;
         }
     }
     catch (const std::exception&)
     {
-        std::fprintf(stderr, "qdhost: the driver of \"%s\" cannot be read\n", o.sPrinter.c_str());
+        std::fprintf(stderr, "qdhost: the driver of \"%s\" cannot be read\n",
+                     TerminalLine(o.sPrinter).c_str());
         platform::ClosePrinter(hPrinter);
         return kExitPrintSystem;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/com/unknown.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,7 @@ public:
         : m_oOptions(oOptions), m_sCommand(std::move(sCommand))
     {
         if (!m_oOptions.fJson)
-            std::printf("%s\n", m_sCommand.c_str());
+            std::printf("%s\n", TerminalLine(m_sCommand).c_str());
     }
 
     void Step(const char* pszCall, HRESULT hr, const std::string& sAnswer)
@@ -37,7 +38,8 @@ public:
                                     ",\"name\":" + JsonString(DescribeHResult(hr).sName) +
                                     ",\"answer\":" + JsonString(sAnswer) + "}");
         else
-            std::printf("  %-46s %-30s %s\n", pszCall, HResultText(hr).c_str(), sAnswer.c_str());
+            std::printf("  %-46s %-30s %s\n", pszCall, HResultText(hr).c_str(),
+                        TerminalLine(sAnswer).c_str());
         Trace(pszCall, hr, sAnswer);
     }
 

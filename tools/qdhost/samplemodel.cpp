@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -277,6 +278,9 @@ std::string SetByKind(DataModelManager& oModel, const SettingRow& oRow, const st
             if (!oll)
                 return WholeNumberProblem(sValue, std::numeric_limits<std::int32_t>::min(),
                                           std::numeric_limits<std::int32_t>::max());
+            // The range the listing gives is the one a change is held to.
+            if (oRow.oRange && (*oll < oRow.oRange->first || *oll > oRow.oRange->second))
+                return "out of range: the supported values are " + oRow.sSupported;
             oModel.GetIntegerFeature(oRow.oPath)->SetValue(static_cast<std::int32_t>(*oll));
             return std::string();
         }
@@ -336,6 +340,9 @@ struct ChangeReport
     std::string sPath;
     std::string sValue;
     std::optional<std::string> osRefused;
+    /// The exit class of a refusal: a setting the model does not have is
+    /// not found; a value it does not take is refused.
+    int iRefusedExit = kExitRefused;
     std::vector<Moved> voMoved;
     std::vector<Held> voHeld;
     std::optional<HeldAt> oHeldAt;
@@ -379,6 +386,7 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
     if (poRow == nullptr)
     {
         rReport.osRefused = "not a setting of the model (name=value)";
+        rReport.iRefusedExit = kExitNotFound;
         return false;
     }
     try
@@ -397,6 +405,24 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
     }
 
     const std::vector<SettingRow> voAfter = CollectSettings(oModel);
+    // A length is held to its range as the model leaves it: the handlers may
+    // turn a size whose width is its height's (a width beyond the widths
+    // that is a height within the heights), and a length they leave out of
+    // range is put back and refused.
+    for (const SettingRow& oAfter : voAfter)
+        if (oAfter.sPath == poRow->sPath && oAfter.eKind == AVTE_DIMENSION &&
+            oAfter.oMillimetreRange && oAfter.fSpecified)
+        {
+            const double d = std::strtod(oAfter.sValue.c_str(), nullptr);
+            if (d < std::strtod(oAfter.oMillimetreRange->first.c_str(), nullptr) ||
+                d > std::strtod(oAfter.oMillimetreRange->second.c_str(), nullptr))
+            {
+                if (poRow->fSpecified)
+                    SetByKind(oModel, *poRow, poRow->sValue.substr(0, poRow->sValue.find(' ')));
+                rReport.osRefused = "out of range: the supported lengths are " + oAfter.sSupported;
+                return false;
+            }
+        }
     for (const SettingRow& oAfter : voAfter)
     {
         std::string sWas = "(none)";
@@ -744,12 +770,16 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
     // A constraint or restrictions file that cannot be read is said once,
     // and no model is shown. One that is no document of its kind is left
     // out: the model is shown without it, and the exit status says so.
+    // A constraint file that is empty or no XML at all is said so, and not
+    // handed to the readers, whose words would be of their parse.
+    std::string sConstraintsProblem;
     if (!sConstraints.empty())
     {
         std::string sText;
         if (const int iExit = ReadInputFile("model", "--constraints", sConstraints, sText);
             iExit != kExitDone)
             return iExit;
+        sConstraintsProblem = ConstraintFileProblem(sText);
     }
     std::string sCbrProblem;
     if (!sCbr.empty())
@@ -767,7 +797,8 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
     // Changes run through the model's handlers as in a printer's model: a
     // size change shows the sizes and dimensions that follow it. Without
     // changes the listing is the sample's own, as a ticket reads it back.
-    SampleModel oSample(sConstraints, sCbrRead, !vsChanges.empty());
+    SampleModel oSample(sConstraintsProblem.empty() ? sConstraints : std::string(), sCbrRead,
+                        !vsChanges.empty());
     DataModelManager& oModel = oSample.Get();
     JsonWriter oJson;
     if (oOptions.fJson)
@@ -811,6 +842,7 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
         {
             oReport.sPath = sChange;
             oReport.osRefused = "not a change (name=value or set name value)";
+            oReport.iRefusedExit = kExitUsage;
             fNotAChange = true;
         }
         if (oOptions.fJson)
@@ -821,17 +853,20 @@ int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArgu
             PrintChange(oReport);
         if (!fApplied)
         {
-            iResult = kExitRefused;
+            // The first refusal's class is the command's.
+            if (sFirstRefusal.empty())
+                iResult = oReport.iRefusedExit;
             if (sFirstRefusal.empty())
                 sFirstRefusal =
                     "set " + oReport.sPath + ": refused: " + oReport.osRefused.value_or("");
         }
     }
-    if (!oSample.ConstraintsRead())
+    if (!oSample.ConstraintsRead() || !sConstraintsProblem.empty())
     {
         // The model was shown without the file's constraints.
         iResult = kExitBadInput;
-        sFirstRefusal = "the constraint file \"" + sConstraints + "\" was not read";
+        sFirstRefusal = "the constraint file \"" + PrintableName(sConstraints) + "\" was not read" +
+                        (sConstraintsProblem.empty() ? std::string() : ": " + sConstraintsProblem);
         if (!oOptions.fJson)
             ReportError(iResult, "model", sFirstRefusal + "; the model is shown without it");
     }

@@ -257,8 +257,14 @@ bool IsProtectedKeyword(const std::string& sKeyword)
 bool ResolveValue(const std::string& sKeyword, const std::string& sGiven, std::string& rsValue)
 {
     std::string s;
-    if (!ReadSecretArgument(sGiven, s))
+    std::string sProblem;
+    if (!ReadSecretArgument(sGiven, s, &sProblem))
     {
+        if (!sProblem.empty())
+        {
+            Answer(sKeyword + "=" + TerminalLine(sProblem));
+            return false;
+        }
         if (IsProtectedKeyword(sKeyword))
         {
             // Refused as the operation's own answer: the value is never
@@ -357,9 +363,13 @@ void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword,
     {
         std::int32_t iMinimum = 0;
         std::int32_t iMaximum = 0;
+        // A text's range is its number of characters.
+        const WCHAR* pszCharacters = nullptr;
+        const bool fText = SUCCEEDED(ro.GetSupportedCharacters(sKey.c_str(), &pszCharacters));
         if (SUCCEEDED(ro.GetSupportedIntValues(sKey.c_str(), &iMinimum, &iMaximum)))
-            Answer(Format("%s: out of range: the range is %d to %d", sKeyword.c_str(), iMinimum,
-                          iMaximum));
+            Answer(Format(fText ? "%s: out of range: a text of %d to %d characters"
+                                : "%s: out of range: the range is %d to %d",
+                          sKeyword.c_str(), iMinimum, iMaximum));
         return;
     }
     if (hr == R::kValueNotSupported || hr == R::kUnknownValue)
@@ -445,7 +455,25 @@ std::optional<HRESULT> RunQuery(IVelkorDriverSettingsHelper& ro,
         return hr;
     }
     if (sName == "chars")
-        return fnText(&I::GetSupportedCharacters, sArgument + " characters");
+    {
+        // The characters a text takes ("any" when the feature names none)
+        // and how many of them.
+        const WCHAR* psz = nullptr;
+        const HRESULT hr = ro.GetSupportedCharacters(sKey.c_str(), &psz);
+        if (FAILED(hr))
+            return hr;
+        const std::string sCharacters = psz != nullptr && *psz != 0
+                                            ? TerminalText(std::u16string_view(psz))
+                                            : std::string("any");
+        std::int32_t iMinimum = 0;
+        std::int32_t iMaximum = 0;
+        if (SUCCEEDED(ro.GetSupportedIntValues(sKey.c_str(), &iMinimum, &iMaximum)))
+            Answer(Format("%s characters: %s, %d to %d of them\n", sArgument.c_str(),
+                          sCharacters.c_str(), iMinimum, iMaximum));
+        else
+            Answer(Format("%s characters: %s\n", sArgument.c_str(), sCharacters.c_str()));
+        return hr;
+    }
     if (sName == "features")
         return fnList(&I::GetSupportedFeatures, u"qdhost", "features");
     if (sName == "finishers")
@@ -673,8 +701,8 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
             .BeginArray();
     else
         std::printf("session %s on %s%s: %s\n", oArguments.sSession.c_str(),
-                    oArguments.sPrinter.c_str(), oArguments.fReadOnly ? " (read-only)" : "",
-                    HResultText(hr).c_str());
+                    TerminalLine(oArguments.sPrinter).c_str(),
+                    oArguments.fReadOnly ? " (read-only)" : "", HResultText(hr).c_str());
     HRESULT hrFirstFailure = hr;
     std::string sFirstFailure = "session " + oArguments.sSession;
     if (FAILED(hr))

@@ -163,11 +163,16 @@ int ImportTicket(const std::string& sPath)
     }
     catch (const VpifParseException& o)
     {
+        // The translator's code says only that the parse failed: the XML
+        // parser's line and reason say where and why, as for the other XML
+        // files the host is given.
+        const std::string sWhere = XmlDocumentProblem(sText, nullptr);
         return ReportError(kExitTicket, "ticket",
                            "--import " + PrintableName(sPath) +
                                ": the job-ticket translator refused the file: code " +
                                std::to_string(static_cast<int>(o.GetCode())) + " " +
-                               Text(o.GetCodeString()));
+                               Text(o.GetCodeString()) +
+                               (sWhere.empty() ? std::string() : " (" + sWhere + ")"));
     }
     try
     {

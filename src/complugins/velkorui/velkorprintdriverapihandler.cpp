@@ -20,6 +20,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/optionwithstate.h"
 #include "datamodel/featureref/rangecapability.h"
+#include "datamodel/featureref/stringcapability.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -751,8 +752,22 @@ HRESULT VelkorPrintDriverApiHandler::DoSetString(const WCHAR* pszKeyword, const 
             return S_OK;
         }
         case AVTE_STRING:
-            poServices->GetStringFeature(oPath)->SetValue(sValue);
+        {
+            // A text is held to its capability's numbers of characters when
+            // it is set: one too long for the session's DEVMODE would
+            // otherwise be taken here and fail only at Apply.
+            std::unique_ptr<StringFeatureRef> poFeature = poServices->GetStringFeature(oPath);
+            if (std::unique_ptr<const StringCapability> poCapability =
+                    poFeature->GetStringCapabilities())
+            {
+                const auto cch = static_cast<std::int64_t>(sValue.GetView().size());
+                if (cch < poCapability->GetMinCharacters() ||
+                    cch > poCapability->GetMaxCharacters())
+                    return SettingsApiResult::kOutOfRange;
+            }
+            poFeature->SetValue(sValue);
             return S_OK;
+        }
         default:
             return SettingsApiResult::kTypeMismatch;
     }

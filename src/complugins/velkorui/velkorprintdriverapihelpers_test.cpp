@@ -761,12 +761,33 @@ TEST_F(SettingsApiHelperTest, SupportedIntegersAreTheBoundsOfTheRangeCheck)
     EXPECT_EQ(m_poApi->GetSupportedCharacters(u"vdrv-user-name-override", &psz), S_OK);
     EXPECT_EQ(Narrow(psz), "abc");
     EXPECT_EQ(m_poApi->GetSupportedCharacters(u"vdrv-ms-copies", &psz), R::kTypeMismatch);
-    EXPECT_EQ(m_poApi->GetSupportedIntValues(u"vdrv-user-name-override", &iMinimum, &iMaximum),
-              R::kTypeMismatch);
     EXPECT_EQ(m_poApi->GetSupportedIntValues(u"n-up.helper", &iMinimum, &iMaximum),
               R::kTypeMismatch);
     EXPECT_EQ(m_poApi->GetSupportedIntValues(u"vdrv-ms-copies", nullptr, &iMaximum), E_FAIL);
     EXPECT_EQ(m_poApi->GetSupportedCharacters(u"job-password", nullptr), E_FAIL);
+}
+
+TEST_F(SettingsApiHelperTest, ATextIsHeldToItsNumberOfCharactersWhenItIsSet)
+{
+    Open({{}, {u"vdrv-user-name-override"}, {}, {{u"vdrv-user-name-override", u""}}});
+    // The numbers of characters are the text's range, 0 to 1024 unless the
+    // feature has a range of its own.
+    std::int32_t iMinimum = -1;
+    std::int32_t iMaximum = -1;
+    ASSERT_EQ(m_poApi->GetSupportedIntValues(u"vdrv-user-name-override", &iMinimum, &iMaximum),
+              S_OK);
+    EXPECT_EQ(iMinimum, 0);
+    EXPECT_EQ(iMaximum, 1024);
+    const std::u16string sLongest(static_cast<std::size_t>(iMaximum), u'a');
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"vdrv-user-name-override", sLongest.c_str()), S_OK);
+    const std::u16string sTooLong = sLongest + u"a";
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"vdrv-user-name-override", sTooLong.c_str()),
+              R::kOutOfRange);
+    const WCHAR* psz = nullptr;
+    BYTE bSpecified = 0;
+    ASSERT_EQ(m_poApi->GetStringOrKeywordValue(u"vdrv-user-name-override", &psz, &bSpecified),
+              S_OK);
+    EXPECT_EQ(std::u16string(psz), sLongest) << "the refused text changed nothing";
 }
 
 TEST_F(SettingsApiHelperTest, StaplingFinishersAreTheUnitsThatStaple)

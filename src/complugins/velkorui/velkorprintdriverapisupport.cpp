@@ -398,9 +398,14 @@ HRESULT VelkorPrintDriverApiHandler::DoGetSupportedIntValues(const WCHAR* pszKey
                     poServices->GetIntegerFeature(oPath)->GetRangeCapabilities())
                 po->GetRangeValues(iMinimum, iMaximum);
             break;
+        // A string feature answers its numbers of characters as a bytes
+        // feature does: they are the limits its set is held to.
         case AVTE_BYTES:
+        case AVTE_STRING:
             if (std::unique_ptr<const StringCapability> po =
-                    poServices->GetBytesFeature(oPath)->GetStringCapabilities())
+                    SyntaxOf(oPath) == AVTE_BYTES
+                        ? poServices->GetBytesFeature(oPath)->GetStringCapabilities()
+                        : poServices->GetStringFeature(oPath)->GetStringCapabilities())
             {
                 iMinimum = po->GetMinCharacters();
                 iMaximum = po->GetMaxCharacters();
