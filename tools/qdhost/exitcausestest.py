@@ -1,6 +1,7 @@
 """More causes of README.md's exit table, each answered with its class and
 its reason: values refused where they are set (a number or a length out of
 its range in "model", a text beyond its number of characters in "settings",
+an edit of "props" the sheet refuses, named with its reason,
 a port value the monitor does not have or an address that is none), names
 and texts with control characters, which reach the terminal only escaped,
 and operands and files said for what they are (a missing --level, an extra
@@ -75,6 +76,8 @@ if b"apply" in last().stdout:
                     + last().stdout.decode(errors="replace")[-500:])
 run(["settings", P, "set", "job-name=" + "a" * 1024, "apply"], 0, out_names="apply: ok")
 run(["settings", P, "chars", "job-name"], 0, out_names="job-name characters: any, 0 to 1024 of them")
+run(["props", P, "--document", "--set", "copies=5000", "--ok"], 4,
+    out_names="edits refused: 1 (the first: copies=5000: out of range: the range is 1 to 999)")
 run(["port", "add", TCPIP, "IP_10.0.0.9", "IPAddress=not..an.address"], 2,
     names='IPAddress "not..an.address": not an IPv4 or IPv6 address')
 run(["port", "add", TCPIP, "IP_10.0.0.9", "Bogus=1"], 2, names='"Bogus": not a value of a port')

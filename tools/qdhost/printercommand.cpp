@@ -602,6 +602,7 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
                  ",\"param1\":" + std::to_string(oRun.aoCalls[i].lParam1) +
                  ",\"param2\":" + std::to_string(oRun.aoCalls[i].lParam2) + "}";
         s += "],\"refused\":" + std::to_string(oScript.cRefused) +
+             ",\"firstRefused\":" + JsonString(oScript.szFirstRefused) +
              ",\"written\":" + (fWritten ? "true" : "false") + ",\"devmode\":[";
         for (std::size_t i = 0; i < voDevmode.size(); ++i)
             s += std::string(i == 0 ? "" : ",") + "{\"name\":" + JsonString(voDevmode[i].first) +
@@ -628,7 +629,11 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
                         oRun.aoCalls[i].uFunction,
                         static_cast<unsigned long long>(oRun.aoCalls[i].lParam1),
                         static_cast<long long>(oRun.aoCalls[i].lParam2));
-        std::printf("edits refused: %zu\n", oScript.cRefused);
+        if (oScript.cRefused != 0)
+            std::printf("edits refused: %zu (the first: %s)\n", oScript.cRefused,
+                        TerminalLine(oScript.szFirstRefused).c_str());
+        else
+            std::printf("edits refused: 0\n");
         std::printf(fWritten ? "DEVMODE written:\n" : "DEVMODE unchanged, nothing written:\n");
         for (const auto& o : voDevmode)
             std::printf("  %-46s %s\n", o.first.c_str(), TerminalLine(o.second).c_str());

@@ -154,6 +154,9 @@ struct WorkflowSheetScript
     std::size_t cEdits = 0;
     bool fOk = true;
     std::size_t cRefused = 0;  ///< written by the library
+    /// The first edit refused and why ("copies=5000: out of range: the range
+    /// is 1 to 999"), cut to fit; written by the library, empty when none.
+    char szFirstRefused[256] = {};
 };
 
 /// The library's object, made by "GetWorkflowObject" and ended by

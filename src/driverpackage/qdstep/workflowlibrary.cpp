@@ -36,8 +36,11 @@
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -382,9 +385,18 @@ private:
         PublicCompanions oCompanions;
         oCompanions.Record(oFeatures);
         poScript->cRefused = 0;
+        poScript->szFirstRefused[0] = 0;
         for (std::size_t u = 0; u < poScript->cEdits; ++u)
-            if (!ApplyEdit(oFeatures, poScript->ppszEdits[u]))
-                ++poScript->cRefused;
+            if (const std::string sWhy = ApplyEdit(oFeatures, poScript->ppszEdits[u]);
+                !sWhy.empty() && poScript->cRefused++ == 0)
+            {
+                const std::string sFirst =
+                    std::string(poScript->ppszEdits[u] != nullptr ? poScript->ppszEdits[u] : "") +
+                    ": " + sWhy;
+                const std::size_t cb = std::min(sFirst.size(), sizeof poScript->szFirstRefused - 1);
+                std::memcpy(poScript->szFirstRefused, sFirst.data(), cb);
+                poScript->szFirstRefused[cb] = 0;
+            }
         // The constraints resolve the edits as the merge of a DEVMODE does.
         oFeatures.NotifyObservers();
         if (!poScript->fOk)
@@ -400,22 +412,23 @@ private:
         return 1;
     }
 
-    /// One "keyword=value" edit of a top-level setting; false when the
-    /// setting or the value is unknown or of another kind.
-    static bool ApplyEdit(FeatureServices& oFeatures, const char* pszEdit)
+    /// One "keyword=value" edit of a top-level setting; why it was refused
+    /// (the setting or the value unknown, out of range or of another kind),
+    /// empty when it was made.
+    static std::string ApplyEdit(FeatureServices& oFeatures, const char* pszEdit)
     {
         if (pszEdit == nullptr)
-            return false;
+            return "no edit";
         const std::string sEdit(pszEdit);
         const std::size_t uEquals = sEdit.find('=');
         if (uEquals == std::string::npos || uEquals == 0)
-            return false;
+            return "not KEY=VALUE";
         const CVString sKeyword = CVString::FromUtf8(sEdit.substr(0, uEquals));
         const std::string sValue = sEdit.substr(uEquals + 1);
         try
         {
             if (!FeatureId::DoesFeatureIdExist(sKeyword))
-                return false;
+                return "no such setting";
             const FeatureId oFeature(sKeyword);
             const FeatureIdWithContext oPath(oFeature);
             switch (oFeature.GetSyntax())
@@ -424,7 +437,7 @@ private:
                 {
                     const CVString sOption = CVString::FromUtf8(sValue);
                     if (!ValueId::DoesValueIdExist(oFeature, sOption))
-                        return false;
+                        return "no such value";
                     // A value the printer does not offer is refused, as the
                     // settings API refuses it.
                     const ValueId oValue(oFeature, sOption);
@@ -432,16 +445,16 @@ private:
                     std::unique_ptr<const OptionCapability> poCapability =
                         poOption->GetOptionCapabilities();
                     if (!poCapability || !poCapability->ValueIsSupported(oValue))
-                        return false;
+                        return "not supported by the printer";
                     poOption->SetValue(oValue);
-                    return true;
+                    return std::string();
                 }
                 case AVTE_INTEGER:
                 {
                     std::size_t uUsed = 0;
                     const int i = std::stoi(sValue, &uUsed);
                     if (uUsed != sValue.size())
-                        return false;
+                        return "not a whole number";
                     // Outside the feature's range is refused, as the
                     // settings API refuses it.
                     std::unique_ptr<IntegerFeatureRef> poInteger =
@@ -453,23 +466,32 @@ private:
                         int iMaximum = 0;
                         poRange->GetRangeValues(iMinimum, iMaximum);
                         if (i < iMinimum || i > iMaximum)
-                            return false;
+                            return "out of range: the range is " + std::to_string(iMinimum) +
+                                   " to " + std::to_string(iMaximum);
                     }
                     poInteger->SetValue(i);
-                    return true;
+                    return std::string();
                 }
                 case AVTE_BOOLEAN:
                     if (sValue != "true" && sValue != "false")
-                        return false;
+                        return "not true or false";
                     oFeatures.GetBooleanFeature(oPath)->SetValue(sValue == "true");
-                    return true;
+                    return std::string();
                 default:
-                    return false;
+                    return "a setting of a kind the sheet does not change";
             }
+        }
+        catch (const std::invalid_argument&)
+        {
+            return "not a whole number";
+        }
+        catch (const std::out_of_range&)
+        {
+            return "out of range";
         }
         catch (const std::exception&)
         {
-            return false;
+            return "the setting could not be changed";
         }
     }
 
