@@ -837,6 +837,8 @@ extern "C" QD_EXPORT HRESULT QdDrvPropertySheets(HANDLE hPrinter,
     oParam.cbSize = sizeof oParam;
     oParam.hPrinter = hPrinter;
     oParam.pPublicDM = reinterpret_cast<DEVMODEW*>(vbDevmode.data());
+    if (poRun->fNoPermission)
+        oParam.dwFlags = poRun->fDevice ? DPS_NOPERMISSION : DM_NOPERMISSION;
     PROPSHEETUI_INFO oInfo{};
     oInfo.cbSize = sizeof oInfo;
     oInfo.Version = PROPSHEETUI_INFO_VERSION;

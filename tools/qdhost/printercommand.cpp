@@ -549,6 +549,22 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "props");
     if (hPrinter == nullptr)
         return kExitNotFound;
+    if (oRun.fDevice)
+    {
+        // The printer sheet writes the printer's data: as the print system's
+        // dialog does, it gets a handle that administers the printer where
+        // the user may, else the one for use, and is told that it may not.
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE hAdminister = nullptr;
+        if (platform::OpenPrinter(Wide(vsArguments[0]).c_str(), &hAdminister, &oDefaults) ==
+            ERROR_SUCCESS)
+        {
+            platform::ClosePrinter(hPrinter);
+            hPrinter = hAdminister;
+        }
+        else
+            oRun.fNoPermission = TRUE;
+    }
     const HRESULT hr = platform::RunPropertySheets(hPrinter, oRun);
     platform::ClosePrinter(hPrinter);
     if (FAILED(hr))

@@ -146,6 +146,23 @@ hidden_items(lItems "${sDevice}")
 if(NOT lItems STREQUAL "Installable Options=OFF;Printer Memory=OFF")
   message(FATAL_ERROR "printer items: ${lItems}")
 endif()
+# The printer sheet was opened with the access it is told it has: what it
+# publishes of the device's capabilities for the directory is in the
+# printer's data.
+find_program(sPython python3 REQUIRED)
+execute_process(
+  COMMAND ${sPython} -c "
+import sqlite3, sys
+names = ('printBinNames', 'printMediaReady', 'printStaplingSupported')
+db = sqlite3.connect(sys.argv[1] + '/registry/machine.db')
+rows = db.execute('SELECT name FROM vals WHERE name IN (?, ?, ?)', names).fetchall()
+print(';'.join(sorted(r[0] for r in rows)))
+" ${ROOT}
+  RESULT_VARIABLE iPython OUTPUT_VARIABLE sPublished ERROR_VARIABLE sPython)
+string(STRIP "${sPublished}" sPublished)
+if(NOT iPython EQUAL 0 OR NOT sPublished STREQUAL "printBinNames;printMediaReady;printStaplingSupported")
+  message(FATAL_ERROR "the printer sheet published \"${sPublished}\" for the directory: ${sPython}")
+endif()
 run_props(sHidden --device --hide-device-tab --ok)
 hidden_items(lItems "${sHidden}")
 if(NOT lItems STREQUAL "Installable Options=ON;Printer Memory=ON;#HIDE_DEV_SET_TAB#=ON")

@@ -168,7 +168,11 @@ struct QdPropertySheetRun
 {
     BOOL fDevice = FALSE;         ///< the printer-properties sheet
     BOOL fHideDeviceTab = FALSE;  ///< the item list holds "#HIDE_DEV_SET_TAB#"
-    LONG_PTR lParam = 0;          ///< the parameter of INIT
+    /// The user may not change what the sheet shows: the printer's handle
+    /// was opened for use only (the printer sheet is told DPS_NOPERMISSION,
+    /// the document sheet DM_NOPERMISSION).
+    BOOL fNoPermission = FALSE;
+    LONG_PTR lParam = 0;  ///< the parameter of INIT
     /// In: the dialog's DEVMODE (none: the driver's default); out: the
     /// DEVMODE the sheet left, `cbDevmode` bytes of `cbCapacity`.
     BYTE* pbDevmode = nullptr;
