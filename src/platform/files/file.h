@@ -77,9 +77,11 @@ public:
     /// folder, ERROR_INVALID_NAME for an empty path.
     static LSTATUS CreateRealFileForOwner(const std::filesystem::path& oRealPath, File& oFile);
 
-    /// Makes a new, empty file in the folder of `sWindowsPath`, named after it
-    /// with a unique suffix, open for reading and writing; its Windows-form
-    /// name goes into `sTemporaryPath`. For writing a whole file safely:
+    /// Makes a new, empty file in the folder of `sWindowsPath` (the folder
+    /// the mapping opens), named with a unique suffix, open for writing, and
+    /// for reading too unless `sWindowsPath` exists and the thread's effective
+    /// token may not read it (the temporary file put in its place is that
+    /// file); its Windows-form name goes into `sTemporaryPath`. For writing a whole file safely:
     /// write the temporary file, Flush, then MoveFileReplacing over the target.
     static LSTATUS CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFile,
                                          std::u16string& sTemporaryPath);
