@@ -13,6 +13,7 @@
 #include "platform/identity/identity.h"
 #include "platform/identity/otherprocess_testsupport.h"
 #include "platform/identity/securityrecords.h"
+#include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 #include "platform/registry/registryapi.h"
 
@@ -176,6 +177,44 @@ TEST(AccessNamesTest, EverySpellingOfAGuardedFileIsThatFile)
         ASSERT_EQ(GetSecurityRecord(SE_FILE_OBJECT, oSpelling.sFolder, oRecord), ERROR_SUCCESS);
         EXPECT_EQ(oRecord.voDacl, AdministratorsOnly(kFileAll).voDacl);
     }
+}
+
+TEST(AccessNamesTest, EverySpellingOfAGuardedFileOfAPrintServerIsThatFile)
+{
+    // A print server below the machine root, whose driver folder the
+    // administrators keep to themselves.
+    const std::filesystem::path oServer = GetMachineRoot() / "servers/PrintHost";
+    std::filesystem::create_directories(oServer / "registry");
+    std::filesystem::create_directories(oServer / "drive-c/Windows/System32/spool/DRIVERS/x64/3");
+    const std::u16string sFile = u"\\\\PrintHost\\print$\\x64\\3\\driver.dll";
+    ASSERT_EQ(WriteFile(sFile, "driver"), ERROR_SUCCESS);
+    ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, u"\\\\PrintHost\\print$\\x64",
+                                AdministratorsOnly(kFileAll), DACL_SECURITY_INFORMATION),
+              ERROR_SUCCESS);
+    const std::vector<std::u16string> vsSpellings = {
+        sFile,
+        u"\\\\?\\UNC\\PrintHost\\print$\\x64\\3\\driver.dll",
+        u"\\\\printhost\\PRINT$\\x64.\\3\\driver.dll",
+        u"\\\\PrintHost\\print$\\..\\x64\\3\\driver.dll",
+        u"//PrintHost//print$/x64/./3/driver.dll",
+    };
+    std::vector<Step> voSteps;
+    for (const std::u16string& sSpelling : vsSpellings)
+        for (const char* pszRoad : {"read", "written", "deleted"})
+            voSteps.push_back({Narrow(sSpelling) + ": " + pszRoad, ERROR_ACCESS_DENIED});
+    ExpectCodes(voSteps, InAnotherProcess(Alice(),
+                                          [&]() -> std::vector<LSTATUS>
+                                          {
+                                              std::vector<LSTATUS> vl;
+                                              for (const std::u16string& s : vsSpellings)
+                                              {
+                                                  vl.push_back(OpenFile(s, GENERIC_READ));
+                                                  vl.push_back(OpenFile(s, GENERIC_WRITE));
+                                                  vl.push_back(DeleteFile(s));
+                                              }
+                                              return vl;
+                                          }));
+    EXPECT_EQ(RealContent(sFile), "driver");
 }
 
 TEST(AccessNamesTest, TheMachineSecretIsReadAndReplacedByNoSpelling)
