@@ -248,14 +248,9 @@ LSTATUS File::CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFil
     if (!sFolder.ends_with(u'\\'))
         sFolder.push_back(u'\\');
     // The temporary file becomes the target when it is put in its place: its
-    // descriptor reads only when the target grants reading.
-    std::filesystem::path oTarget;
-    struct stat oStat
-    {
-    };
-    const bool fReads = MapWindowsPath(sWindowsPath, oTarget) != ERROR_SUCCESS ||
-                        lstat(oTarget.c_str(), &oStat) != 0 ||
-                        CheckAccess(SE_FILE_OBJECT, sWindowsPath, GENERIC_READ) == ERROR_SUCCESS;
+    // descriptor reads only when the target grants reading (a target yet to
+    // be made, as what it inherits grants it).
+    const bool fReads = CheckAccess(SE_FILE_OBJECT, sWindowsPath, GENERIC_READ) == ERROR_SUCCESS;
     std::random_device oRandom;
     for (int iTry = 0; iTry < 100; ++iTry)
     {

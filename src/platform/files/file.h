@@ -79,9 +79,10 @@ public:
 
     /// Makes a new, empty file in the folder of `sWindowsPath` (the folder
     /// the mapping opens), named with a unique suffix, open for writing, and
-    /// for reading too unless `sWindowsPath` exists and the thread's effective
-    /// token may not read it (the temporary file put in its place is that
-    /// file); its Windows-form name goes into `sTemporaryPath`. For writing a whole file safely:
+    /// for reading too when the thread's effective token may read
+    /// `sWindowsPath` (a file yet to be made: by what it would inherit), as
+    /// the temporary file put in its place is that file; its Windows-form
+    /// name goes into `sTemporaryPath`. For writing a whole file safely:
     /// write the temporary file, Flush, then MoveFileReplacing over the target.
     static LSTATUS CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFile,
                                          std::u16string& sTemporaryPath);

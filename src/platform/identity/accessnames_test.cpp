@@ -349,49 +349,62 @@ TEST(AccessNamesTest, ATemporaryFilePutInATargetsPlaceReadsOnlyWhatTheTargetGran
     const std::u16string sTarget = sFolder + u"\\drop.txt";
     ASSERT_EQ(WriteFile(sTarget, "first"), ERROR_SUCCESS);
 
-    // She rewrites it through a temporary file and keeps its descriptor; an
-    // administrator's process then writes the file in place; she reads
-    // through the descriptor.
+    // She rewrites it through a temporary file, and makes a new one the same
+    // way, keeping the descriptors; an administrator's process then writes
+    // each in place; she reads through the descriptor.
     const TokenInfo oAdministrator = GetProcessTokenInfo();
     constexpr LSTATUS kReadTheirs = 1;
+    const std::vector<std::u16string> vsTargets = {sTarget, sFolder + u"\\new.txt"};
+    std::vector<Step> voSteps;
+    for (const char* pszTarget : {"the file", "a new file"})
+        for (const Step& oStep :
+             std::vector<Step>{{"made and written", ERROR_SUCCESS},
+                               {"put in its place", ERROR_SUCCESS},
+                               {"the administrators' write", ERROR_SUCCESS},
+                               {"their write read through it", ERROR_ACCESS_DENIED},
+                               {"the target read", ERROR_ACCESS_DENIED}})
+            voSteps.push_back({std::string(pszTarget) + ": " + oStep.sName, oStep.lExpected});
     ExpectCodes(
-        {{"the temporary file made and written", ERROR_SUCCESS},
-         {"put in the target's place", ERROR_SUCCESS},
-         {"the administrators' write", ERROR_SUCCESS},
-         {"their write read through it", ERROR_ACCESS_DENIED},
-         {"the target read", ERROR_ACCESS_DENIED}},
+        voSteps,
         InAnotherProcess(
             Alice(),
             [&]() -> std::vector<LSTATUS>
             {
-                File oTemporary;
-                std::u16string sTemporary;
-                LSTATUS lMade = File::CreateTemporaryBeside(sTarget, oTemporary, sTemporary);
-                DWORD cbWritten = 0;
-                if (lMade == ERROR_SUCCESS)
-                    lMade = oTemporary.Write("hers", 4, cbWritten);
-                const LSTATUS lPut = MoveFileReplacing(sTemporary, sTarget);
-                const std::vector<LSTATUS> vlTheirs = InAnotherProcess(
-                    oAdministrator,
-                    [&]() -> std::vector<LSTATUS>
-                    {
-                        File oFile;
-                        DWORD cbTheirs = 0;
-                        LSTATUS l = File::Open(sTarget, GENERIC_WRITE, OPEN_EXISTING, oFile);
-                        if (l == ERROR_SUCCESS)
-                            l = oFile.Write("theirs", 6, cbTheirs);
-                        return {l};
-                    });
-                char ac[16] = {};
-                DWORD cbRead = 0;
-                oTemporary.Seek(0, FILE_BEGIN, nullptr);
-                const bool fTheirs = oTemporary.Read(ac, sizeof(ac), cbRead) == ERROR_SUCCESS &&
-                                     std::string(ac, cbRead) == "theirs";
-                return {lMade, lPut, vlTheirs.empty() ? ERROR_INVALID_DATA : vlTheirs[0],
-                        fTheirs ? kReadTheirs : ERROR_ACCESS_DENIED,
-                        OpenFile(sTarget, GENERIC_READ)};
+                std::vector<LSTATUS> vl;
+                for (const std::u16string& sTo : vsTargets)
+                {
+                    File oTemporary;
+                    std::u16string sTemporary;
+                    LSTATUS lMade = File::CreateTemporaryBeside(sTo, oTemporary, sTemporary);
+                    DWORD cbWritten = 0;
+                    if (lMade == ERROR_SUCCESS)
+                        lMade = oTemporary.Write("hers", 4, cbWritten);
+                    const LSTATUS lPut = MoveFileReplacing(sTemporary, sTo);
+                    const std::vector<LSTATUS> vlTheirs = InAnotherProcess(
+                        oAdministrator,
+                        [&]() -> std::vector<LSTATUS>
+                        {
+                            File oFile;
+                            DWORD cbTheirs = 0;
+                            LSTATUS l = File::Open(sTo, GENERIC_WRITE, OPEN_EXISTING, oFile);
+                            if (l == ERROR_SUCCESS)
+                                l = oFile.Write("theirs", 6, cbTheirs);
+                            return {l};
+                        });
+                    char ac[16] = {};
+                    DWORD cbRead = 0;
+                    oTemporary.Seek(0, FILE_BEGIN, nullptr);
+                    const bool fTheirs = oTemporary.Read(ac, sizeof(ac), cbRead) == ERROR_SUCCESS &&
+                                         std::string(ac, cbRead) == "theirs";
+                    vl.insert(
+                        vl.end(),
+                        {lMade, lPut, vlTheirs.empty() ? ERROR_INVALID_DATA : vlTheirs[0],
+                         fTheirs ? kReadTheirs : ERROR_ACCESS_DENIED, OpenFile(sTo, GENERIC_READ)});
+                }
+                return vl;
             }));
-    EXPECT_EQ(RealContent(sTarget), "theirs");
+    for (const std::u16string& sTo : vsTargets)
+        EXPECT_EQ(RealContent(sTo), "theirs");
 }
 
 TEST(AccessNamesTest, ListingAFolderAndReadingAttributesAreJudged)
