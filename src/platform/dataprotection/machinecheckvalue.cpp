@@ -77,7 +77,11 @@ SecurityRecord FolderRecord()
 }
 
 // Whether the folder has its record: only then is what lies in it out of
-// every user's reach.
+// every user's reach. A folder that carries the list without the local
+// system as its owner (as a user may have set it) is not guarded: its record
+// is set again and the secret made anew, so that the check values made under
+// the old one no longer pass (the colour authorisation cache drops such an
+// entry and asks the directory again).
 bool IsFolderGuarded()
 {
     const SecurityRecord oWanted = FolderRecord();
