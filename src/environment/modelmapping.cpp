@@ -1,6 +1,7 @@
 // ProductData: the model mapping files, the process-wide mapping tables and
 // their copy in the printer's "VProductData" value.
 #include "environment/productdata.h"
+#include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/compression/cabcompressedbuffer.h"
 #include "utilities/debuggingandexceptions/logger.h"

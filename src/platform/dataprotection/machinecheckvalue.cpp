@@ -61,22 +61,41 @@ std::map<std::string, Secret>& KeptSecrets()
     return s_mSecrets;
 }
 
-// The folder's own access list: the local system alone, inherited by what
-// lies in it.
-LSTATUS GuardFolder()
+// The folder's own record: owned by the local system, with an access list
+// of the local system alone, inherited by what lies in it. No user but the
+// local system can make the local system an object's owner, so a list that a
+// user set the same way does not pass for it.
+SecurityRecord FolderRecord()
 {
     SecurityRecord oWanted;
+    oWanted.sOwnerSid = SID_LOCAL_SYSTEM;
     oWanted.fHasDacl = true;
     oWanted.voDacl.push_back({ACCESS_ALLOWED_ACE_TYPE,
                               static_cast<BYTE>(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
                               kFileAllAccess, SID_LOCAL_SYSTEM});
+    return oWanted;
+}
+
+// Whether the folder has its record: only then is what lies in it out of
+// every user's reach. A folder that carries the list without the local
+// system as its owner (as a user may have set it) is not guarded: its record
+// is set again and the secret made anew, so that the check values made under
+// the old one no longer pass (the colour authorisation cache drops such an
+// entry and asks the directory again).
+bool IsFolderGuarded()
+{
+    const SecurityRecord oWanted = FolderRecord();
     SecurityRecord oNow;
-    if (GetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oNow) == ERROR_SUCCESS && oNow.fHasDacl &&
-        oNow.voDacl == oWanted.voDacl)
-        return ERROR_SUCCESS;
-    // The service sets it as the local system would, for every caller.
-    return objectrecords::SetRecordAsPlatform(SE_FILE_OBJECT, kSecretFolder, oWanted,
-                                              DACL_SECURITY_INFORMATION);
+    return GetSecurityRecord(SE_FILE_OBJECT, kSecretFolder, oNow) == ERROR_SUCCESS &&
+           oNow.sOwnerSid == oWanted.sOwnerSid && oNow.fHasDacl && oNow.voDacl == oWanted.voDacl;
+}
+
+// Gives the folder its record, as the local system would, for every caller.
+LSTATUS GuardFolder()
+{
+    return objectrecords::SetRecordAsPlatform(
+        SE_FILE_OBJECT, kSecretFolder, FolderRecord(),
+        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION);
 }
 
 enum class SecretStateEnum
@@ -207,7 +226,10 @@ DWORD MakeSecretAt(int iFolder, const char* pszName, Secret& aSecret)
 // always whole: a new secret is written beside it and renamed over it, under
 // the folder's lock, and a process that finds none (or a damaged one) takes
 // that lock and reads again before it makes one, so every process of the
-// machine uses the one that stands.
+// machine uses the one that stands. The folder's record is set before
+// anything in it is trusted: a file found in a folder that did not have it
+// yet may be anyone's, and a new secret replaces it, under the lock, so that
+// of two processes that use the secret first only one makes it.
 DWORD LoadOrMakeSecret(Secret& aSecret)
 {
     const std::string sKept = GetMachineRoot().native();
@@ -223,15 +245,20 @@ DWORD LoadOrMakeSecret(Secret& aSecret)
     Descriptor oFolder;
     if (const DWORD dw = OpenSecretFolder(oReal.parent_path(), oFolder); dw != ERROR_SUCCESS)
         return dw;
-    if (const LSTATUS lGuard = GuardFolder(); lGuard != ERROR_SUCCESS)
-        return static_cast<DWORD>(lGuard);
     const std::string sName = oReal.filename().native();
-    DWORD dwResult = ReadSecretAt(oFolder.i, sName.c_str(), aSecret);
+    DWORD dwResult =
+        IsFolderGuarded() ? ReadSecretAt(oFolder.i, sName.c_str(), aSecret) : ERROR_FILE_NOT_FOUND;
     if (dwResult == ERROR_FILE_NOT_FOUND)
     {
         if (::flock(oFolder.i, LOCK_EX) != 0)
             return ERROR_ACCESS_DENIED;
-        dwResult = ReadSecretAt(oFolder.i, sName.c_str(), aSecret);
+        // Under the lock, where another process may have guarded the folder
+        // and made the secret meanwhile: a folder guarded only now holds
+        // nothing to trust.
+        if (IsFolderGuarded())
+            dwResult = ReadSecretAt(oFolder.i, sName.c_str(), aSecret);
+        else if (const LSTATUS lGuard = GuardFolder(); lGuard != ERROR_SUCCESS)
+            dwResult = static_cast<DWORD>(lGuard);
         if (dwResult == ERROR_FILE_NOT_FOUND)
             dwResult = MakeSecretAt(oFolder.i, sName.c_str(), aSecret);
         ::flock(oFolder.i, LOCK_UN);

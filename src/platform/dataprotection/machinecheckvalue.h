@@ -11,10 +11,14 @@
 // none (or a damaged one, left by a crash) takes before it reads again, so
 // all the processes of a machine use the one that stands. Every folder on
 // the way from the machine root is opened without following a link. That
-// folder carries an access list that grants the local system alone
-// ("D:(A;OICI;0x1f01ff;S-1-5-18)"), set again when a process first reads the
-// secret, so that no user's token opens the file through the file services;
-// only this service reads it, as the service that holds it would.
+// folder carries a record owned by the local system with an access list that
+// grants the local system alone ("O:S-1-5-18D:(A;OICI;0x1f01ff;S-1-5-18)"),
+// so that no user's token opens the file through the file services; only
+// this service reads it, as the service that holds it would. The record is
+// set before anything in the folder is trusted: the first use on a machine
+// root (any process that finds the folder without it) sets it under the
+// folder's lock and makes a new secret over whatever file it finds there,
+// which may be a user's.
 //
 // A check value is bound to the purpose that the caller names and to the
 // calling thread's effective user (its SID): the key of one value is

@@ -45,12 +45,14 @@ LSTATUS CheckBeforeOpen(const std::filesystem::path& oPath, bool fWrites)
     return ERROR_SUCCESS;
 }
 
+// The folder that holds the file of the path, as the file mapping resolves
+// it; empty for a drive's root and for text that names no file.
 std::u16string FolderPart(std::u16string_view sWindowsPath)
 {
-    const std::size_t uSeparator = sWindowsPath.find_last_of(u"\\/");
-    return uSeparator == std::u16string_view::npos
-               ? std::u16string()
-               : std::u16string(sWindowsPath.substr(0, uSeparator + 1));
+    std::u16string sResolved;
+    return GetResolvedWindowsPath(sWindowsPath, sResolved) == ERROR_SUCCESS
+               ? GetResolvedParent(sResolved)
+               : std::u16string();
 }
 
 // The access check of the thread's effective token: an existing file for the
@@ -240,9 +242,15 @@ LSTATUS File::CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFil
 {
     static std::atomic<unsigned> s_uCounter{0};
     oFile.Close();
-    const std::u16string sFolder = FolderPart(sWindowsPath);
+    std::u16string sFolder = FolderPart(sWindowsPath);
     if (sFolder.empty())
         return ERROR_INVALID_NAME;
+    if (!sFolder.ends_with(u'\\'))
+        sFolder.push_back(u'\\');
+    // The temporary file becomes the target when it is put in its place: its
+    // descriptor reads only when the target grants reading (a target yet to
+    // be made, as what it inherits grants it).
+    const bool fReads = CheckAccess(SE_FILE_OBJECT, sWindowsPath, GENERIC_READ) == ERROR_SUCCESS;
     std::random_device oRandom;
     for (int iTry = 0; iTry < 100; ++iTry)
     {
@@ -252,7 +260,8 @@ LSTATUS File::CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFil
         std::u16string sCandidate = sFolder;
         for (const char* p = szSuffix; *p != '\0'; ++p)
             sCandidate.push_back(static_cast<char16_t>(*p));
-        const LSTATUS lStatus = Open(sCandidate, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, oFile);
+        const LSTATUS lStatus = Open(
+            sCandidate, fReads ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE, CREATE_NEW, oFile);
         if (lStatus == ERROR_FILE_EXISTS)
             continue;
         if (lStatus == ERROR_SUCCESS)

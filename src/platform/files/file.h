@@ -77,8 +77,11 @@ public:
     /// folder, ERROR_INVALID_NAME for an empty path.
     static LSTATUS CreateRealFileForOwner(const std::filesystem::path& oRealPath, File& oFile);
 
-    /// Makes a new, empty file in the folder of `sWindowsPath`, named after it
-    /// with a unique suffix, open for reading and writing; its Windows-form
+    /// Makes a new, empty file in the folder of `sWindowsPath` (the folder
+    /// the mapping opens), named with a unique suffix, open for writing, and
+    /// for reading too when the thread's effective token may read
+    /// `sWindowsPath` (a file yet to be made: by what it would inherit), as
+    /// the temporary file put in its place is that file; its Windows-form
     /// name goes into `sTemporaryPath`. For writing a whole file safely:
     /// write the temporary file, Flush, then MoveFileReplacing over the target.
     static LSTATUS CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFile,

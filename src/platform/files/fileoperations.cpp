@@ -7,8 +7,10 @@
 #include "platform/files/fileerrors_internal.h"
 #include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
+#include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -29,18 +31,22 @@ using files_internal::StatusOfPathError;
 
 // The rights of files and folders that these operations need (the Windows
 // numbers).
+constexpr DWORD kFileListDirectory = 0x0001;
 constexpr DWORD kFileAddSubdirectory = 0x0004;
 constexpr DWORD kFileDeleteChild = 0x0040;
+constexpr DWORD kFileReadAttributes = 0x0080;
 constexpr DWORD kFileWriteAttributes = 0x0100;
 constexpr DWORD kDelete = 0x00010000;
 constexpr DWORD kWriteDac = 0x00040000;
 
+// The canonical name of the folder that holds the object of the path, the
+// folder that the file mapping opens; empty for a drive's root and for text
+// that names no file.
 std::u16string FolderOf(std::u16string_view sWindowsPath)
 {
-    const std::size_t uSeparator = sWindowsPath.find_last_of(u"\\/");
-    return uSeparator == std::u16string_view::npos
-               ? std::u16string()
-               : std::u16string(sWindowsPath.substr(0, uSeparator == 2 ? 3 : uSeparator));
+    std::u16string sName;
+    return GetCanonicalWindowsPath(sWindowsPath, sName) == ERROR_SUCCESS ? GetResolvedParent(sName)
+                                                                         : std::u16string();
 }
 
 // The access check of the thread's effective token on a change of the
@@ -62,6 +68,70 @@ LSTATUS StatPath(std::u16string_view sWindowsPath, std::filesystem::path& oPath,
     return ERROR_SUCCESS;
 }
 
+// Reading the attributes of an object: FILE_READ_ATTRIBUTES on it, or
+// FILE_LIST_DIRECTORY on its folder, which Windows grants them by.
+LSTATUS CheckReadAttributesAccess(std::u16string_view sWindowsPath)
+{
+    if (CheckAccess(SE_FILE_OBJECT, sWindowsPath, kFileReadAttributes) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    const std::u16string sFolder = FolderOf(sWindowsPath);
+    if (!sFolder.empty() &&
+        CheckAccess(SE_FILE_OBJECT, sFolder, kFileListDirectory) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    return ERROR_ACCESS_DENIED;
+}
+
+std::uint64_t ToFileTime(const struct timespec& oTime)
+{
+    // 1601-01-01 to 1970-01-01 in 100-ns intervals.
+    constexpr std::uint64_t kEpochDifference = 116444736000000000ull;
+    if (oTime.tv_sec < 0)
+        return kEpochDifference;
+    return kEpochDifference + static_cast<std::uint64_t>(oTime.tv_sec) * 10000000ull +
+           static_cast<std::uint64_t>(oTime.tv_nsec) / 100;
+}
+
+DirectoryEntry MakeEntry(std::u16string sName, const struct stat& oStat)
+{
+    DirectoryEntry oEntry{std::move(sName), 0, 0, ToFileTime(oStat.st_mtim)};
+    if (S_ISDIR(oStat.st_mode))
+    {
+        oEntry.dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    }
+    else
+    {
+        oEntry.uiSize = static_cast<std::uint64_t>(oStat.st_size);
+        oEntry.dwAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    if ((oStat.st_mode & S_IWUSR) == 0)
+        oEntry.dwAttributes =
+            (oEntry.dwAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
+    return oEntry;
+}
+
+// Making the missing folders of a path is adding a subfolder to the nearest
+// folder above them that exists: FILE_ADD_SUBDIRECTORY on it.
+LSTATUS CheckMakeFolderAccess(std::u16string_view sWindowsPath)
+{
+    std::u16string sFolder;
+    if (GetResolvedWindowsPath(sWindowsPath, sFolder) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    for (sFolder = GetResolvedParent(sFolder); !sFolder.empty();
+         sFolder = GetResolvedParent(sFolder))
+    {
+        std::filesystem::path oFolder;
+        struct stat oStat
+        {
+        };
+        if (MapWindowsPath(sFolder, oFolder) == ERROR_SUCCESS &&
+            ::stat(oFolder.c_str(), &oStat) == 0)
+            return S_ISDIR(oStat.st_mode)
+                       ? CheckAccess(SE_FILE_OBJECT, sFolder, kFileAddSubdirectory)
+                       : ERROR_SUCCESS;  // a file on the way: the making fails by itself
+    }
+    return ERROR_SUCCESS;
+}
+
 bool IsReadOnly(const struct stat& oStat)
 {
     return !S_ISDIR(oStat.st_mode) && (oStat.st_mode & S_IWUSR) == 0;
@@ -78,6 +148,8 @@ LSTATUS GetFileAttributes(std::u16string_view sWindowsPath, DWORD& dwAttributes)
     const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
+    if (CheckReadAttributesAccess(sWindowsPath) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     DWORD dw = S_ISDIR(oStat.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if ((oStat.st_mode & S_IWUSR) == 0)
         dw |= FILE_ATTRIBUTE_READONLY;
@@ -115,13 +187,9 @@ LSTATUS GetFileLastWriteTime(std::u16string_view sWindowsPath, std::uint64_t& ui
     const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
-    // 1601-01-01 to 1970-01-01 in 100-ns intervals.
-    constexpr std::uint64_t kEpochDifference = 116444736000000000ull;
-    const struct timespec& oTime = oStat.st_mtim;
-    uiFileTime = oTime.tv_sec < 0
-                     ? kEpochDifference
-                     : kEpochDifference + static_cast<std::uint64_t>(oTime.tv_sec) * 10000000ull +
-                           static_cast<std::uint64_t>(oTime.tv_nsec) / 100;
+    if (CheckReadAttributesAccess(sWindowsPath) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    uiFileTime = ToFileTime(oStat.st_mtim);
     return ERROR_SUCCESS;
 }
 
@@ -171,7 +239,7 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     // place, writes the target, which keeps its own security: the making of
     // the temporary file was judged as the adding of a file to the folder.
     const bool fOwnTemporary = !fFolder && files_internal::IsOwnTemporaryFile(oFrom, false) &&
-                               UpperCase(FolderOf(sFrom)) == UpperCase(sTargetFolder);
+                               FolderOf(sFrom) == sTargetFolder;
     if (fOwnTemporary)
     {
         if (fReplaces && CheckChangeAccess(sTo, GENERIC_WRITE) != ERROR_SUCCESS)
@@ -196,6 +264,56 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     return ERROR_SUCCESS;
 }
 
+LSTATUS ListDirectory(std::u16string_view sWindowsFolder, std::vector<DirectoryEntry>& voEntries)
+{
+    std::filesystem::path oFolder;
+    const LSTATUS lMap = MapWindowsPath(sWindowsFolder, oFolder);
+    if (lMap != ERROR_SUCCESS)
+        return lMap;
+    struct stat oFolderStat;
+    if (::stat(oFolder.c_str(), &oFolderStat) != 0)
+        return ERROR_PATH_NOT_FOUND;
+    if (!S_ISDIR(oFolderStat.st_mode))
+        return ERROR_DIRECTORY;
+    if (CheckAccess(SE_FILE_OBJECT, sWindowsFolder, kFileListDirectory) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+
+    std::vector<DirectoryEntry> voFound;
+    std::error_code oError;
+    for (std::filesystem::directory_iterator it(oFolder, oError), end; !oError && it != end;
+         it.increment(oError))
+    {
+        struct stat oStat;
+        if (::stat(it->path().c_str(), &oStat) != 0 && ::lstat(it->path().c_str(), &oStat) != 0)
+            continue;
+        voFound.push_back(MakeEntry(Utf8ToUtf16(it->path().filename().native()), oStat));
+    }
+    if (oError)
+        return ERROR_PATH_NOT_FOUND;
+    std::sort(voFound.begin(), voFound.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b)
+              {
+                  const int iOrder = CompareUpperCase(a.sName, b.sName);
+                  return iOrder != 0 ? iOrder < 0 : a.sName < b.sName;
+              });
+
+    // A drive's root has no "." and "..", as on the Windows file systems.
+    const bool bDriveRoot = oFolder.lexically_normal().parent_path() == GetMachineRoot();
+    std::vector<DirectoryEntry> voResult;
+    voResult.reserve(voFound.size() + 2);
+    if (!bDriveRoot)
+    {
+        struct stat oParentStat = oFolderStat;
+        ::stat(oFolder.parent_path().c_str(), &oParentStat);
+        voResult.push_back(MakeEntry(u".", oFolderStat));
+        voResult.push_back(MakeEntry(u"..", oParentStat));
+    }
+    for (DirectoryEntry& oEntry : voFound)
+        voResult.push_back(std::move(oEntry));
+    voEntries = std::move(voResult);
+    return ERROR_SUCCESS;
+}
+
 LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath)
 {
     std::filesystem::path oPath;
@@ -207,6 +325,8 @@ LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath)
         return ERROR_SUCCESS;
     if (std::filesystem::exists(oPath, oError))
         return ERROR_ALREADY_EXISTS;
+    if (CheckMakeFolderAccess(sWindowsPath) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
     std::filesystem::create_directories(oPath, oError);
     if (oError)
         return oError.value() == EEXIST ? ERROR_ALREADY_EXISTS

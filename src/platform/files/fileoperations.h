@@ -10,7 +10,9 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -19,7 +21,10 @@ namespace platform
 /// FILE_ATTRIBUTE_READONLY for one without its owner's write permission,
 /// FILE_ATTRIBUTE_NORMAL for a file without other attributes. Returns
 /// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or the mapping's
-/// codes; `dwAttributes` is left unchanged on failure.
+/// codes; ERROR_ACCESS_DENIED unless the thread's effective token has
+/// FILE_READ_ATTRIBUTES on it or FILE_LIST_DIRECTORY on its folder (whoever
+/// may list a folder reads the attributes of what it holds, as on Windows).
+/// `dwAttributes` is left unchanged on failure.
 QDPLATFORM_API LSTATUS GetFileAttributes(std::u16string_view sWindowsPath, DWORD& dwAttributes);
 
 /// Sets or clears the read-only attribute: clearing it gives the owner write
@@ -28,7 +33,8 @@ QDPLATFORM_API LSTATUS GetFileAttributes(std::u16string_view sWindowsPath, DWORD
 /// of the thread's effective token.
 QDPLATFORM_API LSTATUS SetFileAttributes(std::u16string_view sWindowsPath, DWORD dwAttributes);
 
-/// The time of the last write, in 100-ns intervals since 1601-01-01 UTC.
+/// The time of the last write, in 100-ns intervals since 1601-01-01 UTC;
+/// judged as GetFileAttributes judges reading the attributes.
 QDPLATFORM_API LSTATUS GetFileLastWriteTime(std::u16string_view sWindowsPath,
                                             std::uint64_t& uiFileTime);
 
@@ -52,8 +58,29 @@ QDPLATFORM_API LSTATUS DeleteFile(std::u16string_view sWindowsPath);
 /// unchecked.
 QDPLATFORM_API LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo);
 
+/// One entry of a folder listing.
+struct DirectoryEntry
+{
+    std::u16string sName;
+    DWORD dwAttributes;             ///< FILE_ATTRIBUTE_DIRECTORY, _READONLY, _NORMAL
+    std::uint64_t uiSize;           ///< bytes; 0 for folders
+    std::uint64_t uiLastWriteTime;  ///< 100-ns intervals since 1601-01-01 UTC
+};
+
+/// Lists the folder `sWindowsFolder` in Windows order: "." and ".." first
+/// (except in a drive's root, which has neither), then every entry by its
+/// upper-cased name. Returns ERROR_SUCCESS, ERROR_PATH_NOT_FOUND when the folder
+/// does not exist, ERROR_DIRECTORY when it is a file, ERROR_ACCESS_DENIED
+/// unless the thread's effective token has FILE_LIST_DIRECTORY on the folder,
+/// or the mapping's errors; `voEntries` is replaced only on success.
+QDPLATFORM_API LSTATUS ListDirectory(std::u16string_view sWindowsFolder,
+                                     std::vector<DirectoryEntry>& voEntries);
+
 /// Creates the folder `sWindowsPath` and the missing folders above it; an
-/// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name.
+/// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name;
+/// ERROR_ACCESS_DENIED unless the thread's effective token has
+/// FILE_ADD_SUBDIRECTORY on the nearest existing folder above the first one
+/// made.
 QDPLATFORM_API LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath);
 
 /// Makes the existing folder `sWindowsPath` writable by a group and by no one

@@ -4,8 +4,10 @@
 #include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
 #include "platform/identity/objectrecords.h"
+#include "platform/paths/windowspath.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/registry/registrypath.h"
 
 #include <cstdio>
 #include <cstring>
@@ -115,22 +117,42 @@ bool IsSidText(std::u16string_view s)
     return true;
 }
 
-std::u16string UpperPath(std::u16string_view sPath)
+// The one name by which the checks, the records and their cache know an
+// object, whatever spelling reached it: a file's is the path that the file
+// mapping opens (GetCanonicalWindowsPath); a key's is its full path as the
+// store reads it ("HKEY_CURRENT_USER" the effective user's hive, "HKLM" and
+// "HKEY_CLASSES_ROOT" the machine's), folded as the store compares names
+// (RegistryPath::Fold), a '/' being a character of a key's name. False for
+// text that names no object.
+bool CanonicalName(DWORD dwObjectType, std::u16string_view sPath, std::u16string& sName)
 {
-    std::u16string s = UpperCase(sPath);
-    while (s.size() > 3 && (s.back() == u'\\' || s.back() == u'/'))
-        s.pop_back();
-    for (char16_t& ch : s)
-        if (ch == u'/')
-            ch = u'\\';
-    return s;
+    if (sPath.empty())
+        return false;
+    if (dwObjectType == SE_FILE_OBJECT)
+        return GetCanonicalWindowsPath(sPath, sName) == ERROR_SUCCESS;
+    RegistryPath oPath;
+    if (RegistryPath::Parse(sPath, oPath) != ERROR_SUCCESS)
+        return false;
+    sName = RegistryPath::Fold(oPath.ToString());
+    return true;
 }
 
-// The key of an object's record: a 64-bit FNV-1a hash of its upper-cased path.
-std::u16string RecordKey(DWORD dwObjectType, const std::u16string& sUpperPath)
+// The canonical name of the object that holds the object of a canonical
+// name: its folder or its parent key; empty for a drive's root, a share and a
+// hive's root.
+std::u16string ParentName(DWORD dwObjectType, const std::u16string& sName)
+{
+    if (dwObjectType == SE_FILE_OBJECT)
+        return GetResolvedParent(sName);
+    const std::size_t uSeparator = sName.find_last_of(u'\\');
+    return uSeparator == std::u16string::npos ? std::u16string() : sName.substr(0, uSeparator);
+}
+
+// The key of an object's record: a 64-bit FNV-1a hash of its canonical name.
+std::u16string RecordKey(DWORD dwObjectType, const std::u16string& sName)
 {
     std::uint64_t uiHash = 0xcbf29ce484222325ull;
-    for (char16_t ch : sUpperPath)
+    for (char16_t ch : sName)
     {
         uiHash ^= ch;
         uiHash *= 0x100000001b3ull;
@@ -167,11 +189,11 @@ std::u16string BytesString(const std::vector<std::uint8_t>& vb)
 // The record stored for exactly this path; fFound false when there is none.
 // A record whose key lacks its path or its descriptor, or whose descriptor
 // cannot be read, answers ERROR_INVALID_DATA: it cannot be judged.
-LSTATUS ReadOwnRecord(DWORD dwObjectType, const std::u16string& sUpperPath, SecurityRecord& oRecord,
+LSTATUS ReadOwnRecord(DWORD dwObjectType, const std::u16string& sName, SecurityRecord& oRecord,
                       bool& fFound)
 {
     fFound = false;
-    const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
+    const std::u16string sKey = RecordKey(dwObjectType, sName);
     static constexpr std::u16string_view s_asNames[] = {u"Path", u"Descriptor"};
     std::vector<RegistryValue> voValues;
     const LSTATUS lStatus =
@@ -182,7 +204,7 @@ LSTATUS ReadOwnRecord(DWORD dwObjectType, const std::u16string& sUpperPath, Secu
         return ERROR_INVALID_DATA;
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
-    if (BytesString(voValues[0].vbData) != sUpperPath)
+    if (BytesString(voValues[0].vbData) != sName)
         return ERROR_SUCCESS;  // another path of the same hash: not this object's
     SecurityRecord oRead;
     if (!ParseSecurityRecord(BytesString(voValues[1].vbData), oRead))
@@ -342,15 +364,15 @@ constexpr char16_t s_szUsersPrefix[] = u"HKEY_USERS\\";
 // A user's hive that has no record of its own is that user's: the user (the
 // token's, or the thread's effective user whose "HKEY_CURRENT_USER" it is),
 // the local system and the administrators have every right; the default
-// user's hive is read by everyone. Names are upper-cased.
+// user's hive is read by everyone. Names are folded as the store folds them.
 bool MayUseHive(std::u16string_view sHive, const TokenInfo& oToken, DWORD dwDesired)
 {
     if (HoldsSid(oToken, SID_LOCAL_SYSTEM) || HoldsSid(oToken, SID_BUILTIN_ADMINISTRATORS))
         return true;
     if (sHive == u".DEFAULT")
         return (dwDesired & WRITING_RIGHTS_MASK) == 0;
-    return (!oToken.sUserName.empty() && UpperCase(oToken.sUserName) == sHive) ||
-           UpperCase(GetThreadEffectiveUser()) == sHive;
+    return (!oToken.sUserName.empty() && RegistryPath::Fold(oToken.sUserName) == sHive) ||
+           RegistryPath::Fold(GetThreadEffectiveUser()) == sHive;
 }
 
 }  // namespace
@@ -461,15 +483,14 @@ bool IsPrivileged(const TokenInfo& oToken)
 }
 
 // A record's key in the store and what it holds.
-LSTATUS WriteRecordValues(DWORD dwObjectType, const std::u16string& sUpperPath,
+LSTATUS WriteRecordValues(DWORD dwObjectType, const std::u16string& sName,
                           const SecurityRecord& oRecord)
 {
     const RegistryValue aoValues[] = {
-        {u"Path", REG_SZ, StringBytes(sUpperPath)},
+        {u"Path", REG_SZ, StringBytes(sName)},
         {u"Descriptor", REG_SZ, StringBytes(FormatSecurityRecord(oRecord))},
     };
-    return IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sUpperPath),
-                                                       aoValues);
+    return IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sName), aoValues);
 }
 
 // Every process sees the change at its next check.
@@ -481,13 +502,13 @@ LSTATUS AnnounceChange()
 
 // The stored record with the parts `dwWhich` names taken from `oRecord`; a
 // record written for the first time gets `sFirstOwner` when it names no owner.
-LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sUpperPath,
+LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sName,
                       const SecurityRecord& oRecord, DWORD dwWhich,
                       const std::u16string& sFirstOwner)
 {
     SecurityRecord oStored;
     bool fFound = false;
-    LSTATUS lStatus = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    LSTATUS lStatus = ReadOwnRecord(dwObjectType, sName, oStored, fFound);
     if (lStatus != ERROR_SUCCESS && lStatus != ERROR_INVALID_DATA)
         return lStatus;
     if (dwWhich & OWNER_SECURITY_INFORMATION)
@@ -506,7 +527,7 @@ LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sUpperPath,
         oStored.bLabelFlags = oRecord.bLabelFlags;
         oStored.dwLabelPolicy = oRecord.dwLabelPolicy;
     }
-    lStatus = WriteRecordValues(dwObjectType, sUpperPath, oStored);
+    lStatus = WriteRecordValues(dwObjectType, sName, oStored);
     Cache().Clear();
     return lStatus == ERROR_SUCCESS ? WriteNewStamp() : lStatus;
 }
@@ -531,16 +552,16 @@ bool ValidateCache(std::uint64_t& uiStore, std::vector<std::uint8_t>& vbStamp)
     return true;
 }
 
-// The record that judges the object of the upper-cased path: the access
+// The record that judges the object of the canonical name: the access
 // list and the label found apart, each on the object or else on its nearest
 // ancestor that has one (of which the object inherits the inheritable part,
 // marked inherited); a record that sets only a label keeps the list inherited
 // from above; the owner is the object's own. With `fInheritedOnly` the
 // object's own record is passed over: what it would have without one.
-// `sHive` gets the user hive's upper-cased name when the object lies in a
+// `sHive` gets the user hive's folded name when the object lies in a
 // user's hive that has no list of its own to give. Bounded by the path's
 // length. ERROR_ACCESS_DENIED when a record cannot be read.
-LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sUpperPath, bool fInheritedOnly,
+LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sName, bool fInheritedOnly,
                             SecurityRecord& oRecord, std::u16string& sHive)
 {
     sHive.clear();
@@ -549,20 +570,18 @@ LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sUpperPath, bool 
     if (!ValidateCache(uiStore, vbStamp))
         return ERROR_ACCESS_DENIED;
     RecordCache& oCache = Cache();
-    const bool fUserHive =
-        dwObjectType == SE_REGISTRY_KEY && sUpperPath.starts_with(s_szUsersPrefix);
+    const bool fUserHive = dwObjectType == SE_REGISTRY_KEY && sName.starts_with(s_szUsersPrefix);
     oRecord = SecurityRecord();
     bool fDaclFound = false;
     bool fLabelFound = false;
     bool fOwn = true;
     while (!(fDaclFound && fLabelFound))
     {
-        const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
+        const std::u16string sKey = RecordKey(dwObjectType, sName);
         RecordCache::Entry oEntry;
         if (!(fOwn && fInheritedOnly) && !oCache.Find(sKey, oEntry))
         {
-            if (ReadOwnRecord(dwObjectType, sUpperPath, oEntry.oRecord, oEntry.fFound) !=
-                ERROR_SUCCESS)
+            if (ReadOwnRecord(dwObjectType, sName, oEntry.oRecord, oEntry.fFound) != ERROR_SUCCESS)
                 return ERROR_ACCESS_DENIED;
             oCache.Add(uiStore, vbStamp, sKey, oEntry);
         }
@@ -592,34 +611,33 @@ LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sUpperPath, bool 
                 oRecord.dwLabelPolicy = oFound.dwLabelPolicy;
             }
         }
-        const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
-        if (fUserHive && uSeparator + 1 == std::size(s_szUsersPrefix) - 1)
+        if (fUserHive && sName.find(u'\\', std::size(s_szUsersPrefix) - 1) == std::u16string::npos)
         {
             if (!fDaclFound)  // a user's hive without a list of its own
-                sHive = sUpperPath.substr(std::size(s_szUsersPrefix) - 1);
+                sHive = sName.substr(std::size(s_szUsersPrefix) - 1);
             break;
         }
-        if (uSeparator == std::u16string::npos || uSeparator == 0)
+        sName = ParentName(dwObjectType, sName);
+        if (sName.empty())
             break;
-        sUpperPath.resize(uSeparator);
         fOwn = false;
     }
     return ERROR_SUCCESS;
 }
 
 // Whether the calling thread may make the change of `dwWhich` to the record
-// of the upper-cased path, to the parts of `oNew`.
-LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sUpperPath,
+// of the canonical name, to the parts of `oNew`.
+LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sName,
                             const SecurityRecord& oNew, DWORD dwWhich)
 {
-    if (dwObjectType == SE_REGISTRY_KEY && objectrecords::IsRecordsKeyPath(sUpperPath))
+    if (dwObjectType == SE_REGISTRY_KEY && objectrecords::IsRecordsKeyPath(sName))
         return objectrecords::IsLocalSystemCaller() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     const TokenInfo oToken = GetEffectiveTokenInfo();
     if (IsPrivileged(oToken))
         return ERROR_SUCCESS;
     SecurityRecord oStored;
     bool fFound = false;
-    if (ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound) != ERROR_SUCCESS)
+    if (ReadOwnRecord(dwObjectType, sName, oStored, fFound) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
     const bool fOwner = fFound && !oStored.sOwnerSid.empty() && HoldsSid(oToken, oStored.sOwnerSid);
     DWORD dwNeeded = 0;
@@ -636,18 +654,19 @@ LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sUpperPath
     if ((dwWhich & LABEL_SECURITY_INFORMATION) && oNew.fHasLabel &&
         oNew.dwIntegrityLevel > oToken.dwIntegrityLevel)
         return ERROR_ACCESS_DENIED;
-    return dwNeeded == 0 ? ERROR_SUCCESS : CheckAccess(dwObjectType, sUpperPath, dwNeeded);
+    return dwNeeded == 0 ? ERROR_SUCCESS : CheckAccess(dwObjectType, sName, dwNeeded);
 }
 
 }  // namespace
 
 LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath, SecurityRecord& oRecord)
 {
-    if (!IsValidType(dwObjectType) || sPath.empty())
+    std::u16string sName;
+    if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
     bool fFound = false;
     SecurityRecord oRead;
-    const LSTATUS lStatus = ReadOwnRecord(dwObjectType, UpperPath(sPath), oRead, fFound);
+    const LSTATUS lStatus = ReadOwnRecord(dwObjectType, sName, oRead, fFound);
     if (lStatus == ERROR_SUCCESS)
         oRecord = fFound ? oRead : SecurityRecord();
     return lStatus;
@@ -656,38 +675,36 @@ LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath, Securit
 LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
                           const SecurityRecord& oRecord, DWORD dwWhich)
 {
-    if (!IsValidType(dwObjectType) || sPath.empty())
+    std::u16string sName;
+    if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
-    const std::u16string sUpperPath = UpperPath(sPath);
-    if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sUpperPath, oRecord, dwWhich);
+    if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sName, oRecord, dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
     // A user who gives an object its first record owns it; the records the
     // local system and the administrators write stay as they give them.
     const TokenInfo oToken = GetEffectiveTokenInfo();
-    return MergeAndWrite(dwObjectType, sUpperPath, oRecord, dwWhich,
+    return MergeAndWrite(dwObjectType, sName, oRecord, dwWhich,
                          IsPrivileged(oToken) ? std::u16string() : oToken.sUserSid);
 }
 
 LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
 {
-    if (!IsValidType(dwObjectType) || sPath.empty())
+    std::u16string sName;
+    if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
-    const std::u16string sUpperPath = UpperPath(sPath);
     SecurityRecord oStored;
     bool fFound = false;
-    const LSTATUS lRead = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    const LSTATUS lRead = ReadOwnRecord(dwObjectType, sName, oStored, fFound);
     if (lRead == ERROR_SUCCESS && !fFound)
         return ERROR_SUCCESS;
     // Removing a record is changing its list, and its label when it has one.
     const DWORD dwWhich =
         DACL_SECURITY_INFORMATION | (oStored.fHasLabel ? LABEL_SECURITY_INFORMATION : DWORD{0});
-    if (const LSTATUS lCheck =
-            CheckSecurityChange(dwObjectType, sUpperPath, SecurityRecord(), dwWhich);
+    if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sName, SecurityRecord(), dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
-    const LSTATUS lStatus =
-        IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sUpperPath));
+    const LSTATUS lStatus = IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sName));
     Cache().Clear();
     if (lStatus == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
@@ -735,10 +752,13 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
-    // Every check that cannot be made denies: an unreadable stamp or record.
+    // Every check that cannot be made denies: text that names no object, an
+    // unreadable stamp or record.
+    std::u16string sName;
     SecurityRecord oRecord;
     std::u16string sHive;
-    if (FindEffectiveRecord(dwObjectType, UpperPath(sPath), false, oRecord, sHive) != ERROR_SUCCESS)
+    if (!CanonicalName(dwObjectType, sPath, sName) ||
+        FindEffectiveRecord(dwObjectType, std::move(sName), false, oRecord, sHive) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
     const TokenInfo oToken = GetEffectiveTokenInfo();
     if (!sHive.empty() && !MayUseHive(sHive, oToken, MapGenericRights(dwObjectType, dwDesired)))
@@ -756,9 +776,9 @@ namespace objectrecords
 namespace
 {
 
-// The records of one kind whose paths lie below the upper-cased path, each
+// The records of one kind whose paths lie below the canonical name, each
 // with its path. Reads every record of that kind: records are few.
-LSTATUS FindRecordsBelow(DWORD dwObjectType, const std::u16string& sUpperPath,
+LSTATUS FindRecordsBelow(DWORD dwObjectType, const std::u16string& sName,
                          std::vector<std::pair<std::u16string, std::u16string>>& voFound)
 {
     voFound.clear();
@@ -772,7 +792,7 @@ LSTATUS FindRecordsBelow(DWORD dwObjectType, const std::u16string& sUpperPath,
         return ERROR_SUCCESS;
     if (lStatus != ERROR_SUCCESS)
         return lStatus;
-    const std::u16string sPrefix = sUpperPath + u"\\";
+    const std::u16string sPrefix = sName.ends_with(u'\\') ? sName : sName + u"\\";
     for (const std::u16string& sRecord : vsRecords)
     {
         const std::u16string sKey = sFolder + u"\\" + sRecord;
@@ -791,16 +811,15 @@ LSTATUS FindRecordsBelow(DWORD dwObjectType, const std::u16string& sUpperPath,
 }
 
 // Removes the record of exactly this path; fRemoved tells whether there was one.
-LSTATUS RemoveOwnRecord(DWORD dwObjectType, const std::u16string& sUpperPath, bool& fRemoved)
+LSTATUS RemoveOwnRecord(DWORD dwObjectType, const std::u16string& sName, bool& fRemoved)
 {
     fRemoved = false;
     SecurityRecord oStored;
     bool fFound = false;
-    const LSTATUS lRead = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    const LSTATUS lRead = ReadOwnRecord(dwObjectType, sName, oStored, fFound);
     if (lRead == ERROR_SUCCESS && !fFound)
         return ERROR_SUCCESS;
-    const LSTATUS lStatus =
-        IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sUpperPath));
+    const LSTATUS lStatus = IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sName));
     if (lStatus == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
     fRemoved = lStatus == ERROR_SUCCESS;
@@ -815,22 +834,16 @@ bool SameSecurity(const SecurityRecord& o1, const SecurityRecord& o2)
              o1.dwLabelPolicy == o2.dwLabelPolicy));
 }
 
-std::u16string ParentOf(const std::u16string& sUpperPath)
-{
-    const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
-    return uSeparator == std::u16string::npos ? std::u16string() : sUpperPath.substr(0, uSeparator);
-}
-
 }  // namespace
 
 bool IsRecordsKeyPath(std::u16string_view sKeyPath)
 {
-    std::u16string sUpper = UpperPath(sKeyPath);
-    if (sUpper.starts_with(u"HKLM\\"))
-        sUpper = u"HKEY_LOCAL_MACHINE" + sUpper.substr(4);
+    std::u16string sName;
+    if (!CanonicalName(SE_REGISTRY_KEY, sKeyPath, sName))
+        return false;
     const std::u16string_view sRecords(s_szRecordsPathUpper);
-    return sUpper.starts_with(sRecords) &&
-           (sUpper.size() == sRecords.size() || sUpper[sRecords.size()] == u'\\');
+    return sName.starts_with(sRecords) &&
+           (sName.size() == sRecords.size() || sName[sRecords.size()] == u'\\');
 }
 
 bool IsLocalSystemCaller()
@@ -846,21 +859,22 @@ bool HoldsRestorePrivilege()
 LSTATUS SetRecordAsPlatform(DWORD dwObjectType, std::u16string_view sPath,
                             const SecurityRecord& oRecord, DWORD dwWhich)
 {
-    if (!IsValidType(dwObjectType) || sPath.empty())
+    std::u16string sName;
+    if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
-    return MergeAndWrite(dwObjectType, UpperPath(sPath), oRecord, dwWhich, std::u16string());
+    return MergeAndWrite(dwObjectType, sName, oRecord, dwWhich, std::u16string());
 }
 
 LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPath, bool fBelow)
 {
-    if (!IsValidType(dwObjectType) || sPath.empty())
+    std::u16string sName;
+    if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
-    const std::u16string sUpperPath = UpperPath(sPath);
     bool fChanged = false;
-    LSTATUS lStatus = RemoveOwnRecord(dwObjectType, sUpperPath, fChanged);
+    LSTATUS lStatus = RemoveOwnRecord(dwObjectType, sName, fChanged);
     std::vector<std::pair<std::u16string, std::u16string>> voBelow;
     if (lStatus == ERROR_SUCCESS && fBelow)
-        lStatus = FindRecordsBelow(dwObjectType, sUpperPath, voBelow);
+        lStatus = FindRecordsBelow(dwObjectType, sName, voBelow);
     for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < voBelow.size(); ++i)
     {
         lStatus = IRegistryStore::Default().DeleteTree(voBelow[i].first);
@@ -876,43 +890,46 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
 
 LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFolder)
 {
-    const std::u16string sUpperFrom = UpperPath(sFrom);
-    const std::u16string sUpperTo = UpperPath(sTo);
-    if (sUpperFrom == sUpperTo)
+    std::u16string sNameFrom;
+    std::u16string sNameTo;
+    if (!CanonicalName(SE_FILE_OBJECT, sFrom, sNameFrom) ||
+        !CanonicalName(SE_FILE_OBJECT, sTo, sNameTo))
+        return ERROR_INVALID_PARAMETER;
+    if (sNameFrom == sNameTo)
         return ERROR_SUCCESS;
     // What the file had where it was, and what it would inherit where it goes.
     SecurityRecord oOld;
     SecurityRecord oInheritedThere;
     std::u16string sHive;
-    if (FindEffectiveRecord(SE_FILE_OBJECT, sUpperFrom, false, oOld, sHive) != ERROR_SUCCESS ||
-        FindEffectiveRecord(SE_FILE_OBJECT, sUpperTo, true, oInheritedThere, sHive) !=
-            ERROR_SUCCESS)
+    if (FindEffectiveRecord(SE_FILE_OBJECT, sNameFrom, false, oOld, sHive) != ERROR_SUCCESS ||
+        FindEffectiveRecord(SE_FILE_OBJECT, sNameTo, true, oInheritedThere, sHive) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
     SecurityRecord oOwn;
     bool fHadOwn = false;
-    if (ReadOwnRecord(SE_FILE_OBJECT, sUpperFrom, oOwn, fHadOwn) != ERROR_SUCCESS)
+    if (ReadOwnRecord(SE_FILE_OBJECT, sNameFrom, oOwn, fHadOwn) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
-    const bool fKeep = fHadOwn || (ParentOf(sUpperFrom) != ParentOf(sUpperTo) &&
-                                   !SameSecurity(oOld, oInheritedThere));
+    const bool fKeep =
+        fHadOwn || (ParentName(SE_FILE_OBJECT, sNameFrom) != ParentName(SE_FILE_OBJECT, sNameTo) &&
+                    !SameSecurity(oOld, oInheritedThere));
     std::vector<std::pair<std::u16string, std::u16string>> voBelow;
     LSTATUS lStatus =
-        fFolder ? FindRecordsBelow(SE_FILE_OBJECT, sUpperFrom, voBelow) : ERROR_SUCCESS;
+        fFolder ? FindRecordsBelow(SE_FILE_OBJECT, sNameFrom, voBelow) : ERROR_SUCCESS;
     bool fChanged = false;
     bool fRemoved = false;
     if (lStatus == ERROR_SUCCESS)
-        lStatus = RemoveOwnRecord(SE_FILE_OBJECT, sUpperTo, fRemoved);  // the replaced file's
+        lStatus = RemoveOwnRecord(SE_FILE_OBJECT, sNameTo, fRemoved);  // the replaced file's
     fChanged = fChanged || fRemoved;
     if (lStatus == ERROR_SUCCESS && fKeep)
     {
-        lStatus = WriteRecordValues(SE_FILE_OBJECT, sUpperTo, oOld);
+        lStatus = WriteRecordValues(SE_FILE_OBJECT, sNameTo, oOld);
         fChanged = true;
     }
     if (lStatus == ERROR_SUCCESS)
-        lStatus = RemoveOwnRecord(SE_FILE_OBJECT, sUpperFrom, fRemoved);
+        lStatus = RemoveOwnRecord(SE_FILE_OBJECT, sNameFrom, fRemoved);
     fChanged = fChanged || fRemoved;
     for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < voBelow.size(); ++i)
     {
-        const std::u16string sNewPath = sUpperTo + voBelow[i].second.substr(sUpperFrom.size());
+        const std::u16string sNewPath = sNameTo + voBelow[i].second.substr(sNameFrom.size());
         SecurityRecord oBelow;
         bool fFound = false;
         lStatus = ReadOwnRecord(SE_FILE_OBJECT, voBelow[i].second, oBelow, fFound);

@@ -4,9 +4,16 @@
 //
 // The records live in the machine's registry store, below
 // "HKEY_LOCAL_MACHINE\SYSTEM\Security\Objects\Files" and "...\Keys", one key
-// per object (named by a hash of the object's upper-cased path, holding the
-// path and the descriptor text), so that every process of the machine sees
-// what one of them set. An object without a record (nor an ancestor with
+// per object (named by a hash of the object's canonical name, holding the
+// name and the descriptor text), so that every process of the machine sees
+// what one of them set. An object has one canonical name, whatever spelling
+// names it: a file's is the path that the file mapping opens
+// (GetCanonicalWindowsPath: "." and "..", trailing dots and spaces, empty
+// components and "\\?\" resolved as the mapping resolves them, upper-cased
+// as it compares names), a key's its full path as the registry store reads
+// it, folded as the store compares names (RegistryPath::Fold; a '/' is a
+// character of a key's name). Every function here, the ancestor walk and the
+// cache of records know the object by it. An object without a record (nor an ancestor with
 // one) has no access list (all access for everyone) and no label (medium
 // integrity). The records are the platform's: the registry API refuses
 // their keys to everyone but the local system, and they change only through
@@ -91,9 +98,10 @@ QDPLATFORM_API std::u16string FormatSecurityRecord(const SecurityRecord& oRecord
 QDPLATFORM_API bool ParseSecurityRecord(std::u16string_view sText, SecurityRecord& oRecord);
 
 /// The object's record (an empty record when it has none). `sPath` is a
-/// Windows-form file path or a full registry key path as the registry store
-/// names it ("HKEY_LOCAL_MACHINE\..."). ERROR_INVALID_PARAMETER for another
-/// object type or an empty path; the registry store's codes otherwise.
+/// Windows-form file path or a full registry key path ("HKEY_LOCAL_MACHINE\...",
+/// any root that the registry store reads), any spelling of either.
+/// ERROR_INVALID_PARAMETER for another object type or a path that names no
+/// object; the registry store's codes otherwise.
 QDPLATFORM_API LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
                                          SecurityRecord& oRecord);
 
@@ -137,7 +145,7 @@ QDPLATFORM_API bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenIn
 /// system's and the administrators': another token is refused it; the default
 /// user's hive (".DEFAULT") is read by all. A check that cannot be made (a
 /// store that cannot be read, a record without its path or descriptor, a
-/// descriptor that cannot be read) denies. Opening and creating keys
+/// descriptor that cannot be read, a path that names no object) denies. Opening and creating keys
 /// (registryapi.h) and opening files (file.h) make this check.
 ///
 /// The records read are kept in the process, for the store and the value of

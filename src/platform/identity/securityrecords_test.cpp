@@ -122,13 +122,12 @@ TEST(SecurityRecordsTest, RecordsAreStoredPerObjectAndInherited)
     oLow.fHasDacl = true;  // ignored: only the label is written
     ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, sFolder + u"\\", oLow, LABEL_SECURITY_INFORMATION),
               ERROR_SUCCESS);
-    // The spelling and a trailing backslash do not matter; the other kind of object is apart.
+    // The spelling and a trailing backslash do not matter; a file's path names no key.
     ASSERT_EQ(GetSecurityRecord(SE_FILE_OBJECT, u"c:\\programdata\\VELKOR\\low", oRecord),
               ERROR_SUCCESS);
     EXPECT_TRUE(oRecord.fHasLabel);
     EXPECT_FALSE(oRecord.fHasDacl);
-    ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, sFolder, oRecord), ERROR_SUCCESS);
-    EXPECT_FALSE(oRecord.fHasLabel);
+    EXPECT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, sFolder, oRecord), ERROR_INVALID_PARAMETER);
 
     // A file below the folder inherits its label; a file beside it does not.
     TokenInfo oLowToken = LowToken();

@@ -231,34 +231,6 @@ std::u16string UserProfile()
     return u"C:\\Users\\" + GetUserName();
 }
 
-std::uint64_t ToFileTime(const struct timespec& oTime)
-{
-    // 1601-01-01 to 1970-01-01 in 100-ns intervals.
-    constexpr std::uint64_t kEpochDifference = 116444736000000000ull;
-    if (oTime.tv_sec < 0)
-        return kEpochDifference;
-    return kEpochDifference + static_cast<std::uint64_t>(oTime.tv_sec) * 10000000ull +
-           static_cast<std::uint64_t>(oTime.tv_nsec) / 100;
-}
-
-DirectoryEntry MakeEntry(std::u16string sName, const struct stat& oStat)
-{
-    DirectoryEntry oEntry{std::move(sName), 0, 0, ToFileTime(oStat.st_mtim)};
-    if (S_ISDIR(oStat.st_mode))
-    {
-        oEntry.dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    }
-    else
-    {
-        oEntry.uiSize = static_cast<std::uint64_t>(oStat.st_size);
-        oEntry.dwAttributes = FILE_ATTRIBUTE_NORMAL;
-    }
-    if ((oStat.st_mode & S_IWUSR) == 0)
-        oEntry.dwAttributes =
-            (oEntry.dwAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
-    return oEntry;
-}
-
 }  // namespace
 
 std::u16string GetWindowsDirectory()
@@ -449,9 +421,12 @@ LSTATUS ShareFolder(const std::filesystem::path& oServer, std::u16string_view sS
     return ERROR_SUCCESS;
 }
 
-// "\\server\share\rest" (also "\\?\UNC\server\share\rest") below the
-// server's root; "." and ".." of the rest never climb above the share.
-LSTATUS MapNetworkPath(std::u16string_view sPath, std::filesystem::path& oRealPath)
+// Checks and splits the text of a network path "\\server\share\rest" (also
+// "\\?\UNC\server\share\rest") into its server, its share and the components
+// of the rest, resolved as a drive's path is, below the share: "." and ".."
+// never climb above it. Nothing here reaches the disk.
+LSTATUS SplitNetworkPath(std::u16string_view sPath, std::u16string_view& sServer,
+                         std::u16string_view& sShare, std::vector<std::u16string>& vsComponents)
 {
     if (sPath.size() >= 8 && sPath.substr(0, 4) == u"\\\\?\\" &&
         CompareUpperCase(sPath.substr(4, 3), u"UNC") == 0 && IsSeparator(sPath[7]))
@@ -460,7 +435,7 @@ LSTATUS MapNetworkPath(std::u16string_view sPath, std::filesystem::path& oRealPa
         sPath.remove_prefix(2);
     const std::size_t uServerEnd =
         std::find_if(sPath.begin(), sPath.end(), IsSeparator) - sPath.begin();
-    const std::u16string_view sServer = sPath.substr(0, uServerEnd);
+    sServer = sPath.substr(0, uServerEnd);
     if (!IsPlainNetworkName(sServer))
         return ERROR_INVALID_NAME;
     std::u16string_view sRest = sPath.substr(uServerEnd);
@@ -468,16 +443,23 @@ LSTATUS MapNetworkPath(std::u16string_view sPath, std::filesystem::path& oRealPa
         sRest.remove_prefix(1);
     const std::size_t uShareEnd =
         std::find_if(sRest.begin(), sRest.end(), IsSeparator) - sRest.begin();
-    const std::u16string_view sShare = sRest.substr(0, uShareEnd);
+    sShare = sRest.substr(0, uShareEnd);
     if (sShare.empty())
         return ERROR_BAD_NETPATH;
     if (!IsPlainNetworkName(sShare))
         return ERROR_INVALID_NAME;
-    // The rest is checked and resolved as a drive's path is, below the share.
     char16_t cDrive = 0;
+    return SplitWindowsPath(u"C:\\" + std::u16string(sRest.substr(uShareEnd)), cDrive,
+                            vsComponents);
+}
+
+// "\\server\share\rest" below the server's root.
+LSTATUS MapNetworkPath(std::u16string_view sPath, std::filesystem::path& oRealPath)
+{
+    std::u16string_view sServer;
+    std::u16string_view sShare;
     std::vector<std::u16string> vsComponents;
-    if (const LSTATUS l = SplitWindowsPath(u"C:\\" + std::u16string(sRest.substr(uShareEnd)),
-                                           cDrive, vsComponents);
+    if (const LSTATUS l = SplitNetworkPath(sPath, sServer, sShare, vsComponents);
         l != ERROR_SUCCESS)
         return l;
     std::filesystem::path oServer;
@@ -531,6 +513,58 @@ LSTATUS MapWindowsPath(std::u16string_view sWindowsPath, std::filesystem::path& 
         return ERROR_PATH_NOT_FOUND;
     oRealPath = WalkComponents(oRoot, cDrive, vsComponents);
     return ERROR_SUCCESS;
+}
+
+LSTATUS GetResolvedWindowsPath(std::u16string_view sWindowsPath, std::u16string& sResolved)
+{
+    std::u16string sName;
+    std::vector<std::u16string> vsComponents;
+    if (IsNetworkPath(sWindowsPath))
+    {
+        std::u16string_view sServer;
+        std::u16string_view sShare;
+        if (const LSTATUS l = SplitNetworkPath(sWindowsPath, sServer, sShare, vsComponents);
+            l != ERROR_SUCCESS)
+            return l;
+        sName = u"\\\\" + std::u16string(sServer) + u"\\" + std::u16string(sShare);
+    }
+    else
+    {
+        char16_t cDrive = 0;
+        if (const LSTATUS l = SplitWindowsPath(sWindowsPath, cDrive, vsComponents);
+            l != ERROR_SUCCESS)
+            return l;
+        sName = {cDrive, u':'};
+        if (vsComponents.empty())
+            sName.push_back(u'\\');
+    }
+    // Each name as the walk gives it to the file system (a lone surrogate
+    // becomes U+FFFD there).
+    for (const std::u16string& sComponent : vsComponents)
+        sName += u"\\" + Utf8ToUtf16(Utf16ToUtf8(sComponent));
+    sResolved = std::move(sName);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS GetCanonicalWindowsPath(std::u16string_view sWindowsPath, std::u16string& sCanonical)
+{
+    std::u16string sResolved;
+    const LSTATUS lStatus = GetResolvedWindowsPath(sWindowsPath, sResolved);
+    if (lStatus == ERROR_SUCCESS)
+        sCanonical = UpperCase(sResolved);  // as the walk compares names
+    return lStatus;
+}
+
+std::u16string GetResolvedParent(std::u16string_view sResolved)
+{
+    const std::size_t uSeparator = sResolved.find_last_of(u'\\');
+    if (uSeparator == std::u16string_view::npos || uSeparator + 1 == sResolved.size())
+        return {};                       // a drive's root
+    if (sResolved.starts_with(u"\\\\"))  // a share is the top of a network path
+        return std::count(sResolved.begin(), sResolved.end(), u'\\') > 3
+                   ? std::u16string(sResolved.substr(0, uSeparator))
+                   : std::u16string();
+    return std::u16string(sResolved.substr(0, uSeparator == 2 ? 3 : uSeparator));
 }
 
 void ForgetMappedPath(const std::filesystem::path& oRealPath)
@@ -594,54 +628,6 @@ std::u16string ToWindowsPath(const std::filesystem::path& oRealPath)
     if (!bAny)
         sWindows += u"\\";
     return sWindows;
-}
-
-LSTATUS ListDirectory(std::u16string_view sWindowsFolder, std::vector<DirectoryEntry>& voEntries)
-{
-    std::filesystem::path oFolder;
-    const LSTATUS lMap = MapWindowsPath(sWindowsFolder, oFolder);
-    if (lMap != ERROR_SUCCESS)
-        return lMap;
-    struct stat oFolderStat;
-    if (::stat(oFolder.c_str(), &oFolderStat) != 0)
-        return ERROR_PATH_NOT_FOUND;
-    if (!S_ISDIR(oFolderStat.st_mode))
-        return ERROR_DIRECTORY;
-
-    std::vector<DirectoryEntry> voFound;
-    std::error_code oError;
-    for (std::filesystem::directory_iterator it(oFolder, oError), end; !oError && it != end;
-         it.increment(oError))
-    {
-        struct stat oStat;
-        if (::stat(it->path().c_str(), &oStat) != 0 && ::lstat(it->path().c_str(), &oStat) != 0)
-            continue;
-        voFound.push_back(MakeEntry(Utf8ToUtf16(it->path().filename().native()), oStat));
-    }
-    if (oError)
-        return ERROR_PATH_NOT_FOUND;
-    std::sort(voFound.begin(), voFound.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b)
-              {
-                  const int iOrder = CompareUpperCase(a.sName, b.sName);
-                  return iOrder != 0 ? iOrder < 0 : a.sName < b.sName;
-              });
-
-    // A drive's root has no "." and "..", as on the Windows file systems.
-    const bool bDriveRoot = oFolder.lexically_normal().parent_path() == GetMachineRoot();
-    std::vector<DirectoryEntry> voResult;
-    voResult.reserve(voFound.size() + 2);
-    if (!bDriveRoot)
-    {
-        struct stat oParentStat = oFolderStat;
-        ::stat(oFolder.parent_path().c_str(), &oParentStat);
-        voResult.push_back(MakeEntry(u".", oFolderStat));
-        voResult.push_back(MakeEntry(u"..", oParentStat));
-    }
-    for (DirectoryEntry& oEntry : voFound)
-        voResult.push_back(std::move(oEntry));
-    voEntries = std::move(voResult);
-    return ERROR_SUCCESS;
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -64,6 +63,27 @@ QDPLATFORM_API LSTATUS GetServerRoot(std::u16string_view sServer, std::filesyste
 QDPLATFORM_API LSTATUS MapWindowsPath(std::u16string_view sWindowsPath,
                                       std::filesystem::path& oRealPath);
 
+/// The path of the file or folder that an absolute Windows-form path
+/// reaches, made of the very components MapWindowsPath walks ("." and ".."
+/// resolved, trailing dots and spaces and empty components dropped, "\\?\"
+/// and "\\?\UNC\" taken off, each name as the real file's name holds it),
+/// spelt as given: "C:\Guarded\secret.bin", a drive's root "C:\", a network
+/// path "\\server\share\...". The mapping's codes for text it refuses;
+/// `sResolved` is left unchanged then. Reads nothing on disk.
+QDPLATFORM_API LSTATUS GetResolvedWindowsPath(std::u16string_view sWindowsPath,
+                                              std::u16string& sResolved);
+
+/// The one name of the file or folder that a path reaches: its resolved path
+/// upper-cased as the mapping compares names ("C:\GUARDED\SECRET.BIN"). Two
+/// spellings that the mapping opens as one file have one name; the access
+/// checks and the security records know a file by it.
+QDPLATFORM_API LSTATUS GetCanonicalWindowsPath(std::u16string_view sWindowsPath,
+                                               std::u16string& sCanonical);
+
+/// The resolved (or canonical) path of the folder that holds the object of a
+/// resolved (or canonical) path; empty for a drive's root and for a share.
+QDPLATFORM_API std::u16string GetResolvedParent(std::u16string_view sResolved);
+
 /// Forgets what the mapping kept of the real path (the components it found
 /// with their exact spelling) and of everything below it. The platform's
 /// operations that remove or move a file or folder call it; not exported.
@@ -72,22 +92,5 @@ void ForgetMappedPath(const std::filesystem::path& oRealPath);
 /// The Windows form of a real path below the machine root's drives; empty for a
 /// path outside them. The spelling is the real one.
 QDPLATFORM_API std::u16string ToWindowsPath(const std::filesystem::path& oRealPath);
-
-/// One entry of a folder listing.
-struct DirectoryEntry
-{
-    std::u16string sName;
-    DWORD dwAttributes;             ///< FILE_ATTRIBUTE_DIRECTORY, _READONLY, _NORMAL
-    std::uint64_t uiSize;           ///< bytes; 0 for folders
-    std::uint64_t uiLastWriteTime;  ///< 100-ns intervals since 1601-01-01 UTC
-};
-
-/// Lists the folder `sWindowsFolder` in Windows order: "." and ".." first
-/// (except in a drive's root, which has neither), then every entry by its
-/// upper-cased name. Returns ERROR_SUCCESS, ERROR_PATH_NOT_FOUND when the folder
-/// does not exist, ERROR_DIRECTORY when it is a file, or the mapping's errors;
-/// `voEntries` is replaced only on success.
-QDPLATFORM_API LSTATUS ListDirectory(std::u16string_view sWindowsFolder,
-                                     std::vector<DirectoryEntry>& voEntries);
 
 }  // namespace platform

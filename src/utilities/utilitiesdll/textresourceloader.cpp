@@ -5,6 +5,7 @@
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
 #include "platform/threads/currentthread.h"
 #include "platform/windows/uilanguage.h"

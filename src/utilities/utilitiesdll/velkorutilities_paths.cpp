@@ -4,6 +4,7 @@
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
 #include "platform/core/text.h"
+#include "platform/files/fileoperations.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/modules/ownmodule.h"
 #include "platform/paths/windowspath.h"
