@@ -3,7 +3,10 @@ QD_MACHINE_ROOT=DIR): a root that may not be written (its files without write
 permission, or on a read-only file system), a root whose disk is full and a
 root that another version of the store made answer bad input (6) with the
 reason in every command that stores something, and nothing is said to be done
-that was not stored. Every run is made again with --json.
+that was not stored. A DEVMODE file cut short is refused (6, the driver's
+reason) by every command that takes one, and a private block that is not the
+driver's, or whose check sum does not match, is said to be left out by
+"print --devmode". Every run is made again with --json.
 
     rootwritestest.py QDHOST QDSEED SEED ROOT
 
@@ -12,6 +15,7 @@ namespace of the test's own (unshare -m), which go with it.
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -208,8 +212,54 @@ if reseed.returncode != 6 or VERSION not in reseed.stderr or 'schema version "2"
     failures.append(f"qdseed --if-changed of another version's root: exit {reseed.returncode}:\n"
                     f"{reseed.stderr}")
 
+# DEVMODE files: one cut short, one whose private block bears another
+# signature, one whose block's check sum does not match.
+GOOD = os.path.join(ROOT, "devmode-root")
+seed(GOOD)
+GOOD_DEVMODE = os.path.join(ROOT, "good.dm")
+subprocess.run([QDHOST, "--root", GOOD, "devmode", "default", P, "--out", GOOD_DEVMODE],
+               check=True, capture_output=True)
+with open(GOOD_DEVMODE, "rb") as file:
+    good = file.read()
+shown = subprocess.run([QDHOST, "--root", GOOD, "devmode", "show", GOOD_DEVMODE],
+                       capture_output=True, text=True, check=True).stdout
+at = int(re.search(r"private block +at (\d+),", shown).group(1))
+CUT = os.path.join(ROOT, "cut.dm")
+with open(CUT, "wb") as file:
+    file.write(good[:300])
+DAMAGED = {}
+for name, offset, reason in (
+        ("signature", 4, "the plug-in's block there does not bear this driver's signature"),
+        ("checksum", 56, "the plug-in's block's check sum does not match its entries")):
+    damaged = bytearray(good)
+    damaged[at + offset] ^= 0x01
+    DAMAGED[name] = (os.path.join(ROOT, name + ".dm"), reason)
+    with open(DAMAGED[name][0], "wb") as file:
+        file.write(damaged)
+DEVMODE_COMMANDS = [
+    ["print", P, "--devmode", "F"],
+    ["devmode", "merge", P, "--in", "F"],
+    ["devmode", "convert", P, "--in", "F"],
+    ["printticket", P, "--devmode", "F"],
+    ["settings", P, "--session", "devmode=F", "get", "copies"],
+    ["caps", P, "6", "--devmode", "F"],
+    ["job-attributes", P, "--level", "1", "--devmode", "F"],
+    ["mxdc-area", P, "--devmode", "F", "--rect", "0,0,215900,279400"],
+]
+for command in DEVMODE_COMMANDS:
+    arguments = [a.replace("F", CUT) if a in ("F", "devmode=F") else a for a in command]
+    where = f"a DEVMODE cut short: qdhost {' '.join(arguments)}"
+    expect(where, host(GOOD, "--root", arguments), 6,
+           f"{CUT}: refused by the driver: DEVMODE input refused: it is cut short")
+    expect_json(where, host(GOOD, "--root", arguments, json_errors=True), 6)
+for name, (path, reason) in DAMAGED.items():
+    where = f"a DEVMODE whose block's {name} is wrong: qdhost print --devmode"
+    expect(where, host(GOOD, "--root", ["print", P, "--devmode", path]), 0,
+           f"--devmode {path}: refused by the driver: DEVMODE input's private part refused: "
+           + reason)
+
 if failures:
     print("\n".join(failures))
     print(f"{len(failures)} failed")
     sys.exit(1)
-print("every root, however given, answers with its reason")
+print("every root, however given, and every DEVMODE answer with their reasons")

@@ -644,10 +644,17 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         return iExit;
     std::vector<BYTE> vbDevmode;
     if (oArguments.sSession == "devmode")
+    {
         if (const int iExit = ReadDevmodeFile(
                 "settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
             iExit != kExitDone)
             return iExit;
+        if (const int iExit =
+                CheckDevmodeWithDriver("settings", "--session devmode=", oArguments.sDevmodeFile,
+                                       oArguments.sPrinter, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
+    }
     PluginLoadFailure oFailure;
     const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
     if (!oEntries)
