@@ -228,7 +228,7 @@ int StorageOutcome(const std::string& sCommand, int iExit)
     return ReportError(kExitBadInput, sCommand,
                        "the machine root could not be written: " + PrintableName(o.sWhere) + ": " +
                            pszReason + " (" + Win32Words(o.dwError) +
-                           "); what the command was to store is not stored",
+                           "); what the command wrote there is not stored",
                        std::to_string(o.dwError), DescribeWin32(o.dwError).sName);
 }
 

@@ -137,6 +137,14 @@ def mounted_cases():
     if listed.returncode != 0 or "Postcard:" not in listed.stdout:
         failures.append(f"full disk: the sizes cannot be read:\n{listed.stdout}{listed.stderr}")
     storing_commands("full disk", root, "no space left on the disk")
+    # A seed that finds no space is no seed done: its digest is not written.
+    os.remove(os.path.join(root, "seed-digest"))
+    reseed = subprocess.run([QDSEED, "--if-changed", SEED],
+                            env={**os.environ, "QD_MACHINE_ROOT": root}, capture_output=True,
+                            text=True, timeout=120)
+    if (reseed.returncode != 6 or "no space left on the disk" not in reseed.stderr
+            or os.path.exists(os.path.join(root, "seed-digest"))):
+        failures.append(f"qdseed on a full disk: exit {reseed.returncode}:\n{reseed.stderr}")
     os.remove(os.path.join(mount, "filler"))
     nothing_stored("full disk", root)
     # A read-only file system: the root cannot be written, by either road,

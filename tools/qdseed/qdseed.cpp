@@ -194,6 +194,22 @@ bool WriteProductMappings(const std::vector<std::string>& vsPrinters, std::strin
     return true;
 }
 
+/// Whether a write of the machine's storage failed while seeding; said
+/// with the file and the reason when one did.
+bool StorageFailed()
+{
+    const platform::StorageWriteFailure o = platform::GetFirstStorageWriteFailure();
+    if (o.dwError == ERROR_SUCCESS)
+        return false;
+    std::fprintf(stderr, "qdseed: the machine root could not be written: %s: %s (%lu)\n",
+                 o.sWhere.c_str(),
+                 o.dwError == ERROR_DISK_FULL       ? "no space left on the disk"
+                 : o.dwError == ERROR_ACCESS_DENIED ? "no permission to write it"
+                                                    : "the disk failed the write",
+                 static_cast<unsigned long>(o.dwError));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -286,21 +302,13 @@ int main(int argc, char** argv)
             !WriteProductMappings(vsMappedPrinters, sError))
         {
             std::fprintf(stderr, "qdseed: %s: %s\n", argv[i], sError.c_str());
-            return 1;
+            return StorageFailed() ? kExitStorage : 1;
         }
     }
     // The digest is written last: a seed that did not reach the store is
     // never taken for one that did.
-    if (const platform::StorageWriteFailure o = platform::GetFirstStorageWriteFailure();
-        o.dwError != ERROR_SUCCESS)
-    {
-        std::fprintf(stderr, "qdseed: the machine root could not be written: %s: %s (%lu)\n",
-                     o.sWhere.c_str(),
-                     o.dwError == ERROR_DISK_FULL ? "no space left on the disk"
-                                                  : "no permission to write it",
-                     static_cast<unsigned long>(o.dwError));
+    if (StorageFailed())
         return kExitStorage;
-    }
     std::ofstream oDigest(oDigestFile);
     oDigest << sDigest << "\n";
     oDigest.close();
