@@ -150,6 +150,7 @@ int Print(const Options& oOptions, const std::string& sCommand, const std::strin
 {
     if (oOptions.fJson)
     {
+        iExit = StorageOutcome(sCommand.substr(0, sCommand.find(' ')), iExit);
         std::string s = "{\"command\":" + JsonString(sCommand) + ",\"call\":" + JsonString(sCall) +
                         ",\"result\":" + JsonString(sResult) + ",\"values\":[";
         for (std::size_t i = 0; i < vo.size(); ++i)

@@ -318,6 +318,7 @@ public:
     {
         if (m_fJson)
         {
+            iExit = StorageOutcome("devmode", iExit);
             std::string s = "{\"command\":" + JsonString(m_sCommand) + ",\"calls\":[";
             for (std::size_t i = 0; i < m_vsCalls.size(); ++i)
                 s += (i == 0 ? "" : ",") + m_vsCalls[i];

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace qdhost
 {
@@ -222,6 +223,11 @@ int StorageOutcome(const std::string& sCommand, int iExit)
     const platform::StorageWriteFailure o = platform::GetFirstStorageWriteFailure();
     if (o.dwError == ERROR_SUCCESS)
         return iExit;
+    // Said once: a command's own document asks before it is written, and
+    // the host again when the command has ended.
+    static bool s_fReported = false;
+    if (std::exchange(s_fReported, true))
+        return kExitBadInput;
     const char* pszReason = o.dwError == ERROR_DISK_FULL       ? "no space left on the disk"
                             : o.dwError == ERROR_ACCESS_DENIED ? "no permission to write it"
                                                                : "the disk failed the write";

@@ -71,6 +71,8 @@ int CheckMachineRoot(const std::string& sGiven, const std::string& sRoot);
 /// is reported, with the file and the reason, as bad input (6), whatever
 /// the command said of its work (a refusal, a thing not found, a failure
 /// that followed from it). A usage error and bad input stay what they are.
+/// Reported once: a command whose JSON document carries its exit status
+/// asks before it writes the document, so that the two agree.
 int StorageOutcome(const std::string& sCommand, int iExit);
 /// Whether a write of the machine's storage failed in this run: a command
 /// says nothing is done (a size "saved", a port's values) when it is, and

@@ -91,6 +91,17 @@ def expect_json(where, done, status):
         return
     if not any(o.get("error", {}).get("exit") == status for o in objects):
         failures.append(f"--json {where}: no error object of exit {status}:\n{done.stderr}")
+    # A document that gives the exit status gives the process's.
+    if done.stdout.strip():
+        try:
+            document = json.loads(done.stdout)
+        except json.JSONDecodeError as problem:
+            failures.append(f"--json {where}: standard output is not JSON ({problem}):\n"
+                            f"{done.stdout}")
+            return
+        if isinstance(document, dict) and document.get("exit", status) != status:
+            failures.append(f"--json {where}: the document says exit {document['exit']}:\n"
+                            f"{done.stdout}")
 
 
 def storing_commands(kind, root, reason, roads=("--root", "QD_MACHINE_ROOT")):

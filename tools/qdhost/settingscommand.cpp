@@ -743,6 +743,7 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
             WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
     if (oOptions.fJson)
     {
+        iExit = StorageOutcome("settings", iExit);
         oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
         std::printf("%s\n", oJson.Text().c_str());
         // The text form says the failure in its line of the operation; the
