@@ -203,9 +203,8 @@ int CheckMachineRoot(const std::string& sGiven, const std::string& sRoot)
                            std::to_string(ERROR_BADDB), DescribeWin32(ERROR_BADDB).sName);
     if (l != ERROR_SUCCESS)
         return ReportError(kExitBadInput, "",
-                           Subject(sWhat, sRoot) +
-                               ": the machine root cannot be written: " + PrintableName(sWhere) +
-                               ": no permission (it has no write permission)",
+                           Subject(sWhat, sRoot) + ": the machine root cannot be written: " +
+                               PrintableName(sWhere) + ": no permission to write it",
                            std::to_string(l), DescribeWin32(static_cast<DWORD>(l)).sName);
     return kExitDone;
 }

@@ -262,8 +262,8 @@ int main(int argc, char** argv)
     if (lStore != ERROR_SUCCESS)
     {
         std::fprintf(stderr,
-                     "qdseed: the machine root %s cannot be written: %s: no permission (it has no "
-                     "write permission)\n",
+                     "qdseed: the machine root %s cannot be written: %s: no permission to write "
+                     "it\n",
                      platform::GetMachineRoot().c_str(), sWhere.c_str());
         return kExitStorage;
     }
