@@ -300,16 +300,22 @@ DWORD PluginBlockSize(IPrintOemUI* poPlugin, HANDLE hPrinter)
     return SUCCEEDED(poPlugin->DevMode(OEMDM_SIZE, &oSize)) ? oSize.cbBufSize : 0;
 }
 
-/// The input as the caller holds it: the bytes it claims, those beyond the
-/// `cbInput` held reading as zero; empty (and false) when it does not hold
-/// its own size fields.
+/// The input as the caller holds it: the bytes it claims; empty (and false)
+/// when it does not hold its own size fields or holds fewer bytes than they
+/// give. A DEVMODE cut short is refused whole: the settings it lost would
+/// otherwise be read as zeros and printed with.
 bool CopyInput(const DEVMODEW* poInput, DWORD cbInput, std::vector<BYTE>& vbIn)
 {
     if (cbInput < kSizeFields || poInput->dmSize < kSizeFields)
         return false;
     const DWORD cbClaimed = static_cast<DWORD>(poInput->dmSize) + poInput->dmDriverExtra;
-    vbIn.assign(cbClaimed, 0);
-    std::memcpy(vbIn.data(), poInput, std::min(cbClaimed, cbInput));
+    if (cbInput < cbClaimed)
+    {
+        platform::CountEvent(platform::kDevmodeInputCutShort);
+        return false;
+    }
+    vbIn.assign(reinterpret_cast<const BYTE*>(poInput),
+                reinterpret_cast<const BYTE*>(poInput) + cbClaimed);
     return true;
 }
 

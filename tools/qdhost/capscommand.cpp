@@ -151,6 +151,7 @@ int Print(const Options& oOptions, const std::string& sCommand, const std::strin
 {
     if (oOptions.fJson)
     {
+        iExit = StorageOutcome(sCommand.substr(0, sCommand.find(' ')), iExit);
         std::string s = "{\"command\":" + JsonString(sCommand) + ",\"call\":" + JsonString(sCall) +
                         ",\"result\":" + JsonString(sResult) + ",\"values\":[";
         for (std::size_t i = 0; i < vo.size(); ++i)
@@ -213,6 +214,11 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
             return iExit;
     if (const int iExit = RequirePrinter("caps", vsArguments[0]); iExit != kExitDone)
         return iExit;
+    if (!vbDevmode.empty())
+        if (const int iExit = CheckDevmodeWithDriver("caps", "--devmode", sDevmodeFile,
+                                                     vsArguments[0], vbDevmode);
+            iExit != kExitDone)
+            return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
     const WORD wIndex = static_cast<WORD>(dwIndex);
     const DEVMODEW* poDevmode =
@@ -280,6 +286,14 @@ int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>
     const HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "job-attributes");
     if (hPrinter == nullptr)
         return kExitNotFound;
+    if (!vbDevmode.empty())
+        if (const int iExit = CheckDevmodeWithDriver("job-attributes", "--devmode", sDevmodeFile,
+                                                     vsArguments[0], vbDevmode);
+            iExit != kExitDone)
+        {
+            platform::ClosePrinter(hPrinter);
+            return iExit;
+        }
     std::vector<BYTE> vbRecord(56, 0);
     const HRESULT hr = platform::QueryJobAttributes(
         hPrinter, vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()),

@@ -24,6 +24,7 @@
 #include "environment/productdata.h"
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -200,6 +201,8 @@ void List(CustomSizeModel& oModel, bool fJson)
 /// What an add or a delete did: "saved NAME", or {"command", "saved"}.
 void Done(bool fJson, const char* pszWhat, const CVString& sName)
 {
+    if (StorageWriteFailed())
+        return;  // not saved: the host says why
     if (fJson)
         std::printf("%s\n", JsonWriter()
                                 .BeginObject()

@@ -318,6 +318,7 @@ public:
     {
         if (m_fJson)
         {
+            iExit = StorageOutcome("devmode", iExit);
             std::string s = "{\"command\":" + JsonString(m_sCommand) + ",\"calls\":[";
             for (std::size_t i = 0; i < m_vsCalls.size(); ++i)
                 s += (i == 0 ? "" : ",") + m_vsCalls[i];
@@ -385,7 +386,8 @@ bool ParseArguments(const std::vector<std::string>& vs, DevmodeArguments& o)
 
 /// The printer's DEVMODE with `vbIn` merged (none: the default); reported.
 LONG Request(Output& oOutput, HANDLE hPrinter, const WCHAR* pszName, const std::string& sCall,
-             const std::vector<BYTE>* pvbIn, std::vector<BYTE>& vbOut)
+             const std::vector<BYTE>* pvbIn, std::vector<BYTE>& vbOut,
+             std::vector<std::string>* pvsRefused = nullptr)
 {
     const LONG lSize = platform::DocumentProperties(hPrinter, pszName, nullptr, 0, nullptr, 0, 0);
     if (lSize <= 0)
@@ -402,9 +404,13 @@ LONG Request(Output& oOutput, HANDLE hPrinter, const WCHAR* pszName, const std::
         static_cast<DWORD>(vbOut.size()),
         pvbIn != nullptr ? reinterpret_cast<const DEVMODEW*>(pvbIn->data()) : nullptr,
         pvbIn != nullptr ? static_cast<DWORD>(pvbIn->size()) : 0, dwMode);
+    const DWORD dwError = platform::GetLastError();
     const Counts oAfter = Counts::Now();
     oOutput.Call(sCall, l, AnsweredBy(oBefore, oAfter), oAfter.au[4] - oBefore.au[4],
                  Refused(oBefore, oAfter));
+    if (pvsRefused != nullptr)
+        *pvsRefused = Refused(oBefore, oAfter);
+    platform::SetLastError(dwError);
     return l;
 }
 
@@ -416,6 +422,37 @@ std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector
     for (Line& o : Decode(vb))
         vo.emplace_back(std::move(o.sName), std::move(o.sValue));
     return vo;
+}
+
+int CheckDevmodeWithDriver(const std::string& sCommand, const std::string& sWhat,
+                           const std::string& sFile, const std::string& sPrinterName,
+                           const std::vector<BYTE>& vb)
+{
+    // A null handle: the call opens the printer for itself.
+    HANDLE hPrinter = nullptr;
+    const std::u16string sPrinter = platform::Utf8ToUtf16(sPrinterName);
+    const LONG lSize =
+        platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
+    if (lSize <= 0)
+        return kExitDone;  // the command's own call says what the driver lacks
+    std::vector<BYTE> vbOut(static_cast<std::size_t>(lSize), 0);
+    const Counts oBefore = Counts::Now();
+    const LONG l = platform::DocumentProperties(
+        hPrinter, sPrinter.c_str(), reinterpret_cast<DEVMODEW*>(vbOut.data()),
+        static_cast<DWORD>(vbOut.size()), reinterpret_cast<const DEVMODEW*>(vb.data()),
+        static_cast<DWORD>(vb.size()), platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER);
+    const DWORD dwError = platform::GetLastError();
+    const std::vector<std::string> vsRefused = Refused(oBefore, Counts::Now());
+    const std::string sSubject = Subject(sWhat, sFile);
+    if (l < 0 && dwError == ERROR_INVALID_PARAMETER)
+        return ReportError(kExitBadInput, sCommand,
+                           sSubject + ": " +
+                               (vsRefused.empty() ? "refused by the driver: " + Win32Words(dwError)
+                                                  : "refused by the driver: " + vsRefused.back()));
+    for (const std::string& s : vsRefused)
+        std::fprintf(stderr, "qdhost: %s: %s: refused by the driver: %s\n", sCommand.c_str(),
+                     sSubject.c_str(), s.c_str());
+    return kExitDone;
 }
 
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -455,11 +492,20 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
     for (int i = 0; i < (oArguments.sVerb == "merge" ? oArguments.iTimes : 1) && iExit == 0; ++i)
     {
         const bool fDefault = oArguments.sVerb == "default";
+        std::vector<std::string> vsRefused;
         if (Request(oOutput, hPrinter, sPrinter.c_str(),
                     fDefault ? "DocumentProperties(DM_OUT_BUFFER)"
                              : "DocumentProperties(DM_IN_BUFFER | DM_OUT_BUFFER)",
-                    fDefault ? nullptr : &vbIn, vbOut) != platform::IDOK)
-            iExit = kExitCall;
+                    fDefault ? nullptr : &vbIn, vbOut, &vsRefused) == platform::IDOK)
+            continue;
+        iExit = kExitCall;
+        // An input the driver refuses whole is the file's fault.
+        if (!fDefault && !oArguments.sIn.empty() &&
+            platform::GetLastError() == ERROR_INVALID_PARAMETER)
+            iExit = ReportError(
+                kExitBadInput, "devmode",
+                Subject("--in", oArguments.sIn) + ": refused by the driver: " +
+                    (vsRefused.empty() ? Win32Words(ERROR_INVALID_PARAMETER) : vsRefused.back()));
     }
     platform::ClosePrinter(hPrinter);
     if (iExit == kExitSuccess)

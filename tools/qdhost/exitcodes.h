@@ -22,7 +22,9 @@ constexpr int kExitRefused = 4;
 constexpr int kExitUnreachable = 5;
 /// A file given to the command could not be read (a directory, a failing
 /// read) or not as what it should hold, or the place its output goes cannot
-/// be written.
+/// be written: also the machine root (by --root or QD_MACHINE_ROOT) when it
+/// cannot be written or another version made it, and any write of the
+/// machine's storage that failed while the command ran.
 constexpr int kExitBadInput = 6;
 
 /// The class's name ("done", "usage", "not found", ...); "unknown" for a

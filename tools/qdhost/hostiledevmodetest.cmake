@@ -1,7 +1,7 @@
 # DEVMODE files whose size fields claim more than the file holds, through the
 # print system on a fresh machine root with the sample printer: a print job
-# (the document events' merge at CREATEDCPRE) with dmDriverExtra or dmSize
-# set to 0xFFFF in a merged DEVMODE, and the core driver's merge, conversion,
+# refused whole, as cut short, with dmDriverExtra or dmSize set to 0xFFFF in a
+# merged DEVMODE, and the core driver's merge, conversion,
 # job attributes and capabilities with a dmSize of 72 to 75 (a DEVMODE that
 # ends inside dmFields). Every call either answers or refuses; none reads
 # beyond the file's bytes (the sanitizers' build reports any such read).
@@ -53,12 +53,17 @@ if(NOT iPython EQUAL 0)
   message(FATAL_ERROR "the DEVMODE files could not be written: ${sPython}")
 endif()
 
+# Such a DEVMODE is cut short: the driver refuses it whole, and no job is
+# printed with the bytes it lacks.
 foreach(sFile extra.dm size.dm)
-  run_host(sOut 0 print ${sPrinter} --pages 1 --devmode ${ROOT}/${sFile} --out ${ROOT}/out-${sFile})
-  if(NOT sOut MATCHES "job [0-9]+: printed, 1 pages")
-    message(FATAL_ERROR "the job with ${sFile} was not printed:\n${sOut}")
+  run_host(sOut 6 print ${sPrinter} --pages 1 --devmode ${ROOT}/${sFile} --out ${ROOT}/out-${sFile})
+  if(sOut MATCHES "job [0-9]+: printed")
+    message(FATAL_ERROR "a job was printed with ${sFile}:\n${sOut}")
   endif()
-  run_host(sOut 0 devmode merge ${sPrinter} --in ${ROOT}/${sFile})
+  run_host(sOut 6 devmode merge ${sPrinter} --in ${ROOT}/${sFile})
+  if(NOT sOut MATCHES "refused by the driver: DEVMODE input refused: it is cut short")
+    message(FATAL_ERROR "devmode merge of ${sFile} did not say it was cut short:\n${sOut}")
+  endif()
 endforeach()
 foreach(n RANGE 72 75)
   set(sFile ${ROOT}/short${n}.dm)

@@ -1,5 +1,7 @@
 #include "qdhost/inputfile.h"
 
+#include "platform/core/storagefailures.h"
+#include "platform/registry/sqliteregistrystore.h"
 #include "qdhost/hostresult.h"
 #include "qdhost/terminaltext.h"
 
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace qdhost
 {
@@ -45,15 +48,6 @@ public:
 private:
     int m_iFd;
 };
-
-/// "--in FILE", "--session devmode=FILE" or "FILE": the file as the
-/// command line gave it.
-std::string Subject(const std::string& sWhat, const std::string& sFile)
-{
-    if (sWhat.empty())
-        return PrintableName(sFile);
-    return sWhat + (sWhat.back() == '=' ? "" : " ") + PrintableName(sFile);
-}
 
 std::string ErrorText(int iError)
 {
@@ -203,6 +197,60 @@ int PrepareOutputFolder(const std::string& sCommand, const std::string& sWhat,
     return kExitDone;
 }
 
+int CheckMachineRoot(const std::string& sGiven, const std::string& sRoot)
+{
+    const std::string sWhat = sGiven.empty() ? std::string("the machine root")
+                                             : sGiven.substr(0, sGiven.find_last_not_of(' ') + 1);
+    if (const int iExit = PrepareOutputFolder("", sWhat, sRoot); iExit != kExitDone)
+        return iExit;
+    std::string sWhere;
+    std::string sVersion;
+    const LSTATUS l = platform::SqliteRegistryStore::CheckBeforeUse(
+        std::filesystem::path(sRoot) / "registry", sWhere, sVersion);
+    if (l == ERROR_BADDB)
+        return ReportError(kExitBadInput, "",
+                           Subject(sWhat, sRoot) +
+                               ": the machine root was made by another version: its store " +
+                               PrintableName(sWhere) + " is of schema version \"" +
+                               TerminalLine(sVersion) + "\", and this version reads \"" +
+                               platform::SqliteRegistryStore::GetSchemaVersion() + "\"",
+                           std::to_string(ERROR_BADDB), DescribeWin32(ERROR_BADDB).sName);
+    if (l != ERROR_SUCCESS)
+        return ReportError(kExitBadInput, "",
+                           Subject(sWhat, sRoot) + ": the machine root cannot be written: " +
+                               PrintableName(sWhere) + ": no permission to write it",
+                           std::to_string(l), DescribeWin32(static_cast<DWORD>(l)).sName);
+    return kExitDone;
+}
+
+bool StorageWriteFailed()
+{
+    return platform::GetFirstStorageWriteFailure().dwError != ERROR_SUCCESS;
+}
+
+int StorageOutcome(const std::string& sCommand, int iExit)
+{
+    // A usage error ran nothing; bad input is the class already.
+    if (iExit == kExitUsage || iExit == kExitBadInput)
+        return iExit;
+    const platform::StorageWriteFailure o = platform::GetFirstStorageWriteFailure();
+    if (o.dwError == ERROR_SUCCESS)
+        return iExit;
+    // Said once: a command's own document asks before it is written, and
+    // the host again when the command has ended.
+    static bool s_fReported = false;
+    if (std::exchange(s_fReported, true))
+        return kExitBadInput;
+    const char* pszReason = o.dwError == ERROR_DISK_FULL       ? "no space left on the disk"
+                            : o.dwError == ERROR_ACCESS_DENIED ? "no permission to write it"
+                                                               : "the disk failed the write";
+    return ReportError(kExitBadInput, sCommand,
+                       "the machine root could not be written: " + PrintableName(o.sWhere) + ": " +
+                           pszReason + " (" + Win32Words(o.dwError) +
+                           "); what the command wrote there is not stored",
+                       std::to_string(o.dwError), DescribeWin32(o.dwError).sName);
+}
+
 int WriteOutputFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
                     const std::vector<BYTE>& vb)
 {
@@ -271,6 +319,13 @@ int CheckXmlDocument(const std::string& sCommand, const std::string& sWhat,
     if (sProblem.empty())
         return kExitDone;
     return ReportError(kExitBadInput, sCommand, Subject(sWhat, sFile) + ": " + sProblem);
+}
+
+std::string Subject(const std::string& sWhat, const std::string& sFile)
+{
+    if (sWhat.empty())
+        return PrintableName(sFile);
+    return sWhat + (sWhat.back() == '=' ? "" : " ") + PrintableName(sFile);
 }
 
 std::string PrintableName(const std::string& sFile)

@@ -47,12 +47,37 @@ std::string DevmodeProblem(const std::vector<BYTE>& vb);
 int ReadDevmodeFile(const std::string& sCommand, const std::string& sWhat, const std::string& sFile,
                     std::vector<BYTE>& rvb);
 
+/// "--in FILE", "--session devmode=FILE" or "FILE": the file as the
+/// command line gave it, shown as `PrintableName` shows a file.
+std::string Subject(const std::string& sWhat, const std::string& sFile);
+
 /// The folder a command writes its output into, made when it is missing;
 /// kExitDone when it is a folder the command may write, else one error (a
 /// file of that name, a folder that cannot be made or written) as bad input
 /// (6), the class of every output place that cannot be written.
 int PrepareOutputFolder(const std::string& sCommand, const std::string& sWhat,
                         const std::string& sFolder);
+
+/// The machine root `sRoot`, as the user gave it (`sGiven`: "--root ",
+/// "QD_MACHINE_ROOT=" or empty for the default root), checked before any
+/// command uses it, the same way whichever road gave it: kExitDone, or one
+/// error as bad input (6) for a root that cannot be made or written, whose
+/// store may not be written (no permission), or whose store another
+/// version made.
+int CheckMachineRoot(const std::string& sGiven, const std::string& sRoot);
+
+/// The command's exit status `iExit`, unless a write of the machine's
+/// storage failed while it ran (no space, no permission): then the failure
+/// is reported, with the file and the reason, as bad input (6), whatever
+/// the command said of its work (a refusal, a thing not found, a failure
+/// that followed from it). A usage error and bad input stay what they are.
+/// Reported once: a command whose JSON document carries its exit status
+/// asks before it writes the document, so that the two agree.
+int StorageOutcome(const std::string& sCommand, int iExit);
+/// Whether a write of the machine's storage failed in this run: a command
+/// says nothing is done (a size "saved", a port's values) when it is, and
+/// leaves the failure to `StorageOutcome`.
+bool StorageWriteFailed();
 
 /// Writes `vb` as the whole of `sFile`; kExitDone, or one error as bad
 /// input (6) that says why the file cannot be written.

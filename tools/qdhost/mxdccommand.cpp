@@ -92,6 +92,14 @@ int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsA
     HANDLE hPrinter = OpenNamedPrinter(vsArguments[0], "mxdc-area");
     if (hPrinter == nullptr)
         return kExitNotFound;
+    if (!vbDevmode.empty())
+        if (const int iExit = CheckDevmodeWithDriver("mxdc-area", "--devmode", sDevmodeFile,
+                                                     vsArguments[0], vbDevmode);
+            iExit != kExitDone)
+        {
+            platform::ClosePrinter(hPrinter);
+            return iExit;
+        }
     // Without a DEVMODE file, the printer's default DEVMODE.
     if (vbDevmode.empty())
     {

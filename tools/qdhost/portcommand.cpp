@@ -6,6 +6,7 @@
 #include "deviceinterface/deviceendpoints.h"
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
@@ -121,6 +122,8 @@ int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments
                          dw);
         return kExitPrintSystem;
     }
+    if (StorageWriteFailed())
+        return kExitSuccess;  // not stored: the host says why
     if (oOptions.fJson)
     {
         // The names of the values set, never the values: a port's values

@@ -701,6 +701,14 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     HANDLE hPrinter = OpenNamedPrinter(sPrinter, "print");
     if (hPrinter == nullptr)
         return kExitPrintSystem;
+    if (!vbDevmode.empty())
+        if (const int iExit =
+                CheckDevmodeWithDriver("print", "--devmode", sDevmodeFile, sPrinter, vbDevmode);
+            iExit != kExitDone)
+        {
+            platform::ClosePrinter(hPrinter);
+            return iExit;
+        }
     // The renderer of the printer's driver is the core driver's.
     HMODULE hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
     auto fnInstall = hCoreDriver != nullptr

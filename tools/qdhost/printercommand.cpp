@@ -179,9 +179,10 @@ int ReportInstallation(const Options& oOptions, const std::string& sCommand,
         Text(User(HKEY_CURRENT_USER, CVString(u"PrinterDriver"))
                  .GetUserDataStringFromRegistry(CVString(), CVString(u"Hive"), CVString(), false));
 
-    const int iExit = fEvent ? kExitSuccess : kExitCall;
+    int iExit = fEvent ? kExitSuccess : kExitCall;
     if (oOptions.fJson)
     {
+        iExit = StorageOutcome("printer", iExit);
         std::string s = "{\"command\":" + JsonString(sCommand) +
                         ",\"printer\":" + JsonString(sPrinter) +
                         ",\"event\":" + (fEvent ? "true" : "false") + ",\"printerData\":[";
@@ -591,9 +592,10 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     // one it was given.
     const std::vector<std::pair<std::string, std::string>> voDevmode = DecodeDevmode(vbDevmode);
     // An edit the sheet refused is the driver's refusal, as in "settings".
-    const int iExit = !SUCCEEDED(oRun.hrInit) || oScript.cRefused != 0 ? kExitCall : iOutExit;
+    int iExit = !SUCCEEDED(oRun.hrInit) || oScript.cRefused != 0 ? kExitCall : iOutExit;
     if (oOptions.fJson)
     {
+        iExit = StorageOutcome("props", iExit);
         std::string s =
             "{\"command\":\"props\",\"printer\":" + JsonString(vsArguments[0]) +
             ",\"sheet\":" + (oRun.fDevice ? "\"device\"" : "\"document\"") +

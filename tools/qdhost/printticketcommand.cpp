@@ -204,6 +204,12 @@ int PrintTicket(const PrintTicketArguments& oArguments)
             return iExit;
     if (const int iExit = RequirePrinter("printticket", oArguments.sPrinter); iExit != kExitDone)
         return iExit;
+    if (!vbDevmode.empty())
+        if (const int iExit =
+                CheckDevmodeWithDriver("printticket", "--devmode", oArguments.sDevmodeFile,
+                                       oArguments.sPrinter, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
     platform::HPTPROVIDER hProvider = nullptr;
     const HRESULT hr = platform::PTOpenProvider(sPrinter.c_str(), 1, &hProvider);

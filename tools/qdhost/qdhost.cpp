@@ -38,7 +38,9 @@
 // 3 not found (printer, driver, port, a missing file, feature); 4 refused by
 // the driver (range, support, constraint, protection); 5 device unreachable;
 // 6 bad input file (a file that cannot be read, or not as what it should
-// hold, and an output place that cannot be written).
+// hold, a DEVMODE the driver refuses, an output place that cannot be written,
+// a machine root that cannot be written or that another version made, and a
+// write of the machine's storage that failed in any command).
 // "qdhost --help" lists them, "qdhost COMMAND --help" gives one command's
 // usage with an example. With --json every error is one JSON object on
 // standard error.
@@ -48,6 +50,7 @@
 #include "platform/core/eventcounters.h"
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
+#include "platform/paths/machineroot.h"
 #include "platform/presenter/scriptedpresenter.h"
 #include "platform/presenter/terminalpresenter.h"
 #include "platform/printsystem/printsystem.h"
@@ -60,6 +63,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -583,7 +587,7 @@ int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
         ooOut.emplace(STDOUT_FILENO);
     CapturedStream oErr(STDERR_FILENO);
     if ((ooOut && !ooOut->IsCapturing()) || !oErr.IsCapturing())
-        return oEntry.pfnCommand(oOptions, vsArguments);
+        return StorageOutcome(oEntry.pszName, oEntry.pfnCommand(oOptions, vsArguments));
     int iExit = kExitInternal;
     try
     {
@@ -599,6 +603,9 @@ int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
         iExit = ReportError(kExitInternal, oEntry.pszName,
                             "the command ended with an exception of an unknown kind");
     }
+    // A write of the storage that failed is the outcome, said while the
+    // command's standard error is still gathered.
+    iExit = StorageOutcome(oEntry.pszName, iExit);
     const std::string sOut = ooOut ? ooOut->Release() : std::string();
     const std::string sErr = oErr.Release();
     std::vector<std::string> vsMessages;
@@ -686,7 +693,8 @@ int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
         if (oOptions.fJson)
             return RunWithJson(oEntry, oOptions, vsArguments, WritesOwnJson(poHelp, vsArguments));
         const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
-        return iExit == kExitUsage ? CommandUsageError(oEntry, vsArguments) : iExit;
+        return iExit == kExitUsage ? CommandUsageError(oEntry, vsArguments)
+                                   : StorageOutcome(oEntry.pszName, iExit);
     }
     catch (const std::exception& o)
     {
@@ -756,14 +764,24 @@ bool ApplyOptions(const Options& oOptions)
 {
     if (!ChoosePresenter(oOptions))
         return false;
+    // A root the host cannot write, or one another version made, would
+    // answer every command with what it lacks ("no printer", "installed:
+    // none") or with the first write that fails: it is said as itself,
+    // however it was given.
+    const char* pszEnvironmentRoot = std::getenv("QD_MACHINE_ROOT");
+    const bool fEnvironmentRoot = pszEnvironmentRoot != nullptr && *pszEnvironmentRoot != '\0';
+    const std::string sGiven = !oOptions.sRoot.empty() ? "--root "
+                               : fEnvironmentRoot      ? "QD_MACHINE_ROOT="
+                                                       : "";
     if (!oOptions.sRoot.empty())
-    {
-        // A root the host cannot write would answer every command with what
-        // it lacks ("no printer", "installed: none"): it is said as itself.
-        if (PrepareOutputFolder("", "--root", oOptions.sRoot) != kExitDone)
-            return false;
         setenv("QD_MACHINE_ROOT", oOptions.sRoot.c_str(), 1);
-    }
+    // The platform makes a missing root as its own (mode 0700) first.
+    const std::filesystem::path oRoot = platform::GetMachineRoot();
+    const std::string sRoot = !oOptions.sRoot.empty() ? oOptions.sRoot
+                              : fEnvironmentRoot      ? std::string(pszEnvironmentRoot)
+                                                      : oRoot.string();
+    if (!sRoot.empty() && CheckMachineRoot(sGiven, sRoot) != kExitDone)
+        return false;
     if (!oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;

@@ -223,6 +223,15 @@ int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsAr
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
 /// A DEVMODE's public fields, private entries and settings as name and value.
 std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector<BYTE>& vb);
+/// Puts a DEVMODE file's bytes (`vb`, from `sWhat` `sFile`) to the printer's
+/// driver as a merge into its own, before a command uses them: a DEVMODE the
+/// driver refuses whole (cut short, without its fields) is bad input (6),
+/// reported with the driver's reason; what the driver leaves out of it (a
+/// private block of another driver, one whose check sum does not match) is
+/// said on standard error, and kExitDone lets the command go on with it.
+int CheckDevmodeWithDriver(const std::string& sCommand, const std::string& sWhat,
+                           const std::string& sFile, const std::string& sPrinter,
+                           const std::vector<BYTE>& vb);
 int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com/unknown.h"
+#include "qdhost/inputfile.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 
@@ -61,6 +62,7 @@ public:
     {
         if (m_oOptions.fJson)
         {
+            iExit = StorageOutcome(m_sCommand.substr(0, m_sCommand.find(' ')), iExit);
             std::string s = "{\"command\":" + JsonString(m_sCommand) + ",\"steps\":[";
             for (std::size_t i = 0; i < m_vsJsonSteps.size(); ++i)
                 s += (i == 0 ? "" : ",") + m_vsJsonSteps[i];

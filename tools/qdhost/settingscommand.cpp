@@ -672,10 +672,17 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         return iExit;
     std::vector<BYTE> vbDevmode;
     if (oArguments.sSession == "devmode")
+    {
         if (const int iExit = ReadDevmodeFile(
                 "settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
             iExit != kExitDone)
             return iExit;
+        if (const int iExit =
+                CheckDevmodeWithDriver("settings", "--session devmode=", oArguments.sDevmodeFile,
+                                       oArguments.sPrinter, vbDevmode);
+            iExit != kExitDone)
+            return iExit;
+    }
     PluginLoadFailure oFailure;
     const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
     if (!oEntries)
@@ -764,6 +771,7 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
             WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
     if (oOptions.fJson)
     {
+        iExit = StorageOutcome("settings", iExit);
         oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
         std::printf("%s\n", oJson.Text().c_str());
         // The text form says the failure in its line of the operation; the

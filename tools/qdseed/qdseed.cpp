@@ -1,14 +1,17 @@
 // qdseed: creates drivers, ports, printers, printer data and forms in the
 // machine's print system from a fixture file.
 #include "environment/productdata.h"
+#include "platform/core/storagefailures.h"
 #include "platform/core/text.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/sqliteregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,10 @@
 namespace
 {
 
+/// The exit status of a machine root whose store cannot be written or was
+/// made by another version (the host's class of what cannot be written).
+constexpr int kExitStorage = 6;
+
 constexpr const char* kHelp = R"(Usage: qdseed [--if-empty | --if-changed] FILE...
 
 Creates what FILE describes in the print system of the machine root
@@ -29,7 +36,9 @@ Creates what FILE describes in the print system of the machine root
 --if-empty, nothing happens when the machine already has a printer. With
 --if-changed, nothing happens when the machine was seeded last from the same
 files (FILE and every file beside it, byte for byte): a root seeded from an
-older sample is seeded again.
+older sample is seeded again. A machine root whose store cannot be written, or
+was made by another version of the store, is said so, exit status 6 (also a
+seed whose writes find no space).
 
 FILE is UTF-8 text. Lines starting with ';' are comments. Sections name what
 they create; the lines inside a section are registry values in the .reg forms
@@ -185,6 +194,22 @@ bool WriteProductMappings(const std::vector<std::string>& vsPrinters, std::strin
     return true;
 }
 
+/// Whether a write of the machine's storage failed while seeding; said
+/// with the file and the reason when one did.
+bool StorageFailed()
+{
+    const platform::StorageWriteFailure o = platform::GetFirstStorageWriteFailure();
+    if (o.dwError == ERROR_SUCCESS)
+        return false;
+    std::fprintf(stderr, "qdseed: the machine root could not be written: %s: %s (%lu)\n",
+                 o.sWhere.c_str(),
+                 o.dwError == ERROR_DISK_FULL       ? "no space left on the disk"
+                 : o.dwError == ERROR_ACCESS_DENIED ? "no permission to write it"
+                                                    : "the disk failed the write",
+                 static_cast<unsigned long>(o.dwError));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -218,6 +243,29 @@ int main(int argc, char** argv)
     {
         std::fputs("qdseed: no machine root\n", stderr);
         return 1;
+    }
+    // A root this program cannot write, or one another version of the store
+    // made, is said before anything: it would look empty, or unchanged.
+    std::string sWhere;
+    std::string sVersion;
+    const LSTATUS lStore = platform::SqliteRegistryStore::CheckBeforeUse(
+        platform::SqliteRegistryStore::GetDefaultFolder(), sWhere, sVersion);
+    if (lStore == ERROR_BADDB)
+    {
+        std::fprintf(stderr,
+                     "qdseed: the machine root %s was made by another version: its store %s is of "
+                     "schema version \"%s\", and this version reads \"%s\"\n",
+                     platform::GetMachineRoot().c_str(), sWhere.c_str(), sVersion.c_str(),
+                     platform::SqliteRegistryStore::GetSchemaVersion());
+        return kExitStorage;
+    }
+    if (lStore != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr,
+                     "qdseed: the machine root %s cannot be written: %s: no permission to write "
+                     "it\n",
+                     platform::GetMachineRoot().c_str(), sWhere.c_str());
+        return kExitStorage;
     }
     if (fIfEmpty && platform::HasAnyPrinter())
         return 0;
@@ -254,9 +302,21 @@ int main(int argc, char** argv)
             !WriteProductMappings(vsMappedPrinters, sError))
         {
             std::fprintf(stderr, "qdseed: %s: %s\n", argv[i], sError.c_str());
-            return 1;
+            return StorageFailed() ? kExitStorage : 1;
         }
     }
-    std::ofstream(oDigestFile) << sDigest << "\n";
+    // The digest is written last: a seed that did not reach the store is
+    // never taken for one that did.
+    if (StorageFailed())
+        return kExitStorage;
+    std::ofstream oDigest(oDigestFile);
+    oDigest << sDigest << "\n";
+    oDigest.close();
+    if (!oDigest)
+    {
+        std::fprintf(stderr, "qdseed: %s cannot be written: %s\n", oDigestFile.c_str(),
+                     std::strerror(errno));
+        return kExitStorage;
+    }
     return 0;
 }

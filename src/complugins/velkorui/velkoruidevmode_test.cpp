@@ -492,10 +492,21 @@ TEST_F(DevmodeMergeTest, BufferSizesAreTheCallersOwn)
         0);
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(vbShort, std::vector<BYTE>(vbDefault.size() - 1, 0xEE));
-    // An input that claims more bytes than the caller holds is read only as
-    // far as it is held: its block is cut and the defaults stand in for it.
+    // An input that claims more bytes than the caller holds is cut short: it
+    // is refused whole, and the driver counts why, never read as far as it
+    // is held with the rest taken for zeros.
     std::vector<BYTE> vbIn(vbDefault.begin(), vbDefault.begin() + 300);
-    std::vector<BYTE> vbOut(vbDefault.size());
+    std::vector<BYTE> vbOut(vbDefault.size(), 0xEE);
+    const std::uint64_t uCutShort = platform::GetEventCount(platform::kDevmodeInputCutShort);
+    EXPECT_LT(platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
+                                           As(vbIn), static_cast<DWORD>(vbIn.size()),
+                                           platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+              0);
+    EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(platform::GetEventCount(platform::kDevmodeInputCutShort), uCutShort + 1);
+    EXPECT_EQ(vbOut, std::vector<BYTE>(vbDefault.size(), 0xEE));
+    // The same bytes, held whole, are merged.
+    vbIn = vbDefault;
     EXPECT_EQ(platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
                                            As(vbIn), static_cast<DWORD>(vbIn.size()),
                                            platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),

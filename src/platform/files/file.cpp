@@ -1,6 +1,7 @@
 // Files by their Windows-form names over POSIX descriptors.
 #include "platform/files/file.h"
 
+#include "platform/core/storagefailures.h"
 #include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
 #include "platform/identity/securityrecords.h"
@@ -77,6 +78,33 @@ LSTATUS CheckFileAccess(std::u16string_view sWindowsPath, const std::filesystem:
     return sFolder.empty() ? ERROR_SUCCESS : CheckAccess(SE_FILE_OBJECT, sFolder, FILE_ADD_FILE);
 }
 
+/// `dwError`, the answer of a failed write of the file open as `iDescriptor`,
+/// kept as the process's failed write of its storage under the file's path.
+LSTATUS NoteFailedWrite(int iDescriptor, LSTATUS dwError)
+{
+    char achPath[4096];
+    const std::string sLink = "/proc/self/fd/" + std::to_string(iDescriptor);
+    const ssize_t cb = ::readlink(sLink.c_str(), achPath, sizeof achPath - 1);
+    std::filesystem::path oPath =
+        cb > 0 ? std::filesystem::path(std::string(achPath, static_cast<std::size_t>(cb)))
+               : std::filesystem::path("a file");
+    // A temporary file made beside the one it replaces has no name of its
+    // own to give: its folder is named.
+    if (oPath.filename().native().rfind(".qdtmp-", 0) == 0)
+        oPath = oPath.parent_path();
+    NoteStorageWriteFailure(static_cast<DWORD>(dwError), oPath.native());
+    return dwError;
+}
+
+/// The answer of a failed open: one that found no space (a file that could
+/// not be made) is kept as the process's failed write of its storage.
+LSTATUS NoteFailedOpen(LSTATUS dwError, const std::filesystem::path& oPath)
+{
+    if (dwError == ERROR_DISK_FULL)
+        NoteStorageWriteFailure(ERROR_DISK_FULL, oPath.native());
+    return dwError;
+}
+
 }  // namespace
 
 File::~File()
@@ -131,7 +159,7 @@ LSTATUS File::Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDis
         return lCheck;
     const int iDescriptor = open(oPath.c_str(), iFlags, 0666);
     if (iDescriptor < 0)
-        return StatusOfPathError(errno, oPath);
+        return NoteFailedOpen(StatusOfPathError(errno, oPath), oPath);
     oFile.m_iDescriptor = iDescriptor;
     return ERROR_SUCCESS;
 }
@@ -216,7 +244,7 @@ LSTATUS File::OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess, DWO
     {
         if (iError == ELOOP)
             return ERROR_ACCESS_DENIED;  // the file itself became a link
-        return StatusOfPathError(iError, oPath);
+        return NoteFailedOpen(StatusOfPathError(iError, oPath), oPath);
     }
     oFile.m_iDescriptor = iDescriptor;
     return ERROR_SUCCESS;
@@ -346,11 +374,13 @@ LSTATUS File::Write(const void* pv, DWORD cb, DWORD& cbWritten)
         if (cbDone < 0 && errno == EINTR)
             continue;
         if (cbDone < 0)
-            return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL
-                                                                        : ERROR_WRITE_FAULT;
+            return NoteFailedWrite(m_iDescriptor,
+                                   errno == ENOSPC || errno == EDQUOT || errno == EFBIG
+                                       ? ERROR_DISK_FULL
+                                       : ERROR_WRITE_FAULT);
         cbWritten += static_cast<DWORD>(cbDone);
     }
-    return fFault ? ERROR_DISK_FULL : ERROR_SUCCESS;
+    return fFault ? NoteFailedWrite(m_iDescriptor, ERROR_DISK_FULL) : ERROR_SUCCESS;
 }
 
 LSTATUS File::Seek(std::int64_t lOffset, int iOrigin, std::uint64_t* puPosition)

@@ -54,9 +54,13 @@ inline constexpr const char* kDevmodeInputBlockNotOwn =
 inline constexpr const char* kDevmodeInputBlockDamaged =
     "DEVMODE input's private part refused: the plug-in's block's check sum does not match its "
     "entries";
+/// A driver that refuses the whole input, and fails the call, counts this.
+inline constexpr const char* kDevmodeInputCutShort =
+    "DEVMODE input refused: it is cut short, holding fewer bytes than its dmSize and "
+    "dmDriverExtra give";
 inline constexpr const char* kaszDevmodeInputRefusals[] = {
     kDevmodeInputWithoutFields, kDevmodeInputBlockNotFound, kDevmodeInputBlockNotOwn,
-    kDevmodeInputBlockDamaged};
+    kDevmodeInputBlockDamaged, kDevmodeInputCutShort};
 
 /// The DEVMODE stored for the printer at level 9 (the user's default) or 8
 /// (the printer's), when the record holds one that lies within it and holds
@@ -71,7 +75,8 @@ QDPLATFORM_API std::vector<BYTE> GetStoredDevmode(HANDLE hPrinter, DWORD dwLevel
 /// holds: nothing is read or written beyond them. A negative answer is a
 /// failure, with the last error: ERROR_INSUFFICIENT_BUFFER for an output
 /// smaller than needed, ERROR_INVALID_PARAMETER for an input that does not
-/// hold its own size fields, ERROR_INVALID_HANDLE without a printer,
+/// hold its own size fields or the bytes they give (the driver counts
+/// kDevmodeInputCutShort then), ERROR_INVALID_HANDLE without a printer,
 /// ERROR_MOD_NOT_FOUND when the configuration module cannot be loaded and
 /// ERROR_NOT_SUPPORTED when it has no answer. A null handle opens the printer
 /// `pszDeviceName` for the call.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
@@ -176,6 +177,94 @@ std::string PathBlob(const std::vector<std::u16string>& vsComponents, std::size_
 }
 
 }  // namespace sqlitestore
+
+namespace
+{
+
+/// The schema version the hive file holds; empty when it cannot be read
+/// (then the store's own open says why).
+std::string SchemaVersionOfFile(const std::filesystem::path& pathFile)
+{
+    sqlite3* pDb = nullptr;
+    std::string sVersion;
+    if (sqlite3_open_v2(pathFile.c_str(), &pDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK)
+    {
+        sqlite3_busy_timeout(pDb, 1000);
+        sqlite3_stmt* pStatement = nullptr;
+        if (sqlite3_prepare_v2(pDb, "SELECT value FROM meta WHERE name = 'schema'", -1, &pStatement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(pStatement) == SQLITE_ROW)
+        {
+            const auto* psz = sqlite3_column_text(pStatement, 0);
+            sVersion = psz == nullptr ? std::string() : reinterpret_cast<const char*>(psz);
+        }
+        sqlite3_finalize(pStatement);
+    }
+    sqlite3_close_v2(pDb);
+    return sVersion;
+}
+
+/// Whether the file or folder may be written: missing (made on first use),
+/// or with the owner's write permission and writable by this process.
+bool MayBeWritten(const std::filesystem::path& oPath, bool fFolder)
+{
+    struct stat oStat
+    {
+    };
+    if (::lstat(oPath.c_str(), &oStat) != 0)
+        return errno == ENOENT;
+    return (fFolder || (oStat.st_mode & S_IWUSR) != 0) &&
+           ::access(oPath.c_str(), fFolder ? W_OK | X_OK : W_OK) == 0;
+}
+
+}  // namespace
+
+const char* SqliteRegistryStore::GetSchemaVersion()
+{
+    return s_pszSchemaVersion;
+}
+
+LSTATUS SqliteRegistryStore::CheckBeforeUse(const std::filesystem::path& pathFolder,
+                                            std::string& sWhere, std::string& sVersion)
+{
+    std::vector<std::filesystem::path> vpathHives;
+    std::error_code oError;
+    if (std::filesystem::is_regular_file(pathFolder / "machine.db", oError))
+        vpathHives.push_back(pathFolder / "machine.db");
+    for (const auto& oEntry : std::filesystem::directory_iterator(pathFolder / "users", oError))
+        if (oEntry.path().extension() == ".db" && oEntry.is_regular_file(oError))
+            vpathHives.push_back(oEntry.path());
+    // Another version's hive first: the permissions of a store this one
+    // cannot read say nothing.
+    for (const std::filesystem::path& oHive : vpathHives)
+    {
+        const std::string sFound = SchemaVersionOfFile(oHive);
+        if (!sFound.empty() && sFound != s_pszSchemaVersion)
+        {
+            sWhere = oHive.native();
+            sVersion = sFound;
+            return ERROR_BADDB;
+        }
+    }
+    for (const std::filesystem::path& oFolder : {pathFolder, pathFolder / "users"})
+        if (!MayBeWritten(oFolder, true))
+        {
+            sWhere = oFolder.native();
+            return ERROR_ACCESS_DENIED;
+        }
+    for (const std::filesystem::path& oHive : vpathHives)
+        for (const char* pszSuffix : {"", "-wal", "-shm"})
+        {
+            const std::filesystem::path oFile = oHive.native() + pszSuffix;
+            if (!MayBeWritten(oFile, false))
+            {
+                sWhere = oFile.native();
+                return ERROR_ACCESS_DENIED;
+            }
+        }
+    return ERROR_SUCCESS;
+}
 
 SqliteRegistryStore::Hive::Hive(std::filesystem::path pathFile, std::string sBootId,
                                 int iBusyTimeoutMs)

@@ -3,6 +3,7 @@
 // its calls from.
 #pragma once
 
+#include "platform/core/storagefailures.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/sqliteregistrystore.h"
 
@@ -137,13 +138,30 @@ public:
     LSTATUS InTransaction(bool fWrite, Fn&& fn)
     {
         if (fWrite && m_fReadOnly)
-            return ERROR_ACCESS_DENIED;
+            return NoteReadOnly();
         Transaction oTransaction(*this, fWrite);
         if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-            return oTransaction.GetBeginResult();
+            return NoteIfStorageFailed(fWrite, oTransaction.GetBeginResult());
         LSTATUS lResult = fn();
         if (lResult == ERROR_SUCCESS)
             lResult = oTransaction.Commit();
+        return NoteIfStorageFailed(fWrite, lResult);
+    }
+
+    /// ERROR_ACCESS_DENIED for a write of a hive that may not be written,
+    /// kept as the process's failed write of its storage.
+    LSTATUS NoteReadOnly() const
+    {
+        NoteStorageWriteFailure(ERROR_ACCESS_DENIED, m_pathFile.native());
+        return ERROR_ACCESS_DENIED;
+    }
+
+    /// `lResult`, kept as a failed write of the storage when a write failed
+    /// for want of space or of the device.
+    LSTATUS NoteIfStorageFailed(bool fWrite, LSTATUS lResult) const
+    {
+        if (fWrite && IsStorageWriteError(static_cast<DWORD>(lResult)))
+            NoteStorageWriteFailure(static_cast<DWORD>(lResult), m_pathFile.native());
         return lResult;
     }
 

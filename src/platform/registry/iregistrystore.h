@@ -51,7 +51,10 @@ struct RegistryKeyInfo
 /// names compare without regard to case and keep their spelling. A store file
 /// that cannot be used gives a code (ERROR_BADDB for a corrupt file,
 /// ERROR_CANTOPEN or ERROR_CANTREAD for an unreadable one, ERROR_TIMEOUT for
-/// one locked by another writer for too long), never an empty hive.
+/// one locked by another writer for too long), never an empty hive; a write
+/// that finds no space is ERROR_DISK_FULL, one of a hive that may not be
+/// written ERROR_ACCESS_DENIED, and each is kept as the process's failed
+/// write of its storage (platform/core/storagefailures.h).
 class QDPLATFORM_API IRegistryStore
 {
 public:

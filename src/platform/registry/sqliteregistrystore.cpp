@@ -277,7 +277,7 @@ LSTATUS SqliteRegistryStore::OpenKeySerial(std::u16string_view sKeyPath, REGSAM 
             sqlite3_int64 iId = 0;
             const LSTATUS lFind = oHive.FindKey(sPath, iId, nullptr, false);
             if (lFind == ERROR_SUCCESS && oHive.IsReadOnly() && AsksForWriting(samDesired))
-                return ERROR_ACCESS_DENIED;
+                return oHive.NoteReadOnly();
             if (lFind == ERROR_SUCCESS)
                 uiSerial = static_cast<std::uint64_t>(iId);
             return lFind;

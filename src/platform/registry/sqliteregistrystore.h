@@ -98,6 +98,20 @@ public:
     /// a store on an empty folder answers ERROR_CANTOPEN.
     static std::filesystem::path GetDefaultFolder();
 
+    /// What keeps a program from using the store in `pathFolder` as its own,
+    /// looked at before the store is opened: ERROR_SUCCESS; ERROR_BADDB when
+    /// a hive there was made by another version of the store (`sWhere` its
+    /// file, `sVersion` the schema version it holds); ERROR_ACCESS_DENIED
+    /// when a hive file (or its folder) may not be written, judged as the
+    /// store judges a hive it opens: a file without the owner's write
+    /// permission is read-only whoever runs (`sWhere` the file or folder).
+    /// Hives that are not there yet are made on first use and pass.
+    static LSTATUS CheckBeforeUse(const std::filesystem::path& pathFolder, std::string& sWhere,
+                                  std::string& sVersion);
+
+    /// The schema version of the hives this store makes and reads ("1").
+    static const char* GetSchemaVersion();
+
     /// The id of the running boot: environment variable QD_BOOT_ID when set
     /// (for tests), else /proc/sys/kernel/random/boot_id.
     static std::string GetSystemBootId();

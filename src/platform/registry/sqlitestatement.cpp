@@ -27,6 +27,8 @@ LSTATUS MapSqlite(int iResult, bool fWriting)
             return fWriting ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
         case SQLITE_NOMEM:
             return ERROR_OUTOFMEMORY;
+        case SQLITE_FULL:
+            return ERROR_DISK_FULL;
         default:
             return fWriting ? ERROR_CANTWRITE : ERROR_CANTREAD;
     }
