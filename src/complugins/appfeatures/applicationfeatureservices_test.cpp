@@ -440,6 +440,25 @@ protected:
         WorkflowObject::SetLibraryFolderForTesting(CVString());
         platform::ClosePrinter(m_hPrinter);
     }
+    /// The stand-in core driver's settings and a probe of type `T` as data
+    /// source 10, which `rpoProbe` then points to.
+    template <typename T>
+    static void UseProbe(WorkflowObjectWithReusableDataModel& oWorkflow, T*& rpoProbe)
+    {
+        oWorkflow.SetFeatureManagerMaker(
+            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+            {
+                return std::unique_ptr<IWorkflowFeatureManager>(
+                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+            });
+        oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
+                                     [&rpoProbe]
+                                     {
+                                         auto po = std::make_unique<T>();
+                                         rpoProbe = po.get();
+                                         return po;
+                                     });
+    }
     HANDLE m_hPrinter = nullptr;
 };
 
@@ -453,20 +472,8 @@ TEST_F(ApplicationFeatureServicesWorkflowTest, APopulatedDataModelAsksTheService
     oServices.SetDeviceCapabilityLists(&oLists);
 
     WorkflowObjectWithReusableDataModel oWorkflow;
-    oWorkflow.SetFeatureManagerMaker(
-        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-        {
-            return std::unique_ptr<IWorkflowFeatureManager>(
-                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-        });
     PageSizeProbe* poProbe = nullptr;
-    oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
-                                 [&poProbe]
-                                 {
-                                     auto po = std::make_unique<PageSizeProbe>();
-                                     poProbe = po.get();
-                                     return po;
-                                 });
+    UseProbe(oWorkflow, poProbe);
     oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
     WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
     ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
@@ -598,20 +605,8 @@ TEST_F(ApplicationFeatureServicesWorkflowTest, PreferredDefaultsAreTheActiveDefa
     ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
     oServices.SetDeviceCapabilityLists(&oLists);
     WorkflowObjectWithReusableDataModel oWorkflow;
-    oWorkflow.SetFeatureManagerMaker(
-        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-        {
-            return std::unique_ptr<IWorkflowFeatureManager>(
-                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-        });
     StoredDefaultsSource* poSource = nullptr;
-    oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
-                                 [&poSource]
-                                 {
-                                     auto po = std::make_unique<StoredDefaultsSource>();
-                                     poSource = po.get();
-                                     return po;
-                                 });
+    UseProbe(oWorkflow, poSource);
     oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
     WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
     ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
