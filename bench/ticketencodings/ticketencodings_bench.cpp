@@ -8,6 +8,7 @@
 // never with their square.
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printticketmerge.h"
+#include "ticketencodings/ticketdocuments.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,7 @@
 namespace
 {
 
-const std::string kFramework =
-    "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+using ticketdocuments::kFramework;
 const std::string kBase = "<psf:PrintTicket version=\"1\" xmlns:psf=\"" + kFramework + "\"/>";
 
 std::span<const BYTE> Bytes(const std::string& s)
@@ -105,16 +105,7 @@ const std::string& DocumentOf(Shape eShape, std::int64_t iCount)
         return it->second;
     std::string& s = it->second;
     if (eShape == DEFAULTS)
-    {
-        s = "<!DOCTYPE psf:PrintTicket [<!ATTLIST psf:Feature";
-        for (std::int64_t i = 0; i < iCount; ++i)
-            s += " xmlns:n" + std::to_string(i) + " CDATA #FIXED \"u\"";
-        s += ">]><psf:PrintTicket version=\"1\" xmlns:psf=\"" + kFramework + "\">";
-        for (std::int64_t i = 0; i < iCount; ++i)
-            s += "<psf:Feature name=\"psf:F" + std::to_string(i) + "\"/>";
-        s += "</psf:PrintTicket>";
-        return s;
-    }
+        return ticketdocuments::NamespaceDefaultsOf(iCount);
     const std::string sXmlns = eShape == UTF7 ? "+AHgAbQBsAG4Acw-" : "xmlns";
     std::string sText = std::string("<?xml version=\"1.0\" encoding=\"") +
                         (eShape == UTF7 ? "UTF-7" : "IBM037") +
