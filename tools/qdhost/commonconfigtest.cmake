@@ -4,8 +4,13 @@
 # enforced default and an enforced setting, and none. The installed DEVMODE's
 # public half, the print ticket made of it and the settings API agree on the
 # sides, and a later Apply of another setting keeps them.
+# DRIVER names another driver of the package (its INI may name no language,
+# as the XPS driver's does); the sample driver without it.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
+if(NOT DEFINED DRIVER)
+  set(DRIVER "Velkor Universal Printer Driver")
+endif()
 file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
 file(WRITE ${ROOT}-seed/repository.seed "[machinekey \"Software\\Velkor\\PrinterDriver\\Configuration\"]
 \"RepositoryUNCPath\"=\"C:\\\\Repository\"
@@ -30,8 +35,7 @@ foreach(sCase "none;1;psk:OneSided;one-sided"
          "</Feature></Configuration>")
   endif()
   set(sPrinter "CC ${sBehavior}")
-  run_host_text(sAdd printer add ${sPrinter} --driver "Velkor Universal Printer Driver"
-           --port IP_127.0.0.1)
+  run_host_text(sAdd printer add ${sPrinter} --driver "${DRIVER}" --port IP_127.0.0.1)
   if(NOT sAdd MATCHES "\n  dmDuplex +${iDuplex}\n")
     message(FATAL_ERROR "${sBehavior}: the installed DEVMODE's dmDuplex is not ${iDuplex}:\n${sAdd}")
   endif()

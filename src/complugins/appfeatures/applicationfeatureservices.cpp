@@ -9,7 +9,9 @@
 #include "datamodel/attributes/resolution.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/resolutionfeatureref.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"
@@ -634,11 +636,14 @@ PageSize ApplicationFeatureServices::GetBestMatchPageSize(const Dimension& oWidt
         return vo.front();
     if (fPreferDefault)
     {
+        // The defaults in force: the stored (overridden) defaults once the
+        // user's saved settings are active, not the standard set.
         ValueId oUnits;
         if (m_poIntegrator != nullptr)
-            m_poIntegrator->GetAdvancedDefaultSettingsInterface()
-                .GetSettings(DEFAULT_SETTINGS_STANDARD)
-                .GetOptionValue(Path({kFeatMediaCol, kFeatMediaSizeUnits}), oUnits);
+            if (std::unique_ptr<ListOfFeaturesRef> poDefaults =
+                    m_poIntegrator->GetDefaultSettings())
+                poDefaults->GetOptionFeature(Path({kFeatMediaCol, kFeatMediaSizeUnits}))
+                    .GetValue(oUnits, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
         return GetPageSize(ValueId(
             oUnits.GetValueEnum() == As<tagValueEnum>(kValUnitsMillimeters) ? s_eA4 : s_eLetter));
     }
@@ -883,13 +888,12 @@ Resolution ApplicationFeatureServices::GetDefaultResolution()
 {
     if (m_poIntegrator != nullptr)
     {
-        Resolution oDefault(600, 600, 3);
         Resolution oRead;
-        if (m_poIntegrator->GetAdvancedDefaultSettingsInterface()
-                .GetSettings(DEFAULT_SETTINGS_STANDARD)
-                .GetResolutionValue(Path({kFeatPrinterResolution}), oRead) == SETTING_SPECIFIED)
-            return oRead;
-        return oDefault;
+        if (std::unique_ptr<ListOfFeaturesRef> poDefaults = m_poIntegrator->GetDefaultSettings())
+            if (poDefaults->GetResolutionFeature(Path({kFeatPrinterResolution}))
+                    .GetValue(oRead, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT))
+                return oRead;
+        return Resolution(600, 600, 3);
     }
     UpdateResolutionsFromDevice();
     for (const DevCapsResolutionEntry& o : m_voResolutions)

@@ -23,6 +23,8 @@
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
@@ -438,6 +440,25 @@ protected:
         WorkflowObject::SetLibraryFolderForTesting(CVString());
         platform::ClosePrinter(m_hPrinter);
     }
+    /// The stand-in core driver's settings and a probe of type `T` as data
+    /// source 10, which `rpoProbe` then points to.
+    template <typename T>
+    static void UseProbe(WorkflowObjectWithReusableDataModel& oWorkflow, T*& rpoProbe)
+    {
+        oWorkflow.SetFeatureManagerMaker(
+            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+            {
+                return std::unique_ptr<IWorkflowFeatureManager>(
+                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+            });
+        oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
+                                     [&rpoProbe]
+                                     {
+                                         auto po = std::make_unique<T>();
+                                         rpoProbe = po.get();
+                                         return po;
+                                     });
+    }
     HANDLE m_hPrinter = nullptr;
 };
 
@@ -451,20 +472,8 @@ TEST_F(ApplicationFeatureServicesWorkflowTest, APopulatedDataModelAsksTheService
     oServices.SetDeviceCapabilityLists(&oLists);
 
     WorkflowObjectWithReusableDataModel oWorkflow;
-    oWorkflow.SetFeatureManagerMaker(
-        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
-        {
-            return std::unique_ptr<IWorkflowFeatureManager>(
-                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-        });
     PageSizeProbe* poProbe = nullptr;
-    oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
-                                 [&poProbe]
-                                 {
-                                     auto po = std::make_unique<PageSizeProbe>();
-                                     poProbe = po.get();
-                                     return po;
-                                 });
+    UseProbe(oWorkflow, poProbe);
     oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
     WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
     ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
@@ -553,6 +562,71 @@ TEST_F(ApplicationFeatureServicesWorkflowTest, PreparingWithoutServicesMakesTheP
     ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
                                          static_cast<DWORD>(oBytes.size()), nullptr));
     EXPECT_EQ(oWorkflow.GetApplicationFeatureServicesPtr(), poServices);
+}
+
+/// A data source that, while the model is populated, makes stored defaults
+/// the active ones: millimetres where the standard set says inches.
+class StoredDefaultsSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        IDefaultSettings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface();
+        Settings& oStored = oDefaults.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN);
+        oStored.SetOptionValue(handlerstest::Path({DataModelIds::FEAT_MEDIA_COL,
+                                                   DataModelIds::FEAT_VDRV_MEDIA_SIZE_UNITS}),
+                               ValueId(DataModelIds::VAL_DRV_UNITS_MILLIMETERS));
+        Settings& oStandard = oDefaults.GetSettings(DEFAULT_SETTINGS_STANDARD);
+        oStandard.SetOptionValue(handlerstest::Path({DataModelIds::FEAT_MEDIA_COL,
+                                                     DataModelIds::FEAT_VDRV_MEDIA_SIZE_UNITS}),
+                                 ValueId(DataModelIds::VAL_DRV_UNITS_INCHES));
+        oDefaults.SetActiveDefaultSettings(DEFAULT_SETTINGS_OVERRIDDEN);
+        m_poInterfaces = &oInterfaces;
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+    /// Gives the two sets resolutions of their own once the model is built.
+    void SetResolutions() const
+    {
+        IDefaultSettings& oDefaults = m_poInterfaces->GetAdvancedDefaultSettingsInterface();
+        const FeatureIdWithContext oPath =
+            handlerstest::Path({DataModelIds::FEAT_PRINTER_RESOLUTION});
+        oDefaults.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN).SetResolutionValue(oPath, 300, 300, 3);
+        oDefaults.GetSettings(DEFAULT_SETTINGS_STANDARD).SetResolutionValue(oPath, 1200, 1200, 3);
+    }
+    SourceDataIntegratorInterfaces* m_poInterfaces = nullptr;
+};
+
+TEST_F(ApplicationFeatureServicesWorkflowTest, PreferredDefaultsAreTheActiveDefaults)
+{
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    CountingLists oLists;
+    MSDeviceCapabilities oCapabilities;
+    ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
+    oServices.SetDeviceCapabilityLists(&oLists);
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    StoredDefaultsSource* poSource = nullptr;
+    UseProbe(oWorkflow, poSource);
+    oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        oWorkflow, m_hPrinter, 2, 0, &oServices, true));
+
+    // The stored defaults are in force: millimetres prefer A4, and their
+    // resolution is the default one.
+    const PageSize oLetter = oServices.GetPageSize(ValueId(ApplicationFeatureServices::s_eLetter));
+    const PageSize oA4 = oServices.GetPageSize(ValueId(ApplicationFeatureServices::s_eA4));
+    const PageSize oDl = oServices.GetPageSize(ValueId(static_cast<Ids>(6442)));
+    std::vector<PageSize> vo = {oDl, oLetter};
+    EXPECT_EQ(oServices.GetBestMatchPageSize(Mm(1), Mm(1), ValueId(), true, &vo), oA4);
+    ASSERT_NE(poSource, nullptr);
+    ASSERT_NE(poSource->m_poInterfaces, nullptr);
+    poSource->SetResolutions();
+    const Resolution oDefault = oServices.GetDefaultResolution();
+    EXPECT_EQ(oDefault.GetCrossFeedValue(), 300);
+    EXPECT_EQ(oDefault.GetFeedValue(), 300);
 }
 
 // ---------------------------------------------------------------------------

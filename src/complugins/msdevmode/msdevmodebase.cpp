@@ -124,6 +124,11 @@ MsDriverBits MsDriverBits::FromPrinter(HANDLE hPrinter)
     oBits.ullPdl = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullPdlMask);
     oBits.ullColor = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullColorMask);
     oBits.ullBaseType = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullDriverTypeMask);
+    // A driver whose printer data names no language (an XPS driver, whose INI
+    // names none) speaks the one its own files tell, which the driver type
+    // brought: asked again, the language is that one.
+    if (oBits.ullPdl == 0)
+        oBits.ullPdl = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullPdlMask);
     return oBits;
 }
 

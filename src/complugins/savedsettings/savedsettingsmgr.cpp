@@ -349,6 +349,7 @@ bool SavedSettingsMgr::ExportSettingsToBuffer(std::int32_t iChannel, ByteBuffer&
 
 bool SavedSettingsMgr::SaveAdminDefaults()
 {
+    const ExecutionContextLifetime oContext = Context(31585, u"SaveAdminDefaults");
     ByteBuffer oBytes;
     if (!ExportSettingsToBuffer(FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES, oBytes))
         return false;
@@ -370,6 +371,7 @@ bool SavedSettingsMgr::SaveAdminDefaults()
 
 bool SavedSettingsMgr::SaveUserDefaultsByPrinter()
 {
+    const ExecutionContextLifetime oContext = Context(31584, u"SaveUserDefaultsByPrinter");
     ByteBuffer oBytes;
     if (!ExportSettingsToBuffer(FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES, oBytes))
         return false;
@@ -406,6 +408,7 @@ bool SavedSettingsMgr::WritePersonal(RegistryKey& oKey, const CVString& sName,
 
 bool SavedSettingsMgr::SaveAsApplicationDefaults()
 {
+    const ExecutionContextLifetime oContext = Context(31583, u"SaveAsApplicationDefaults");
     if (m_sApplication.IsEmpty())
         return false;
     ByteBuffer oBytes;
@@ -458,13 +461,19 @@ bool SavedSettingsMgr::LoadRequestedSetting(std::int32_t iChannel, const ByteBuf
         poServices->EndMassSet();
         throw;
     }
-    poServices->EndMassSet();
+    {
+        const ExecutionContextLifetime oContext = Context(31587, u"LoadRequestedSetting");
+        poServices->EndMassSet();
+    }
+    const ExecutionContextLifetime oContext = Context(31541, u"LoadRequestedSetting");
     poServices->ExecuteCapabilitiesValidationOnCurrentSettings(3);
     return true;
 }
 
 bool SavedSettingsMgr::SetDataModelOverriddenDefaultsFromByteBuffer(const ByteBuffer& oBuffer)
 {
+    const ExecutionContextLifetime oContext =
+        Context(31582, u"SetDataModelOverriddenDefaultsFromByteBuffer");
     if (oBuffer.empty() || m_poIntegrator == nullptr)
         return false;
     if (!IsStoredFormValid(oBuffer))
@@ -505,6 +514,7 @@ bool SavedSettingsMgr::SetDataModelOverriddenDefaultsFromByteBuffer(const ByteBu
 
 bool SavedSettingsMgr::LoadApplicationDefaults()
 {
+    const ExecutionContextLifetime oContext = Context(31593, u"LoadApplicationDefaults");
     if (!IsAppContext(m_iExplorerContext) || m_fApplicationDefaultsSuppressed ||
         m_sApplication.IsEmpty())
         return false;

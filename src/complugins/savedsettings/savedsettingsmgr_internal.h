@@ -14,10 +14,13 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "environment/printer.h"
+#include "utilities/debuggingandexceptions/basicexecutioncontext.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace savedsettingsinternal
 {
@@ -29,6 +32,25 @@ constexpr E As(int i)
 {
     return static_cast<E>(i);
 }
+
+/// The execution context an operation of the manager runs in: its id and
+/// "SavedSettingsMgr::" with the operation's name, in the source file
+/// "savedsettingsmgr".
+inline ExecutionContextLifetime Context(std::int32_t iId, const char16_t* pszOperation)
+{
+    return ExecutionContextLifetime(std::make_unique<BasicExecutionContext>(
+        iId, CVString(u"savedsettingsmgr"), CVString(u"SavedSettingsMgr::") + pszOperation,
+        __LINE__, false, CVString()));
+}
+
+/// The contexts of the notifications: OK and Apply, restoring the defaults,
+/// the data model's initialisation events, the named-settings requests and
+/// the changes of a bundle.
+inline constexpr std::int32_t kContextMainOkOrApply = 31589;
+inline constexpr std::int32_t kContextDefaultAll = 31590;
+inline constexpr std::int32_t kContextInitialisation = 31591;
+inline constexpr std::int32_t kContextNamedSettings = 31592;
+inline constexpr std::int32_t kContextChanges = 31594;
 
 inline constexpr auto kFeatJobType = FEAT_VDRV_JOB_TYPE;
 inline constexpr auto kFeatSavedSettings = FEAT_VDRV_SAVED_SETTINGS;
@@ -46,7 +68,10 @@ inline constexpr auto kValPermissionsNone = VAL_DRV_SAVED_SETTINGS_PERMISSIONS_N
 
 inline constexpr std::int32_t kInstallComplete = 32;
 inline constexpr std::int32_t kEcoPreset = 1817;
-inline constexpr std::int32_t kPresets[] = {kEcoPreset, 4649, 1337, 4650, 3632, 4651, 4652, 4653};
+/// The preset that sets the saved watermark setting.
+inline constexpr std::int32_t kWatermarkPreset = 4651;
+inline constexpr std::int32_t kPresets[] = {kEcoPreset,       4649, 1337, 4650, 3632,
+                                            kWatermarkPreset, 4652, 4653};
 inline constexpr const char16_t* kMarker = u"Think Fennick";
 inline constexpr const char16_t* kNotFound = u"Not Found";
 

@@ -14,6 +14,7 @@
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/eventwithfeaturenotification.h"
+#include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
@@ -27,10 +28,12 @@
 #include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/debuggingandexceptions/executioncontextstack.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
@@ -892,6 +895,91 @@ TEST_F(SavedSettingsTest, ARemoteConnectionHasNoNamedSettingsPermission)
                                                         u"NamedSettingsSupported", &dwType, ab,
                                                         sizeof(ab), &cbNeeded),
               0u);
+}
+
+}  // namespace
+
+namespace
+{
+
+/// Keeps the execution contexts the thread is in when an event arrives.
+class ContextProbe final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override
+    {
+        m_vsStacks.push_back(UtilitiesDllPerThreadStorage::GetExecutionContextStack()
+                                 .GetMultiLineDisplayString(false)
+                                 .ToUtf8());
+    }
+    bool Saw(const std::string& sFunction) const
+    {
+        return std::any_of(m_vsStacks.begin(), m_vsStacks.end(),
+                           [&](const std::string& s)
+                           { return s.find(sFunction) != std::string::npos; });
+    }
+    std::vector<std::string> m_vsStacks;
+};
+
+TEST_F(SavedSettingsTest, TheWatermarkPresetIsReadBackAndLoadedOnFirstUse)
+{
+    HANDLE h = Open(u"Saved");
+    HostApplication(u"winword.exe");
+    SavedSettingsMgr& oManager = Build(h, u"winword.exe", true);
+    ContextProbe oProbe;
+    Services().RegisterObserver(oProbe, EventId(EVENT_POST_IMPORT_SAVED_SETTINGS_PRE_NOTIFICATION),
+                                OBSERVER_PRIORITY_EVENT_DEFAULT);
+    // The preset gets its settings, is stored, and is loaded as the stored
+    // set it now is: the import's event arrives inside the load.
+    ASSERT_TRUE(oManager.LoadNamedSetting(u"Draft", kSaved));
+    ASSERT_FALSE(oProbe.m_vsStacks.empty());
+    EXPECT_TRUE(oProbe.Saw("SavedSettingsMgr::LoadNamedSetting"));
+    // Another preset stands as its recipe left it: nothing is imported.
+    oProbe.m_vsStacks.clear();
+    ASSERT_TRUE(oManager.LoadNamedSetting(u"Booklet", kSaved));
+    EXPECT_TRUE(oProbe.m_vsStacks.empty());
+    Services().UnregisterObserver(oProbe,
+                                  EventId(EVENT_POST_IMPORT_SAVED_SETTINGS_PRE_NOTIFICATION),
+                                  OBSERVER_PRIORITY_EVENT_DEFAULT);
+}
+
+TEST_F(SavedSettingsTest, RestoringTheDefaultsIsOneStepInEveryContextAndRunsInItsOwnContext)
+{
+    HANDLE h = Open(u"Saved");
+    // Context 1 with administrator defaults, context 1 without, an
+    // application's context: the three ways back.
+    HostApplication(u"explorer.exe", Application::AdminDefaultsContext);
+    Build(h, u"explorer.exe");
+    SetSides(kLongEdge);
+    Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_MAIN_OK));
+    for (const auto& [pszApplication, iContext] :
+         {std::pair{u"explorer.exe", -1}, std::pair{u"winword.exe", -1}})
+    {
+        SCOPED_TRACE(testing::Message() << CVString(pszApplication).ToUtf8());
+        HostApplication(pszApplication, iContext);
+        Build(h, pszApplication, std::u16string_view(pszApplication) == u"explorer.exe");
+        ContextProbe oProbe;
+        Services().RegisterObserver(oProbe, EventId(EVENT_DRIVER_DEFAULT_ALL),
+                                    OBSERVER_PRIORITY_EVENT_DEFAULT);
+        Services().RegisterObserver(oProbe,
+                                    EventId(EVENT_POST_IMPORT_SAVED_SETTINGS_PRE_NOTIFICATION),
+                                    OBSERVER_PRIORITY_EVENT_DEFAULT);
+        Services().RecordTransactions();
+        SetSides(kShortEdge);
+        const tagValueEnum eBefore = Sides();
+        Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_DEFAULT_ALL));
+        ASSERT_FALSE(oProbe.m_vsStacks.empty());
+        EXPECT_TRUE(oProbe.Saw("SavedSettingsMgr::ProcessNotification"));
+        // One undo takes the whole restore back.
+        ASSERT_TRUE(Services().CanUndo());
+        Services().UndoLastTransaction();
+        EXPECT_EQ(Sides(), eBefore);
+        Services().UnregisterObserver(oProbe, EventId(EVENT_DRIVER_DEFAULT_ALL),
+                                      OBSERVER_PRIORITY_EVENT_DEFAULT);
+        Services().UnregisterObserver(oProbe,
+                                      EventId(EVENT_POST_IMPORT_SAVED_SETTINGS_PRE_NOTIFICATION),
+                                      OBSERVER_PRIORITY_EVENT_DEFAULT);
+    }
 }
 
 }  // namespace

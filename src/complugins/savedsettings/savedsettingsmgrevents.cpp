@@ -313,6 +313,7 @@ void SavedSettingsMgr::ProcessNotification(const INotification& oNotification, s
         return;
     if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
     {
+        const ExecutionContextLifetime oContext = Context(kContextChanges, u"ProcessNotification");
         NotificationBundleIterator oIterator = poBundle->GetIterator();
         bool fFirst = m_fCurrentSettingsInitialised;
         while (oIterator.MoreNotifications())
@@ -378,7 +379,11 @@ void SavedSettingsMgr::ProcessNotification(const INotification& oNotification, s
     if (const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification))
     {
         if (const auto* poFeature = dynamic_cast<const EventWithFeatureNotification*>(poEvent))
+        {
+            const ExecutionContextLifetime oContext =
+                Context(kContextNamedSettings, u"ProcessNotification");
             OnFeatureEvent(*poEvent, poFeature->GetFeatureEnum());
+        }
         else
             OnEvent(*poEvent);
     }
@@ -393,6 +398,9 @@ void SavedSettingsMgr::OnEvent(const EventNotification& oEvent)
     {
         case EVENT_DRIVER_UI_MAIN_OK:
         case EVENT_DRIVER_UI_MAIN_APPLY:
+        {
+            const ExecutionContextLifetime oContext =
+                Context(kContextMainOkOrApply, u"ProcessNotification");
             if (fAdmin)
                 SaveAdminDefaults();
             else if (fUser)
@@ -406,18 +414,37 @@ void SavedSettingsMgr::OnEvent(const EventNotification& oEvent)
                 SendSavedSettingsLoadedEvent();
             }
             break;
+        }
         case EVENT_DRIVER_UI_DEFAULT_ALL:
+        {
+            // Every branch in one open transaction: the defaults come back
+            // as one change.
+            const ExecutionContextLifetime oContext =
+                Context(kContextDefaultAll, u"ProcessNotification");
+            std::unique_ptr<TransactionRef> poTransaction =
+                m_poFeatureServices != nullptr ? m_poFeatureServices->GetOpenTransactionRef()
+                                               : nullptr;
             if (fUser && !m_oAdminDefaults.empty())
                 LoadRequestedSetting(FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES, m_oAdminDefaults);
             else if (fAdmin || fUser)
                 ResetToFactoryDefaults();
             else
                 SendDefaultAllEvent();
+            if (poTransaction)
+                poTransaction->Close(true);
             break;
+        }
         case EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT:
+        {
+            const ExecutionContextLifetime oContext =
+                Context(kContextInitialisation, u"ProcessNotification");
             OnCanUpdateCurrentSettings();
             break;
+        }
         case EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED:
+        {
+            const ExecutionContextLifetime oContext =
+                Context(kContextInitialisation, u"ProcessNotification");
             if (m_iWorkflowMode == 2)
                 break;
             if (IsAppContext(m_iExplorerContext))
@@ -436,6 +463,7 @@ void SavedSettingsMgr::OnEvent(const EventNotification& oEvent)
                         .MakeCurrentSettingsTheActiveDefaults(FPE_DEFAULT_SETTINGS_FEATURES);
             }
             break;
+        }
         default:
             break;
     }

@@ -357,6 +357,7 @@ std::int32_t SavedSettingsMgr::PresetIndex(const CVString& sName) const
 
 bool SavedSettingsMgr::SaveNamedSetting(const CVString& sName, tagFeatureEnum eList, bool fSelect)
 {
+    const ExecutionContextLifetime oContext = Context(31586, u"SaveNamedSetting");
     if (sName.IsEmpty())
         return false;
     ByteBuffer oBytes;
@@ -435,7 +436,7 @@ void SavedSettingsMgr::RunPresetRecipe(std::size_t uPreset)
             SetOption(410, u"vdrv-booklet-layout");
             SetBoolean(412);
             break;
-        case 4651:
+        case kWatermarkPreset:
             if (o.IsFeatureSupported(Path(FEAT_VDRV_WATERMARK), true))
                 SetOption(1091, u"draft-on");
             break;
@@ -462,13 +463,18 @@ void SavedSettingsMgr::MaterializeBuiltInNamedSetting(const CVString& sName)
 
 bool SavedSettingsMgr::LoadNamedSetting(const CVString& sName, tagFeatureEnum eList)
 {
+    const ExecutionContextLifetime oContext = Context(31588, u"LoadNamedSetting");
     ByteBuffer oBytes;
     if (eList == kFeatSavedSettings)
     {
         const ByteBuffer oNotFound{CVString(kNotFound)};
-        oBytes = m_oNamedSettingsKey.IsKeyValid()
-                     ? m_oNamedSettingsKey.GetBytesValue(sName, oNotFound)
-                     : oNotFound;
+        const auto Read = [&]
+        {
+            return m_oNamedSettingsKey.IsKeyValid()
+                       ? m_oNamedSettingsKey.GetBytesValue(sName, oNotFound)
+                       : oNotFound;
+        };
+        oBytes = Read();
         if (oBytes == oNotFound)
             return false;
         if (oBytes.empty())
@@ -481,8 +487,17 @@ bool SavedSettingsMgr::LoadNamedSetting(const CVString& sName, tagFeatureEnum eL
                     SaveNamedSetting(sName, kFeatSavedSettings, false);
                 return true;
             }
+            // A built-in preset gets its settings on first use. The
+            // watermark preset's are read back and loaded as a stored set
+            // (its recipe sets only the saved watermark setting, which the
+            // load carries into the watermark); the others stand as their
+            // recipe left the current settings.
             MaterializeBuiltInNamedSetting(sName);
-            return i >= 0;
+            if (i < 0 || kPresets[static_cast<std::size_t>(i)] != kWatermarkPreset)
+                return i >= 0;
+            oBytes = Read();
+            if (oBytes == oNotFound)
+                return false;
         }
     }
     else if (!ReadShared(sName, oBytes))

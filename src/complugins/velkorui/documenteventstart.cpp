@@ -435,7 +435,8 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
     UserPreferenceVerticalFeature* poPreferences = roHolder.GetUserPreferenceVerticalFeature();
 
     // 3. The PDF-reader warning.
-    PrintWarningVerticalFeature oWarning;
+    // The provider's own, which the bound printer's preparation set up.
+    PrintWarningVerticalFeature& oWarning = *roHolder.GetPrintWarningVerticalFeature();
     oWarning.SetPrinter(hPrinter);
     oWarning.SetProductData(poProduct);
     CVString sApplication;
@@ -456,7 +457,7 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
     CVString sCardFqdn;
     if (fSmartCardSpecified && fSmartCard)
     {
-        CACVerticalFeature oCard;
+        CACVerticalFeature& oCard = *roHolder.GetCACVerticalFeature();
         oCard.SetPrinter(hPrinter);
         oCard.SetProductData(poProduct);
         if (!oCard.CheckSmartCardReaders(hdc, dwJobId, fInteractive) ||

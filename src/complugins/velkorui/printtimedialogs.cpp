@@ -11,6 +11,7 @@
 #include "platform/windows/dialogcontrols.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/moduleresources.h"
+#include "platform/windows/windowservices.h"
 #include "utilities/utilitiesdll/activityindicator.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/windowhelpers.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -227,9 +229,20 @@ void RunOnWorkerThread(HANDLE hPrinter, bool bPeek, const std::function<void()>&
 /// accepted by nobody.
 void ShowDialogOfBlock(DialogThreadParameters& oBlock, platform::DLGPROC pfnProcedure)
 {
-    const INT_PTR iResult =
-        platform::DialogBoxParam(oBlock.hModule, oBlock.iTemplateId, nullptr, pfnProcedure,
-                                 reinterpret_cast<LPARAM>(&oBlock));
+    // Inside the activation context of the library that holds the dialog's
+    // template (its manifest, resource 2); -1 when it cannot be activated.
+    INT_PTR iResult = -1;
+    const HANDLE hContext = CreateActivationContextFromResource(
+        oBlock.hModule, reinterpret_cast<const WCHAR*>(std::uintptr_t{2}));
+    ULONG_PTR ulCookie = 0;
+    if (hContext != INVALID_HANDLE_VALUE && platform::ActivateActCtx(hContext, &ulCookie))
+    {
+        iResult = platform::DialogBoxParam(oBlock.hModule, oBlock.iTemplateId, nullptr,
+                                           pfnProcedure, reinterpret_cast<LPARAM>(&oBlock));
+        platform::DeactivateActCtx(0, ulCookie);
+    }
+    if (hContext != INVALID_HANDLE_VALUE)
+        platform::ReleaseActCtx(hContext);
     LogNotShown(oBlock.iTemplateId, iResult);
     oBlock.bCancelled = iResult != IDOK;
 }

@@ -557,5 +557,17 @@ TEST_F(PrintTimeDialogTest, SecurePrintAtATerminal)
     ::close(iMaster);
 }
 
+TEST_F(PrintTimeDialogTest, EachDialogThreadShowsItsDialogInTheLibrarysActivationContext)
+{
+    ObservingPresenter oPresenter("104.1017 type abc\n104.1019 type abc\n104.1 press\n");
+    SecurePrintPasscodeRecord oRecord = SecureRecord(3, 3, true, u"abc");
+    EXPECT_TRUE(RunSecurePrintDialogThread(nullptr, Module(), Language(), CVString(), oRecord));
+    EXPECT_NE(oPresenter.ContextOf(104), nullptr);
+    // The calling thread is in none, before and after.
+    HANDLE hContext = INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(platform::GetCurrentActCtx(&hContext));
+    EXPECT_EQ(hContext, nullptr);
+}
+
 }  // namespace
 }  // namespace printtimedialogs

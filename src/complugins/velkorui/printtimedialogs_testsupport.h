@@ -6,6 +6,7 @@
 #include "complugins/velkorui/printtimedialogs.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/presenter/scriptedpresenter.h"
+#include "platform/windows/windowservices.h"
 
 #include <chrono>
 #include <map>
@@ -45,11 +46,21 @@ public:
             return false;
         std::this_thread::sleep_for(m_oPause);
         m_mapShown[oDialog.GetTemplateId()] = oDialog.GetControls();
+        HANDLE hContext = nullptr;
+        platform::GetCurrentActCtx(&hContext);
+        m_mapContexts[oDialog.GetTemplateId()] = hContext;
         return m_oScript.DriveDialog(oDialog);
     }
     bool CanAskUser() const override { return true; }
     bool OpenHelp(std::u16string_view sTarget) override { return m_oScript.OpenHelp(sTarget); }
 
+    /// The activation context the thread was in while the dialog was up;
+    /// null when none was or the dialog did not come up.
+    HANDLE ContextOf(int iTemplate) const
+    {
+        const auto it = m_mapContexts.find(iTemplate);
+        return it != m_mapContexts.end() ? it->second : nullptr;
+    }
     const Control* Shown(int iTemplate, int iId) const
     {
         const auto it = m_mapShown.find(iTemplate);
@@ -78,6 +89,7 @@ private:
     bool m_bShows;
     std::chrono::milliseconds m_oPause{0};
     std::map<int, std::vector<Control>> m_mapShown;
+    std::map<int, HANDLE> m_mapContexts;
 };
 
 /// The module whose resource table holds the dialog templates: the test

@@ -138,9 +138,23 @@ const DialogTemplate s_aDialogs[] = {
     Dialog(8, 266, 160, s_aReaderWarning),
 };
 
+/// The library's manifest (resource 2 of type 24), from which its print-time
+/// dialog threads make the activation context they show their dialogs in.
+constexpr char kManifest[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+    "<assemblyIdentity type=\"win32\" name=\"Velkor.PrinterDriver.UI\" version=\"5.433.8.0\"/>"
+    "</assembly>";
+
+const platform::ModuleCustomResource s_aCustom[] = {
+    {nullptr, 2, nullptr, 24, reinterpret_cast<const std::uint8_t*>(kManifest),
+     static_cast<std::uint32_t>(sizeof kManifest - 1)},
+};
+
 const platform::ModuleResourceTable s_oTable = {
-    2,         0,       nullptr,
-    0,         nullptr, static_cast<std::uint32_t>(sizeof s_aDialogs / sizeof s_aDialogs[0]),
+    2,         0,
+    nullptr,   static_cast<std::uint32_t>(sizeof s_aCustom / sizeof s_aCustom[0]),
+    s_aCustom, static_cast<std::uint32_t>(sizeof s_aDialogs / sizeof s_aDialogs[0]),
     s_aDialogs};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/velkorui/printtimedialogs.h"
 #include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "complugins/verticalfeatures/printtimehelp.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -255,6 +256,7 @@ bool AdvSecurePrintVerticalFeature::ProcessSecurePrintJob(HDC hdc, DWORD dwJobId
         if (!fMayPrompt)
             return false;
         oRecord.sPasscode = sProposal;
+        m_sHelpReference = printtimehelp::HelpReference(m_poFeatureServices, m_hPrinter);
         return printtimedialogs::RunSecurePrintDialogThread(m_hPrinter, hModule, hLanguage,
                                                             m_sHelpReference, oRecord);
     };

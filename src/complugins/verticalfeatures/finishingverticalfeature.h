@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "platform/wintypes.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
@@ -60,11 +61,16 @@ public:
     /// The same over the kept feature services.
     bool IsFinishingKindAvailable(std::int32_t iUnit) const;
 
+    /// The bound printer, as the data-source provider hands it.
+    void SetPrinter(HANDLE hPrinter) { m_hPrinter = hPrinter; }
+    HANDLE GetPrinter() const { return m_hPrinter; }
+
     /// Whether a value of 144, or of 263, is in the stapling lists.
     static bool IsStaplingFinishing(std::int32_t iValue);
     static bool IsStaplingUnit(std::int32_t iValue);
 
 private:
+    HANDLE m_hPrinter = nullptr;                               ///< not owned
     SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;  ///< not owned
     FeatureServices* m_poFeatureServices = nullptr;            ///< not owned
 };

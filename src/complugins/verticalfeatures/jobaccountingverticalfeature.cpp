@@ -4,6 +4,7 @@
 
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "complugins/verticalfeatures/printtimehelp.h"
 #include "constraintengine/condition.h"
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
@@ -770,6 +771,9 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
     }
 
     AccountingDialogData oRecord;
+    // The dialog's id filters refuse a comma for the products whose
+    // controllers read it as a separator.
+    oRecord.sProductCode = sProductCode;
     oRecord.iAccountingSystem = iSystem;
     oRecord.iPromptOption = iPrompt;
     const std::int32_t iSaveIds = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatSaveIds));
@@ -829,6 +833,7 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
             m_fDialogModulesSet ? m_hDialogModule : platform::GetModuleHandle(u"qdui.dll");
         const HINSTANCE hLanguage =
             m_fDialogModulesSet ? m_hLanguage : TextResourceLoader::GetInstance();
+        m_sHelpReference = printtimehelp::HelpReference(m_poFeatureServices, m_hPrinter);
         if (!printtimedialogs::RunAccountingDialogThread(m_hPrinter, hModule, hLanguage,
                                                          m_sHelpReference, &oRecord))
         {

@@ -19,6 +19,7 @@
 #include <memory>
 
 class AttributeBytesReader;
+class IWorkflowLibraryObject;
 class FeatureServices;
 class ProductData;
 
@@ -95,6 +96,9 @@ public:
     void SetPrinter(HANDLE hPrinter) { m_hPrinter = hPrinter; }
     /// Not owned; the controller family and colour capability come from it.
     void SetProductData(ProductData* poProductData) { m_poProductData = poProductData; }
+    /// Not owned; the workflow library's object of the bound printer.
+    void SetWorkflowLibrary(IWorkflowLibraryObject* poLibrary) { m_poLibrary = poLibrary; }
+    IWorkflowLibraryObject* GetWorkflowLibrary() const { return m_poLibrary; }
     /// The module of the dialog templates and the language library; by
     /// default the plug-in library and the calling thread's texts.
     void SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage);
@@ -132,6 +136,7 @@ private:
 
     HANDLE m_hPrinter = nullptr;                               ///< not owned
     ProductData* m_poProductData = nullptr;                    ///< not owned
+    IWorkflowLibraryObject* m_poLibrary = nullptr;             ///< not owned
     SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;  ///< not owned
     FeatureServices* m_poFeatureServices = nullptr;            ///< not owned
     HINSTANCE m_hDialogModule = nullptr;

@@ -1089,3 +1089,45 @@ TEST(JobAccountingModelTest, InTheDeviceSettingsASystemChosenAgainSpecifiesTheEn
         EXPECT_TRUE(iValue == 8790 || iValue == 8795) << iValue;
     }
 }
+
+TEST_F(JobAccountingTest, TheProductsThatReadACommaAsASeparatorRefuseItInTheIds)
+{
+    // Both products take short ids, so both dialogs filter the ids alike but
+    // for the comma.
+    for (const auto& [pszCode, pszSent] :
+         {std::pair{u"VK4525", u"ab"}, std::pair{u"VK7101", u"a,b"}})
+    {
+        SCOPED_TRACE(testing::Message() << (pszSent[1] == u',' ? "other" : "refusing"));
+        ProductData oProduct;
+        UseProduct(oProduct, pszCode,
+                   "CONTROLLERFAMILY: M\nACCOUNTINGSHORTIDPRODUCTS: VK4525, VK7101\n");
+        m_oFeature.SetProductData(&oProduct);
+        Forget();
+        SetDeviceSettings({.iSystem = 7621});
+        NewJob();
+        JobSettings oJob;
+        ObservingPresenter oPresenter("1.1001 type a,b\n1.1005 type acct\n1.1 press\n");
+        ASSERT_TRUE(m_oFeature.ProcessJobAccounting(m_hdc, oJob, m_dwJob, true));
+        EXPECT_EQ(ClientString(13), pszSent);
+    }
+    m_oFeature.SetProductData(nullptr);
+}
+
+TEST_F(JobAccountingTest, TheHelpButtonOpensTheDriversHelpPath)
+{
+    SetDeviceSettings({.iSystem = 7628});
+    {
+        Printer oPrinter(u"Office", true);
+        DeviceSettingsManager oSettings(oPrinter);
+        oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
+            Id(DataModelIds::FEAT_VDRV_HELP_PATH),
+            AttributeBytesStringValue(CVString(u" C:\\Help\\driver.chm::/%s.htm ")));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+    ObservingPresenter oPresenter("6.1006 press\n6.2 press\n1.1 press\n");
+    JobSettings oJob;
+    m_oFeature.ProcessJobAccounting(m_hdc, oJob, m_dwJob, true);
+    const std::vector<std::u16string> vsHelp = oPresenter.Help();
+    ASSERT_EQ(vsHelp.size(), 1u);
+    EXPECT_EQ(vsHelp.front(), u"C:\\Help\\driver.chm::/db_accounting.htm");
+}

@@ -5,6 +5,7 @@
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/velkorui/printtimedialogs.h"
 #include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "complugins/verticalfeatures/printtimehelp.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -455,6 +456,7 @@ bool LDAPPrintVerticalFeature::AuthenticateForJob(HDC hdc, DWORD dwJobId, bool f
             m_fDialogModulesSet ? m_hLanguage : TextResourceLoader::GetInstance();
         // The dialog answers true only after a bind with the entered password
         // succeeded; nothing less is remembered as a login.
+        m_sHelpReference = printtimehelp::HelpReference(m_poFeatureServices, m_hPrinter);
         fAuthenticated = printtimedialogs::RunLdapLoginDialogThread(m_hPrinter, hModule, hLanguage,
                                                                     m_sHelpReference, oLogin);
         sName = oLogin.sEmailAddress;

@@ -31,6 +31,8 @@
 #include <functional>
 
 class FeatureServices;
+class IWorkflowLibraryObject;
+class ProductData;
 
 /// Made by the data-source provider (which resets the login state), and again
 /// by the document events, which set the printer and dialog modules before
@@ -67,6 +69,12 @@ public:
     void ProcessNotification(const INotification&, std::uint32_t) override {}
 
     void SetPrinter(HANDLE hPrinter) { m_hPrinter = hPrinter; }
+    /// Not owned: the bound printer's product data and the workflow
+    /// library's object.
+    void SetProductData(ProductData* poProductData) { m_poProductData = poProductData; }
+    ProductData* GetProductData() const { return m_poProductData; }
+    void SetWorkflowLibrary(IWorkflowLibraryObject* poLibrary) { m_poLibrary = poLibrary; }
+    IWorkflowLibraryObject* GetWorkflowLibrary() const { return m_poLibrary; }
     void SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage);
     void SetClocks(Clocks oClocks) { m_oClocks = std::move(oClocks); }
 
@@ -110,7 +118,9 @@ public:
     bool AuthenticateForJob(HDC hdc, DWORD dwJobId, bool fMayPrompt);
 
 private:
-    HANDLE m_hPrinter = nullptr;  ///< not owned
+    HANDLE m_hPrinter = nullptr;                    ///< not owned
+    ProductData* m_poProductData = nullptr;         ///< not owned
+    IWorkflowLibraryObject* m_poLibrary = nullptr;  ///< not owned
     HINSTANCE m_hDialogModule = nullptr;
     HINSTANCE m_hLanguage = nullptr;
     bool m_fDialogModulesSet = false;

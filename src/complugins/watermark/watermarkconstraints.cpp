@@ -19,6 +19,8 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 
+#include <vector>
+
 using namespace DataModelIds;
 
 namespace
@@ -45,6 +47,7 @@ struct ConstraintRow
     tagComparisonEnum eComparison2;
     int iValue2;
     bool fMediaSizesDiffer;
+    bool fEither;  ///< the trigger holds when either condition holds
     RowKind eKind;
     int iTarget;
     int iValue;
@@ -56,8 +59,11 @@ constexpr tagComparisonEnum NE = NOT_EQUAL_TO;
 
 constexpr ConstraintRow kRows[] = {
 #define QD_WATERMARK_ROW(row, f1, c1, v1, f2, c2, v2, media, kind, target, value, message) \
-    {row, f1, c1, v1, f2, c2, v2, (media) != 0, kind, target, value, message},
+    {row, f1, c1, v1, f2, c2, v2, (media) != 0, false, kind, target, value, message},
+#define QD_WATERMARK_EITHER_ROW(row, f1, c1, v1, f2, c2, v2, media, kind, target, value, message) \
+    {row, f1, c1, v1, f2, c2, v2, (media) != 0, true, kind, target, value, message},
 #include "complugins/watermark/watermarkconstraintrows.def"
+#undef QD_WATERMARK_EITHER_ROW
 #undef QD_WATERMARK_ROW
 };
 
@@ -222,13 +228,19 @@ void WatermarkVerticalFeature::AddWatermarkConstraints()
     {
         if (r.iRow >= kFirstPdlRow && !fPdlRows)
             break;
-        Condition oTrigger = Compare(r.iFeature1, r.eComparison1, r.iValue1);
-        if (r.iFeature2 != 0)
-            oTrigger = oTrigger | Compare(r.iFeature2, r.eComparison2, r.iValue2);
+        // A trigger of "either" is one definition per condition (a
+        // condition's `operator|` is a conjunction).
+        std::vector<Condition> voTriggers{Compare(r.iFeature1, r.eComparison1, r.iValue1)};
+        if (r.iFeature2 != 0 && r.fEither)
+            voTriggers.push_back(Compare(r.iFeature2, r.eComparison2, r.iValue2));
+        else if (r.iFeature2 != 0)
+            voTriggers.front() =
+                voTriggers.front() | Compare(r.iFeature2, r.eComparison2, r.iValue2);
         if (r.fMediaSizesDiffer)
-            oTrigger =
-                oTrigger | Condition(ConstrainableFeature(MediaSizePath(477)), NOT_EQUAL_TO,
-                                     ConstrainableFeature(MediaSizePath(478)), ConditionOptions());
+            voTriggers.front() =
+                voTriggers.front() |
+                Condition(ConstrainableFeature(MediaSizePath(477)), NOT_EQUAL_TO,
+                          ConstrainableFeature(MediaSizePath(478)), ConditionOptions());
         Condition oResult;
         ConstraintMkIIOptions oOptions;
         switch (r.eKind)
@@ -248,8 +260,9 @@ void WatermarkVerticalFeature::AddWatermarkConstraints()
                                     ConditionOptions());
                 break;
         }
-        oConstraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
-            new ConstraintMkIIDefinition(oTrigger, oResult, oOptions)));
+        for (const Condition& oTrigger : voTriggers)
+            oConstraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+                new ConstraintMkIIDefinition(oTrigger, oResult, oOptions)));
         ++m_iConstraintRows;
     }
 }

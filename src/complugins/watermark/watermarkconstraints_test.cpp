@@ -200,18 +200,22 @@ TEST_F(WatermarkConstraintsTest, NoneSelectedDisablesTheWatermarkControls)
     EXPECT_TRUE(IsDisabled(kDrawMode));
     EXPECT_TRUE(IsDisabled(kAngle));
     EXPECT_TRUE(IsDisabled(kSelectNew));
+    EXPECT_TRUE(IsDisabled(kPreview)) << "none is chosen, the switch is off";
     Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"3"));
     EXPECT_FALSE(IsDisabled(kDrawMode));
     EXPECT_FALSE(IsDisabled(kAngle));
     EXPECT_FALSE(IsDisabled(kSelectEdit));
-    // The preview also follows its own switch.
-    // The preview is disabled only while none is chosen and its switch is on.
+    // The preview is disabled while none is chosen or while its switch is
+    // on: either suffices.
+    EXPECT_FALSE(IsDisabled(kPreview));
     Services().GetBooleanFeature(Path(kPreviewSwitch))->SetValue(true);
-    EXPECT_FALSE(IsDisabled(kPreview));
+    EXPECT_TRUE(IsDisabled(kPreview)) << "the switch alone";
     Services().GetOptionFeature(Path(kWatermark))->SetValue(m_poFeature->GetNoneValue());
-    EXPECT_TRUE(IsDisabled(kPreview));
+    EXPECT_TRUE(IsDisabled(kPreview)) << "both";
     Services().GetBooleanFeature(Path(kPreviewSwitch))->SetValue(false);
-    EXPECT_FALSE(IsDisabled(kPreview));
+    EXPECT_TRUE(IsDisabled(kPreview)) << "none alone";
+    Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"3"));
+    EXPECT_FALSE(IsDisabled(kPreview)) << "neither";
 }
 
 TEST_F(WatermarkConstraintsTest, BookletOrALayoutOnAnotherPdlForcesNone)

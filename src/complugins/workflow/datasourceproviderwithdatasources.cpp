@@ -12,9 +12,11 @@
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
+#include "complugins/verticalfeatures/cacverticalfeature.h"
 #include "complugins/verticalfeatures/finishingverticalfeature.h"
 #include "complugins/verticalfeatures/jobaccountingverticalfeature.h"
 #include "complugins/verticalfeatures/ldapprintverticalfeature.h"
+#include "complugins/verticalfeatures/printwarningverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "deviceinterface/deviceinterface.h"
@@ -107,6 +109,41 @@ LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager
 MSDeviceCapabilities* DataSourceProviderWithDataSources::GetMSDeviceCapabilities()
 {
     return dynamic_cast<MSDeviceCapabilities*>(GetOrMake(DS_DEVICE_CAPABILITIES));
+}
+
+JobAccountingVerticalFeature* DataSourceProviderWithDataSources::GetJobAccountingVerticalFeature()
+{
+    return dynamic_cast<JobAccountingVerticalFeature*>(GetOrMake(DS_JOB_ACCOUNTING));
+}
+
+AdvSecurePrintVerticalFeature* DataSourceProviderWithDataSources::GetAdvSecurePrintVerticalFeature()
+{
+    return dynamic_cast<AdvSecurePrintVerticalFeature*>(GetOrMake(DS_SECURE_PRINT));
+}
+
+LDAPPrintVerticalFeature* DataSourceProviderWithDataSources::GetLDAPPrintVerticalFeature()
+{
+    return dynamic_cast<LDAPPrintVerticalFeature*>(GetOrMake(DS_DIRECTORY_PRINTING));
+}
+
+FinishingVerticalFeature* DataSourceProviderWithDataSources::GetFinishingVerticalFeature()
+{
+    return dynamic_cast<FinishingVerticalFeature*>(GetOrMake(DS_FINISHING));
+}
+
+CACVerticalFeature* DataSourceProviderWithDataSources::GetCACVerticalFeature()
+{
+    if (!m_poSmartCard)
+        m_poSmartCard = std::make_unique<CACVerticalFeature>();
+    return m_poSmartCard.get();
+}
+
+PrintWarningVerticalFeature* DataSourceProviderWithDataSources::GetPrintWarningVerticalFeature()
+{
+    // Its choice is kept under "AdobeReaderWarning", value "SettingsPreference".
+    if (!m_poPrintWarning)
+        m_poPrintWarning = std::make_unique<PrintWarningVerticalFeature>();
+    return m_poPrintWarning.get();
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
@@ -315,23 +352,34 @@ void DataSourceProviderWithDataSources::PrepareDataSources(
         if (fMakeWhenMissing)
             GetOrMake(eId);
     // The vertical features work on the bound printer, its product data and
-    // the library object (its passcode rules).
-    if (auto* poSecure =
-            dynamic_cast<AdvSecurePrintVerticalFeature*>(GetDataSource(DS_SECURE_PRINT)))
+    // the library object (its passcode rules, the data model their dialogs'
+    // help comes from).
+    if (AdvSecurePrintVerticalFeature* poSecure = GetAdvSecurePrintVerticalFeature())
     {
         poSecure->SetPrinter(hPrinter);
         poSecure->SetProductData(poProductData);
         poSecure->SetWorkflowLibrary(poLibrary);
     }
-    if (auto* poAccounting =
-            dynamic_cast<JobAccountingVerticalFeature*>(GetDataSource(DS_JOB_ACCOUNTING)))
+    CACVerticalFeature* poSmartCard = GetCACVerticalFeature();
+    poSmartCard->SetPrinter(hPrinter);
+    poSmartCard->SetProductData(poProductData);
+    PrintWarningVerticalFeature* poWarning = GetPrintWarningVerticalFeature();
+    poWarning->SetPrinter(hPrinter);
+    poWarning->SetProductData(poProductData);
+    if (JobAccountingVerticalFeature* poAccounting = GetJobAccountingVerticalFeature())
     {
         poAccounting->SetPrinter(hPrinter);
         poAccounting->SetProductData(poProductData);
+        poAccounting->SetWorkflowLibrary(poLibrary);
     }
-    if (auto* poDirectory =
-            dynamic_cast<LDAPPrintVerticalFeature*>(GetDataSource(DS_DIRECTORY_PRINTING)))
+    if (FinishingVerticalFeature* poFinishing = GetFinishingVerticalFeature())
+        poFinishing->SetPrinter(hPrinter);
+    if (LDAPPrintVerticalFeature* poDirectory = GetLDAPPrintVerticalFeature())
+    {
         poDirectory->SetPrinter(hPrinter);
+        poDirectory->SetProductData(poProductData);
+        poDirectory->SetWorkflowLibrary(poLibrary);
+    }
     // The user preferences take part in every data model of a bound printer.
     UserPreferenceVerticalFeature* poPreferences = GetUserPreferenceVerticalFeature();
     if (poPreferences == nullptr)

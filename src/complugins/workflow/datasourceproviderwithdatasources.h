@@ -14,8 +14,14 @@
 #include <functional>
 #include <memory>
 
+class AdvSecurePrintVerticalFeature;
 class ApplicationFeatureServicesBase;
+class CACVerticalFeature;
 class DataSource;
+class FinishingVerticalFeature;
+class JobAccountingVerticalFeature;
+class LDAPPrintVerticalFeature;
+class PrintWarningVerticalFeature;
 class DeviceInterface;
 class ProductData;
 class LayoutFeatureManager;
@@ -26,8 +32,9 @@ class VDevmode;
 class WorkflowObject;
 
 /// Owns the `VDevmode` under work (with the access the library reads it
-/// through), the DEVMODE feature manager (data source 1) and one place for
-/// each other data source of the table. A data source whose class the
+/// through), the DEVMODE feature manager (data source 1), one place for
+/// each other data source of the table, and the smart-card and PDF-reader
+/// warning features, which are no data sources. A data source whose class the
 /// plug-in does not have yet is absent; its place is filled by a maker
 /// (`SetDataSourceMaker`, for the sources made when missing) or by an object
 /// (`SetDataSource`, for those handed over only when they exist: 5 user
@@ -91,6 +98,18 @@ public:
     /// The device capabilities of place 4, made on first use (and only then
     /// handed to the data model).
     MSDeviceCapabilities* GetMSDeviceCapabilities();
+    /// The vertical features of places 3, 10, 11 and 9, each made on first
+    /// use.
+    JobAccountingVerticalFeature* GetJobAccountingVerticalFeature();
+    AdvSecurePrintVerticalFeature* GetAdvSecurePrintVerticalFeature();
+    LDAPPrintVerticalFeature* GetLDAPPrintVerticalFeature();
+    FinishingVerticalFeature* GetFinishingVerticalFeature();
+    /// The smart-card and PDF-reader warning features, which are no data
+    /// sources: made on first use and kept with the others, so that the
+    /// document events of every job use the ones the bound printer's
+    /// preparation set up.
+    CACVerticalFeature* GetCACVerticalFeature();
+    PrintWarningVerticalFeature* GetPrintWarningVerticalFeature();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
     /// The manager of place 7 applies the enforced settings of the common
@@ -133,7 +152,8 @@ public:
     bool AskAdvancedPrinting() const;
     /// Hands each data source its printer (the secure-print, job-accounting
     /// and directory-printing features also the product data and the library
-    /// object they use), the watermark, LAN fax and layout features the
+    /// object they use; the smart-card and PDF-reader warning features the
+    /// product data), the watermark, LAN fax and layout features the
     /// advanced-printing flag, and tells the library when they are ready.
     virtual bool InitializeDataSources(WorkflowObject& oWorkflow, HANDLE hPrinter,
                                        ApplicationFeatureServicesBase* poServices,
@@ -174,6 +194,8 @@ private:
     IWorkflowDevmode* m_poDevmodeAccess = nullptr;  ///< read by the library through its address
     ApplicationFeatureServicesBase* m_poServices = nullptr;  ///< not owned
     std::array<Place, kPlaces> m_aoPlaces;
+    std::unique_ptr<CACVerticalFeature> m_poSmartCard;
+    std::unique_ptr<PrintWarningVerticalFeature> m_poPrintWarning;
     CVString m_sLastModel;
     int m_iLastRefreshMode = 0;
     std::unique_ptr<ProductData> m_poDeviceProduct;  ///< the device interface's

@@ -8,6 +8,12 @@
 #include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
+#include "complugins/verticalfeatures/cacverticalfeature.h"
+#include "complugins/verticalfeatures/finishingverticalfeature.h"
+#include "complugins/verticalfeatures/jobaccountingverticalfeature.h"
+#include "complugins/verticalfeatures/ldapprintverticalfeature.h"
+#include "complugins/verticalfeatures/printwarningverticalfeature.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "constraintengine/condition.h"
@@ -710,3 +716,47 @@ TEST_F(WorkflowTest, AnUnboundObjectEndsThePreparationWithFalse)
 }
 
 }  // namespace
+
+TEST_F(WorkflowTest, TheMergeHandsEachVerticalFeatureItsPrinterProductDataAndLibrary)
+{
+    HANDLE h = Open(u"Two");
+    ByteBuffer oBytes = MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    PrinterFeatureManager* poManager = nullptr;
+    UsePrinterFeatureManager(oWorkflow, &poManager);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(
+        oWorkflow.PrepareForMode(2, h, poDevmode, static_cast<DWORD>(oBytes.size()), nullptr));
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
+                                                                              nullptr, true));
+    IWorkflowLibraryObject* poLibrary = oWorkflow.GetWorkflowPtr();
+    ASSERT_NE(poLibrary, nullptr);
+    ProductData* poProduct = poLibrary->GetProductData();
+    // Each getter answers the data source of its place, as the data model
+    // got it.
+    EXPECT_EQ(static_cast<DataSource*>(oWorkflow.GetJobAccountingVerticalFeature()),
+              oWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_JOB_ACCOUNTING));
+    EXPECT_EQ(static_cast<DataSource*>(oWorkflow.GetAdvSecurePrintVerticalFeature()),
+              oWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_SECURE_PRINT));
+    EXPECT_EQ(static_cast<DataSource*>(oWorkflow.GetLDAPPrintVerticalFeature()),
+              oWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_DIRECTORY_PRINTING));
+    EXPECT_EQ(static_cast<DataSource*>(oWorkflow.GetFinishingVerticalFeature()),
+              oWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_FINISHING));
+    // Job accounting and directory printing work with the library object and
+    // the product data of the bound printer; finishing knows the printer.
+    EXPECT_EQ(oWorkflow.GetJobAccountingVerticalFeature()->GetWorkflowLibrary(), poLibrary);
+    EXPECT_EQ(oWorkflow.GetLDAPPrintVerticalFeature()->GetWorkflowLibrary(), poLibrary);
+    EXPECT_EQ(oWorkflow.GetLDAPPrintVerticalFeature()->GetProductData(), poProduct);
+    EXPECT_EQ(oWorkflow.GetFinishingVerticalFeature()->GetPrinter(), h);
+    // The smart-card and PDF-reader warning features are kept from one job
+    // to the next.
+    CACVerticalFeature* poCard = oWorkflow.GetCACVerticalFeature();
+    PrintWarningVerticalFeature* poWarning = oWorkflow.GetPrintWarningVerticalFeature();
+    ASSERT_NE(poCard, nullptr);
+    ASSERT_NE(poWarning, nullptr);
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
+                                                                              nullptr, true));
+    EXPECT_EQ(oWorkflow.GetCACVerticalFeature(), poCard);
+    EXPECT_EQ(oWorkflow.GetPrintWarningVerticalFeature(), poWarning);
+}

@@ -412,12 +412,13 @@ void ApplyTicketPublicSettings(const TicketPublicSettings& o, DEVMODEW& roDevmod
 namespace
 {
 
-/// The print system's DeviceCapabilities request for the paper list.
+/// The print system's DeviceCapabilities requests: the paper list and the
+/// most copies.
 constexpr WORD kDeviceCapabilityPapers = 2;
+constexpr WORD kDeviceCapabilityCopies = 18;
 
-/// The paper sizes (DMPAPER values) the printer answers through the print
-/// system's DeviceCapabilities; none without a printer.
-std::vector<WORD> PrinterPapers(HANDLE hPrinter)
+/// The name the print system knows the printer by; empty without one.
+std::u16string PrinterName(HANDLE hPrinter)
 {
     if (hPrinter == nullptr)
         return {};
@@ -429,9 +430,16 @@ std::vector<WORD> PrinterPapers(HANDLE hPrinter)
         return {};
     const WCHAR* pszName =
         reinterpret_cast<const platform::PRINTER_INFO_4W*>(vbInfo.data())->pPrinterName;
-    if (pszName == nullptr)
+    return pszName != nullptr ? std::u16string(pszName) : std::u16string();
+}
+
+/// The paper sizes (DMPAPER values) the printer answers through the print
+/// system's DeviceCapabilities; none without a printer.
+std::vector<WORD> PrinterPapers(HANDLE hPrinter)
+{
+    const std::u16string sName = PrinterName(hPrinter);
+    if (sName.empty())
         return {};
-    const std::u16string sName(pszName);
     const LONG lCount = platform::DeviceCapabilities(sName.c_str(), kDeviceCapabilityPapers,
                                                      nullptr, 0, nullptr, 0);
     if (lCount <= 0)
@@ -444,6 +452,19 @@ std::vector<WORD> PrinterPapers(HANDLE hPrinter)
         return {};
     vwPapers.resize(std::min(vwPapers.size(), static_cast<std::size_t>(lWritten)));
     return vwPapers;
+}
+
+/// The most copies the printer takes, as the print system's
+/// DeviceCapabilities answers it; the ticket's own bound without a printer
+/// or an answer.
+short PrinterMostCopies(HANDLE hPrinter)
+{
+    const std::u16string sName = PrinterName(hPrinter);
+    if (sName.empty())
+        return kMaxCopies;
+    const LONG lMost = platform::DeviceCapabilities(sName.c_str(), kDeviceCapabilityCopies, nullptr,
+                                                    0, nullptr, 0);
+    return lMost >= 1 && lMost <= kMaxCopies ? static_cast<short>(lMost) : kMaxCopies;
 }
 
 }  // namespace
@@ -661,13 +682,15 @@ HRESULT VelkorPtProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, const DEV
         WriteOption(o, kPageMediaSize, OptionOf(kaPaperSizes, poDevmode->dmPaperSize));
         // An orientation, copy count or scale that the driver does not take
         // reads as its default (portrait, one copy, full size), as the
-        // driver's data model reads such a DEVMODE.
+        // driver's data model reads such a DEVMODE; the copies are bounded
+        // by the bound printer's range.
         const char16_t* pszOrientation = OptionOf(kaOrientations, poDevmode->dmOrientation);
         WriteOption(o, kPageOrientation,
                     pszOrientation != nullptr ? pszOrientation : kaOrientations[0].pszOption);
-        WriteCopies(o, poDevmode->dmCopies >= 1 && poDevmode->dmCopies <= kMaxCopies
-                           ? poDevmode->dmCopies
-                           : short{1});
+        WriteCopies(o,
+                    poDevmode->dmCopies >= 1 && poDevmode->dmCopies <= PrinterMostCopies(m_hPrinter)
+                        ? poDevmode->dmCopies
+                        : short{1});
         WriteOption(o, kJobDuplex, OptionOf(kaDuplexModes, poDevmode->dmDuplex));
         WriteOption(o, kPageOutputColor, OptionOf(kaColorModes, poDevmode->dmColor));
         WriteResolution(o, poDevmode->dmPrintQuality, poDevmode->dmYResolution);

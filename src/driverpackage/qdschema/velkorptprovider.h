@@ -6,7 +6,9 @@
 //   DEVMODE field    ticket
 //   dmPaperSize      psk:PageMediaSize, option by paper (the table in the source)
 //   dmOrientation    psk:PageOrientation: 1 psk:Portrait, 2 psk:Landscape
-//   dmCopies         psk:JobCopiesAllDocuments, an integer ParameterInit, 1-9999
+//   dmCopies         psk:JobCopiesAllDocuments, an integer ParameterInit, 1 to the
+//                    bound printer's most copies (its DeviceCapabilities
+//                    answer), at most 9999
 //   dmDuplex         psk:JobDuplexAllDocumentsContiguously: 1 psk:OneSided,
 //                    2 psk:TwoSidedLongEdge, 3 psk:TwoSidedShortEdge
 //   dmColor          psk:PageOutputColor: 1 psk:Monochrome, 2 psk:Color

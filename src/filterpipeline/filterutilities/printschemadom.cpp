@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <unordered_set>
 
 namespace
@@ -199,6 +200,43 @@ std::string DeclarationOf(xmlDocPtr pDoc)
     return s;
 }
 
+/// The attribute-list declarations of a document's internal subset as the
+/// parser would take them, but one that defaults a namespace declaration
+/// ("xmlns" or "xmlns:...") stops the parse: the parser would add it to every
+/// element of that name, a count the text does not show and that costs the
+/// square of the declarations in scope to read.
+struct NamespaceDefaultRefusal
+{
+    attributeDeclSAXFunc pfnAttributeDecl = nullptr;
+    bool fRefused = false;
+};
+
+void RefuseNamespaceDefault(void* pvContext, const xmlChar* pszElement, const xmlChar* pszName,
+                            int iType, int iDefault, const xmlChar* pszValue,
+                            xmlEnumerationPtr pTree)
+{
+    const std::string_view sName = pszName != nullptr
+                                       ? std::string_view(reinterpret_cast<const char*>(pszName))
+                                       : std::string_view();
+    // The parse's own context holds the refusal; another (an entity's) has
+    // none, and is stopped as well.
+    auto* po =
+        static_cast<NamespaceDefaultRefusal*>(static_cast<xmlParserCtxtPtr>(pvContext)->_private);
+    if (po == nullptr || sName == "xmlns" || sName.starts_with("xmlns:"))
+    {
+        if (po != nullptr)
+            po->fRefused = true;
+        if (pTree != nullptr)
+            xmlFreeEnumeration(pTree);
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(pvContext));
+        return;
+    }
+    if (po->pfnAttributeDecl != nullptr)
+        po->pfnAttributeDecl(pvContext, pszElement, pszName, iType, iDefault, pszValue, pTree);
+    else if (pTree != nullptr)
+        xmlFreeEnumeration(pTree);
+}
+
 xmlDocPtr ParseRestricted(const char* pch, int cb, const char* pszEncoding, bool& bHasDeclaration)
 {
     InstallEntityLoader();
@@ -212,11 +250,15 @@ xmlDocPtr ParseRestricted(const char* pch, int cb, const char* pszEncoding, bool
     xmlDocPtr pDoc = nullptr;
     bool bStopped = false;
     {
+        NamespaceDefaultRefusal oRefusal{pContext->sax->attributeDecl, false};
+        pContext->_private = &oRefusal;
+        pContext->sax->attributeDecl = &RefuseNamespaceDefault;
         XmlParseGuard oGuard(pContext);
         pDoc = xmlCtxtReadMemory(pContext, pch, cb, nullptr, pszEncoding,
                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        bStopped = oGuard.WasStopped();
+        bStopped = oGuard.WasStopped() || oRefusal.fRefused;
     }
+    pContext->_private = nullptr;
     const bool bAccepted = pDoc != nullptr && !bStopped && pContext->wellFormed != 0 &&
                            pContext->nsWellFormed != 0 && xmlDocGetRootElement(pDoc) != nullptr;
     xmlFreeParserCtxt(pContext);

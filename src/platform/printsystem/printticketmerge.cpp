@@ -48,6 +48,15 @@ const xmlChar* Xml(const char* p)
 
 void IgnoreStructuredError(void* /*pvContext*/, xmlErrorPtr /*poError*/) {}
 
+/// A ticket carries no document type: the parse stops at its declaration,
+/// before an internal subset can default namespace declarations onto every
+/// element that the parser would then expand.
+void RefuseInternalSubset(void* pvContext, const xmlChar* /*pszName*/,
+                          const xmlChar* /*pszExternalId*/, const xmlChar* /*pszSystemId*/)
+{
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(pvContext));
+}
+
 void IgnoreGenericError(void* /*pvContext*/, const char* /*pszFormat*/, ...) {}
 
 /// The thread's generic error handler silenced while a ticket is read: what
@@ -85,12 +94,14 @@ DocPtr ParseTicket(std::span<const BYTE> vb)
     if (pContext == nullptr)
         throw std::bad_alloc();
     pContext->sax->serror = &IgnoreStructuredError;
+    pContext->sax->internalSubset = &RefuseInternalSubset;
     const QuietGenericErrors oQuiet;
     // No network, no DTD loading, no entity substitution.
     DocPtr poDoc(xmlCtxtReadMemory(pContext, reinterpret_cast<const char*>(vb.data()),
                                    static_cast<int>(vb.size()), nullptr, nullptr,
                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    const bool fWellFormed = pContext->wellFormed != 0 && pContext->nsWellFormed != 0;
+    const bool fWellFormed = pContext->wellFormed != 0 && pContext->nsWellFormed != 0 &&
+                             pContext->errNo != XML_ERR_USER_STOP;
     xmlFreeParserCtxt(pContext);
     if (poDoc == nullptr || !fWellFormed || poDoc->intSubset != nullptr ||
         poDoc->extSubset != nullptr)

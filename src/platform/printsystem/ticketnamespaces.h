@@ -24,7 +24,12 @@ inline constexpr std::size_t kMostTicketNamespaceDeclarations = 1000;
 /// pass over the bytes, in UTF-8 (or any encoding that writes ASCII as single
 /// bytes) or UTF-16 of either byte order, with or without its byte-order
 /// mark. What only looks like a declaration (inside a comment, a text or a
-/// value) counts too: the count never falls short.
+/// value) counts too: the count never falls short. A document the count
+/// cannot read answers true: one that starts as the parser detects a
+/// four-byte encoding or EBCDIC, or whose XML declaration names an encoding
+/// other than UTF-8, UTF-16, ASCII, ISO-8859 and the single-byte Windows code
+/// pages (UTF-7 and EBCDIC hide "xmlns" from a count of ASCII units; a
+/// ticket is UTF-8 or UTF-16).
 QDPLATFORM_API bool DeclaresMoreNamespacesThan(const BYTE* pb, std::size_t cb, std::size_t cMost);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/windows/moduleresources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -224,7 +225,10 @@ HANDLE CreateActCtx(DWORD dwFlags, std::u16string_view sSource, const WCHAR* psz
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const HMODULE hModule = LoadLibrary(sSource);
+    // The program's own file is not loaded again: its module is taken.
+    const HMODULE hModule = !sSource.empty() && sSource == GetModuleFileName(GetModuleHandle(u""))
+                                ? GetModuleHandleEx(u"")
+                                : LoadLibrary(sSource);
     if (hModule == nullptr)
     {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -259,6 +263,67 @@ void ReleaseActCtx(HANDLE hContext)
         oState.mapContexts.erase(it);
     }
     FreeLibrary(hModule);
+}
+
+namespace
+{
+
+/// The calling thread's activations, innermost last: cookie and context.
+std::vector<std::pair<ULONG_PTR, HANDLE>>& ThreadActivations()
+{
+    thread_local std::vector<std::pair<ULONG_PTR, HANDLE>> t_voActivations;
+    return t_voActivations;
+}
+
+}  // namespace
+
+BOOL ActivateActCtx(HANDLE hContext, ULONG_PTR* pulCookie)
+{
+    if (pulCookie == nullptr)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    {
+        ServiceState& oState = GetServiceState();
+        std::lock_guard<std::mutex> oLock(oState.mtx);
+        if (oState.mapContexts.find(reinterpret_cast<std::uintptr_t>(hContext)) ==
+            oState.mapContexts.end())
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    static std::atomic<ULONG_PTR> s_ulNextCookie{1};
+    *pulCookie = s_ulNextCookie.fetch_add(1);
+    ThreadActivations().emplace_back(*pulCookie, hContext);
+    return TRUE;
+}
+
+BOOL DeactivateActCtx(DWORD /*dwFlags*/, ULONG_PTR ulCookie)
+{
+    auto& vo = ThreadActivations();
+    const auto it =
+        std::find_if(vo.begin(), vo.end(), [&](const auto& o) { return o.first == ulCookie; });
+    if (it == vo.end())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    vo.erase(it, vo.end());
+    return TRUE;
+}
+
+BOOL GetCurrentActCtx(HANDLE* phContext)
+{
+    if (phContext == nullptr)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto& vo = ThreadActivations();
+    *phContext = vo.empty() ? nullptr : vo.back().second;
+    return TRUE;
 }
 
 DWORD GetModuleFileNameToBuffer(HMODULE hModule, WCHAR* pszBuffer, DWORD nSize)

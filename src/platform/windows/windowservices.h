@@ -108,6 +108,17 @@ inline constexpr DWORD ACTCTX_FLAG_RESOURCE_NAME_VALID = 0x008;
 QDPLATFORM_API HANDLE CreateActCtx(DWORD dwFlags, std::u16string_view sSource,
                                    const WCHAR* pszResourceName);
 QDPLATFORM_API void ReleaseActCtx(HANDLE hContext);
+/// Makes a context made by `CreateActCtx` the calling thread's active one
+/// until `DeactivateActCtx` with the cookie it gives: FALSE with
+/// ERROR_INVALID_PARAMETER for a handle that is no living context.
+/// Activations nest per thread.
+QDPLATFORM_API BOOL ActivateActCtx(HANDLE hContext, ULONG_PTR* pulCookie);
+/// Ends the activation of the cookie (and any made after it on the thread);
+/// FALSE with ERROR_INVALID_PARAMETER for a cookie the thread has not active.
+/// `dwFlags` is not used.
+QDPLATFORM_API BOOL DeactivateActCtx(DWORD dwFlags, ULONG_PTR ulCookie);
+/// The calling thread's active context, null when none is: TRUE.
+QDPLATFORM_API BOOL GetCurrentActCtx(HANDLE* phContext);
 
 /// The module's file name copied into `pszBuffer` of `nSize` characters:
 /// the characters copied without the terminator; when the name does not fit,
