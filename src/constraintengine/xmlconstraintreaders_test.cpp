@@ -511,6 +511,52 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
     EXPECT_EQ(oStreaming.vsLines, oGood.vsLines);
 }
 
+TEST_F(XmlConstraintReadersTest, AHexadecimalIntegerIsReadAsTheNumberItSays)
+{
+    // A hexadecimal integer past the 32-bit range is past it, as a decimal
+    // one is: its relationship is skipped with a line, never read as the
+    // number it wraps to.
+    const std::string sGood = Restriction("good");
+    const std::string sGoodLine = m_oReaders.ReadWithDocumentReader(Document(sGood)).vsLines.at(0);
+    const auto Integer = [](const std::string& sText)
+    { return "<value syntax=\"integer\">" + sText + "</value>"; };
+    const auto Read = [&](const std::string& sText)
+    { return Document(OnFeature("hex", "copies", Integer(sText)) + sGood); };
+    const struct
+    {
+        const char* pszText;
+        const char* pszSameAs;  ///< the decimal read alike; null: skipped
+    } aoCases[] = {
+        {"0x10", "16"},
+        {" 0x7fffffff ", "2147483647"},
+        {"-0x80000000", "-2147483648"},
+        {"0x0000000000000000000010", "16"},
+        {"0x80000000", nullptr},
+        {"0xffffffff", nullptr},
+        {"0x7fffffff1", nullptr},
+        {"-0x80000001", nullptr},
+        {"0x10000000000000000", nullptr},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszText);
+        LogCapture oLog;
+        const std::string sDocument = Read(oCase.pszText);
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
+        EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
+        if (oCase.pszSameAs == nullptr)
+        {
+            EXPECT_EQ(oDom.vsLines, std::vector<std::string>{sGoodLine});
+            EXPECT_NE(oLog.Text().find("relationship \"hex\" skipped: the number"),
+                      std::string::npos)
+                << oLog.Text();
+            continue;
+        }
+        EXPECT_EQ(oDom.vsLines, m_oReaders.ReadWithDocumentReader(Read(oCase.pszSameAs)).vsLines);
+    }
+}
+
 TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
 {
     // The id is an unsigned 32-bit number: a negative number, one past the
@@ -554,6 +600,39 @@ TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
         ASSERT_EQ(oDom.vsLines.size(), 1U);
         EXPECT_NE(oDom.vsLines[0].find(oCase.pszOptions), std::string::npos) << oDom.vsLines[0];
         EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
+    }
+}
+
+TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsADecimalNumber)
+{
+    // A decimal number, rounded, with white space around it passed over; a
+    // hexadecimal text or one with more after its digits is no id.
+    const struct
+    {
+        const char* pszValue;
+        const char* pszOptions;  ///< of both readers' line; null: refused
+    } aoCases[] = {
+        {"1.5", "options='InfoBtnMsgResId: 2, '"},
+        {" 5", "options='InfoBtnMsgResId: 5, '"},
+        {"0x10", nullptr},
+        {"0X10", nullptr},
+        {"12abc", nullptr},
+        {"1e3", nullptr},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszValue);
+        const std::string sDocument = Document(Restriction(
+            "m", std::string("<relationship-options info-msg=\"") + oCase.pszValue + "\"/>"));
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
+        EXPECT_EQ(oDom.fResult, oCase.pszOptions != nullptr);
+        EXPECT_EQ(oStreaming.fResult, oCase.pszOptions != nullptr);
+        EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
+        if (oCase.pszOptions == nullptr)
+            continue;
+        ASSERT_EQ(oDom.vsLines.size(), 1U);
+        EXPECT_NE(oDom.vsLines[0].find(oCase.pszOptions), std::string::npos) << oDom.vsLines[0];
     }
 }
 
