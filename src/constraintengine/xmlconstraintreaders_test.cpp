@@ -224,6 +224,56 @@ TEST_F(XmlConstraintReadersTest, TheStreamingReaderKeepsEveryRelationshipWhoseEn
     }
 }
 
+TEST_F(XmlConstraintReadersTest, TheStreamingReaderSeesAnEndTagHoweverItsBytesLie)
+{
+    // An end tag with white space before its '>', or one that the reader's
+    // 64 KiB read blocks cut in two, ends a relationship as any other does:
+    // with content after the root, both relationships are kept.
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::string sGood = Restriction("good");
+    const std::string sLine = m_oReaders.ReadWithDocumentReader(Document(sGood)).vsLines.at(0);
+    const std::string kEndTag = "</inter-attribute-relationship>";
+    std::string sSpaced = sGood;
+    sSpaced.replace(sSpaced.rfind(kEndTag), kEndTag.size(), "</inter-attribute-relationship \n>");
+    // The second relationship's end tag moved by white space before it to
+    // stand across the first block's end, `uInto` bytes of it in the first.
+    const auto Straddling = [&](std::size_t uInto)
+    {
+        const std::string sBare = Document(sGood + sGood);
+        const std::size_t uAt = sBare.rfind(kEndTag);
+        const std::size_t uSecond = sBare.find("<inter-attribute-relationship ", sGood.size());
+        std::string s = sBare;
+        s.insert(uSecond, std::string(kBlock - uInto - uAt, ' '));
+        return s + "<trailing/>";
+    };
+    const struct
+    {
+        const char* pszName;
+        std::string sDocument;
+    } aoCases[] = {
+        {"white space before the '>'", Document(sSpaced + sSpaced) + "<trailing/>"},
+        {"an end tag cut after its '<'", Straddling(1)},
+        {"an end tag cut inside its name", Straddling(12)},
+        {"an end tag cut before its '>'", Straddling(kEndTag.size() - 1)},
+        {"white space cut from the '>'",
+         [&]
+         {
+             std::string s = Straddling(kEndTag.size() - 1);
+             s.insert(s.rfind(kEndTag) + kEndTag.size() - 1, "  ");
+             return s;
+         }()},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        LogCapture oLog;
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(oCase.sDocument);
+        EXPECT_EQ(oStreaming.vsLines, std::vector<std::string>(2, sLine));
+        EXPECT_NE(oLog.Text().find("the 2 definitions before it are kept"), std::string::npos)
+            << oLog.Text();
+    }
+}
+
 TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
 {
     const std::string sGood = Restriction("good");
