@@ -631,6 +631,14 @@ TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
         {"abc", nullptr},
         {"", nullptr},
         {"7x", nullptr},
+        // A decimal number, rounded, with white space around it passed over;
+        // a hexadecimal text or one with more after its digits is no id.
+        {"1.5", "options='InfoBtnMsgResId: 2, '"},
+        {" 5", "options='InfoBtnMsgResId: 5, '"},
+        {"0x10", nullptr},
+        {"0X10", nullptr},
+        {"12abc", nullptr},
+        {"1e3", nullptr},
     };
     for (const auto& oCase : aoCases)
     {
@@ -650,39 +658,6 @@ TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
         ASSERT_EQ(oDom.vsLines.size(), 1U);
         EXPECT_NE(oDom.vsLines[0].find(oCase.pszOptions), std::string::npos) << oDom.vsLines[0];
         EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
-    }
-}
-
-TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsADecimalNumber)
-{
-    // A decimal number, rounded, with white space around it passed over; a
-    // hexadecimal text or one with more after its digits is no id.
-    const struct
-    {
-        const char* pszValue;
-        const char* pszOptions;  ///< of both readers' line; null: refused
-    } aoCases[] = {
-        {"1.5", "options='InfoBtnMsgResId: 2, '"},
-        {" 5", "options='InfoBtnMsgResId: 5, '"},
-        {"0x10", nullptr},
-        {"0X10", nullptr},
-        {"12abc", nullptr},
-        {"1e3", nullptr},
-    };
-    for (const auto& oCase : aoCases)
-    {
-        SCOPED_TRACE(oCase.pszValue);
-        const std::string sDocument = Document(Restriction(
-            "m", std::string("<relationship-options info-msg=\"") + oCase.pszValue + "\"/>"));
-        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
-        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
-        EXPECT_EQ(oDom.fResult, oCase.pszOptions != nullptr);
-        EXPECT_EQ(oStreaming.fResult, oCase.pszOptions != nullptr);
-        EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
-        if (oCase.pszOptions == nullptr)
-            continue;
-        ASSERT_EQ(oDom.vsLines.size(), 1U);
-        EXPECT_NE(oDom.vsLines[0].find(oCase.pszOptions), std::string::npos) << oDom.vsLines[0];
     }
 }
 
