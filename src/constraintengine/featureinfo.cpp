@@ -538,12 +538,13 @@ void FeatureInfo::ReleasePostRunConstraints()
 
 FeaturePriority FeatureInfo::GetLowestTriggerPriority(const ConstraintSet& oSet)
 {
+    // A candidate replaces the result when the result is higher than it.
     FeaturePriority oLowest;
     bool fFirst = true;
     for (const ConstraintMkII* poConstraint : oSet)
     {
         const FeaturePriority o = poConstraint->GetTrigger().GetLowestPriority();
-        if (fFirst || FeaturePriority::IsHigherThan(o, oLowest))
+        if (fFirst || FeaturePriority::IsHigherThan(oLowest, o))
         {
             oLowest = o;
             fFirst = false;

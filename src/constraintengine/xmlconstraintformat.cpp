@@ -135,6 +135,43 @@ std::optional<bool> LookUpBoolean(const CVString& sWord)
     return std::nullopt;
 }
 
+namespace
+{
+
+/// The number reader's hexadecimal text read without its 32-bit wrap: an
+/// optional leading "-", "0x" and "#", then hexadecimal digits (any other
+/// character gives 0, as the number reader has it); null for more than 15
+/// significant digits, which the reader's 64 bits may not hold and which lie
+/// past the 32-bit range in any case.
+std::optional<std::int64_t> WideHexNumber(const CVString& sText)
+{
+    const std::int64_t llValue = Number::ConvertHexStringToDecimalInt64(sText);
+    std::u16string_view sDigits = sText.GetView();
+    while (!sDigits.empty() && (sDigits.front() == u' ' || sDigits.front() == u'\t' ||
+                                sDigits.front() == u'\r' || sDigits.front() == u'\n'))
+        sDigits.remove_prefix(1);
+    if (sDigits.starts_with(u"-"))
+        sDigits.remove_prefix(1);
+    if (sDigits.starts_with(u"0x") || sDigits.starts_with(u"0X"))
+        sDigits.remove_prefix(2);
+    if (sDigits.starts_with(u"#"))
+        sDigits.remove_prefix(1);
+    while (!sDigits.empty() && sDigits.front() == u'0')
+        sDigits.remove_prefix(1);
+    while (!sDigits.empty() && (sDigits.back() == u' ' || sDigits.back() == u'\t' ||
+                                sDigits.back() == u'\r' || sDigits.back() == u'\n'))
+        sDigits.remove_suffix(1);
+    for (const char16_t ch : sDigits)
+        if (!((ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') ||
+              (ch >= u'A' && ch <= u'F')))
+            return llValue;  // not hexadecimal: the reader's 0
+    if (sDigits.size() > 15)
+        return std::nullopt;
+    return llValue;
+}
+
+}  // namespace
+
 std::optional<std::int32_t> RoundedNumber(const CVString& sText)
 {
     // The number reader saturates at the 32-bit limits, also inside the
@@ -178,6 +215,18 @@ std::optional<std::int32_t> RoundedNumber(const CVString& sText)
                 return std::nullopt;
             return static_cast<std::int32_t>(fNegative ? -llRounded : llRounded);
         }
+    }
+    // A hexadecimal whole number (as the number reader tells one) says its
+    // value in full: one past the 32-bit range is past it, as a decimal is,
+    // rather than wrapped into it.
+    if (uBegin != std::string::npos && sUtf8.find_first_of(".,") == std::string::npos &&
+        (sUtf8.find("0x") != std::string::npos || sUtf8.find("0X") != std::string::npos))
+    {
+        const std::optional<std::int64_t> oi = WideHexNumber(sText);
+        if (!oi || *oi > std::numeric_limits<std::int32_t>::max() ||
+            *oi < std::numeric_limits<std::int32_t>::min())
+            return std::nullopt;
+        return static_cast<std::int32_t>(*oi);
     }
     // Any other text is read as the number reader reads it.
     const double d = Number(sText, false).GetDoubleValue();

@@ -224,6 +224,56 @@ TEST_F(XmlConstraintReadersTest, TheStreamingReaderKeepsEveryRelationshipWhoseEn
     }
 }
 
+TEST_F(XmlConstraintReadersTest, TheStreamingReaderSeesAnEndTagHoweverItsBytesLie)
+{
+    // An end tag with white space before its '>', or one that the reader's
+    // 64 KiB read blocks cut in two, ends a relationship as any other does:
+    // with content after the root, both relationships are kept.
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::string sGood = Restriction("good");
+    const std::string sLine = m_oReaders.ReadWithDocumentReader(Document(sGood)).vsLines.at(0);
+    const std::string kEndTag = "</inter-attribute-relationship>";
+    std::string sSpaced = sGood;
+    sSpaced.replace(sSpaced.rfind(kEndTag), kEndTag.size(), "</inter-attribute-relationship \n>");
+    // The second relationship's end tag moved by white space before it to
+    // stand across the first block's end, `uInto` bytes of it in the first.
+    const auto Straddling = [&](std::size_t uInto)
+    {
+        const std::string sBare = Document(sGood + sGood);
+        const std::size_t uAt = sBare.rfind(kEndTag);
+        const std::size_t uSecond = sBare.find("<inter-attribute-relationship ", sGood.size());
+        std::string s = sBare;
+        s.insert(uSecond, std::string(kBlock - uInto - uAt, ' '));
+        return s + "<trailing/>";
+    };
+    const struct
+    {
+        const char* pszName;
+        std::string sDocument;
+    } aoCases[] = {
+        {"white space before the '>'", Document(sSpaced + sSpaced) + "<trailing/>"},
+        {"an end tag cut after its '<'", Straddling(1)},
+        {"an end tag cut inside its name", Straddling(12)},
+        {"an end tag cut before its '>'", Straddling(kEndTag.size() - 1)},
+        {"white space cut from the '>'",
+         [&]
+         {
+             std::string s = Straddling(kEndTag.size() - 1);
+             s.insert(s.rfind(kEndTag) + kEndTag.size() - 1, "  ");
+             return s;
+         }()},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        LogCapture oLog;
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(oCase.sDocument);
+        EXPECT_EQ(oStreaming.vsLines, std::vector<std::string>(2, sLine));
+        EXPECT_NE(oLog.Text().find("the 2 definitions before it are kept"), std::string::npos)
+            << oLog.Text();
+    }
+}
+
 TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
 {
     const std::string sGood = Restriction("good");
@@ -511,6 +561,52 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
     EXPECT_EQ(oStreaming.vsLines, oGood.vsLines);
 }
 
+TEST_F(XmlConstraintReadersTest, AHexadecimalIntegerIsReadAsTheNumberItSays)
+{
+    // A hexadecimal integer past the 32-bit range is past it, as a decimal
+    // one is: its relationship is skipped with a line, never read as the
+    // number it wraps to.
+    const std::string sGood = Restriction("good");
+    const std::string sGoodLine = m_oReaders.ReadWithDocumentReader(Document(sGood)).vsLines.at(0);
+    const auto Integer = [](const std::string& sText)
+    { return "<value syntax=\"integer\">" + sText + "</value>"; };
+    const auto Read = [&](const std::string& sText)
+    { return Document(OnFeature("hex", "copies", Integer(sText)) + sGood); };
+    const struct
+    {
+        const char* pszText;
+        const char* pszSameAs;  ///< the decimal read alike; null: skipped
+    } aoCases[] = {
+        {"0x10", "16"},
+        {" 0x7fffffff ", "2147483647"},
+        {"-0x80000000", "-2147483648"},
+        {"0x0000000000000000000010", "16"},
+        {"0x80000000", nullptr},
+        {"0xffffffff", nullptr},
+        {"0x7fffffff1", nullptr},
+        {"-0x80000001", nullptr},
+        {"0x10000000000000000", nullptr},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszText);
+        LogCapture oLog;
+        const std::string sDocument = Read(oCase.pszText);
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
+        EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
+        if (oCase.pszSameAs == nullptr)
+        {
+            EXPECT_EQ(oDom.vsLines, std::vector<std::string>{sGoodLine});
+            EXPECT_NE(oLog.Text().find("relationship \"hex\" skipped: the number"),
+                      std::string::npos)
+                << oLog.Text();
+            continue;
+        }
+        EXPECT_EQ(oDom.vsLines, m_oReaders.ReadWithDocumentReader(Read(oCase.pszSameAs)).vsLines);
+    }
+}
+
 TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
 {
     // The id is an unsigned 32-bit number: a negative number, one past the
@@ -535,6 +631,14 @@ TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
         {"abc", nullptr},
         {"", nullptr},
         {"7x", nullptr},
+        // A decimal number, rounded, with white space around it passed over;
+        // a hexadecimal text or one with more after its digits is no id.
+        {"1.5", "options='InfoBtnMsgResId: 2, '"},
+        {" 5", "options='InfoBtnMsgResId: 5, '"},
+        {"0x10", nullptr},
+        {"0X10", nullptr},
+        {"12abc", nullptr},
+        {"1e3", nullptr},
     };
     for (const auto& oCase : aoCases)
     {

@@ -94,6 +94,7 @@ void XmlLiteConstraintParser::Close()
     m_oFile = platform::File();
     m_cbBlock = 0;
     m_uBlockNext = 0;
+    m_uEndTagMatched = 0;
 }
 
 int XmlLiteConstraintParser::ReadCallback(void* pvContext, char* pchBuffer, int cbBuffer)
@@ -116,18 +117,49 @@ int XmlLiteConstraintParser::ReadCallback(void* pvContext, char* pchBuffer, int 
     // piece ends after the next relationship's end tag, so that a fault after
     // it is never given to the parser before the reader has handed out the
     // whole relationship: every relationship whose end tag stands before a
-    // fault is read. (Only an end tag that a read block cuts in two, or one
-    // with white space before its '>', is not a piece's end.)
-    static constexpr std::string_view s_svEndOfRelationship = "inter-attribute-relationship>";
+    // fault is read. The end tag is matched byte by byte, with the match
+    // carried from one piece to the next, so that white space before its
+    // '>' and a read block that cuts it in two still end a piece.
     const char* pchNext = poThis->m_vchBlock.data() + poThis->m_uBlockNext;
     std::size_t cb =
         std::min(poThis->m_cbBlock - poThis->m_uBlockNext, static_cast<std::size_t>(cbBuffer));
-    if (const std::size_t uAt = std::string_view(pchNext, cb).find(s_svEndOfRelationship);
-        uAt != std::string_view::npos)
-        cb = uAt + s_svEndOfRelationship.size();
+    if (const std::size_t uEnd = poThis->FindEndOfRelationship(pchNext, cb);
+        uEnd != std::string_view::npos)
+        cb = uEnd;
     std::memcpy(pchBuffer, pchNext, cb);
     poThis->m_uBlockNext += cb;
     return static_cast<int>(cb);
+}
+
+std::size_t XmlLiteConstraintParser::FindEndOfRelationship(const char* pch, std::size_t cb)
+{
+    static constexpr std::string_view s_svEndTag = "</inter-attribute-relationship";
+    std::size_t& uMatched = m_uEndTagMatched;
+    std::size_t u = 0;
+    while (u < cb)
+    {
+        if (uMatched == 0)
+        {
+            // Nothing matched yet: on to the next '<' at once.
+            const void* pv = std::memchr(pch + u, '<', cb - u);
+            if (pv == nullptr)
+                return std::string_view::npos;
+            u = static_cast<std::size_t>(static_cast<const char*>(pv) - pch) + 1;
+            uMatched = 1;
+            continue;
+        }
+        const char ch = pch[u++];
+        if (uMatched < s_svEndTag.size())
+            uMatched = ch == s_svEndTag[uMatched] ? uMatched + 1 : (ch == '<' ? 1 : 0);
+        else if (ch == '>')
+        {
+            uMatched = 0;
+            return u;
+        }
+        else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n')
+            uMatched = ch == '<' ? 1 : 0;
+    }
+    return std::string_view::npos;
 }
 
 void XmlLiteConstraintParser::OnError(void* pvContext, xmlErrorPtr pError)

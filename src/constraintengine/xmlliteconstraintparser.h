@@ -101,6 +101,9 @@ private:
     void ReadConstraintOptions(ConstraintMkIIOptions& oOptions);
     void Close();
     static int ReadCallback(void* pvContext, char* pchBuffer, int cbBuffer);
+    /// The count of the bytes up to and with the '>' of the first
+    /// relationship end tag that these bytes complete, npos for none.
+    std::size_t FindEndOfRelationship(const char* pch, std::size_t cb);
     static void OnError(void* pvContext, struct _xmlError* pError);
 
     XmlConstraintServices m_oServices;
@@ -115,6 +118,10 @@ private:
     std::vector<char> m_vchBlock;
     std::size_t m_cbBlock = 0;     ///< bytes of the block read from the file
     std::size_t m_uBlockNext = 0;  ///< the first of them not yet handed on
+    /// How much of a relationship's end tag the bytes handed on last end
+    /// with: 0 none, up to the length of "</inter-attribute-relationship",
+    /// which stays while white space before the '>' follows.
+    std::size_t m_uEndTagMatched = 0;
     _xmlTextReader* m_poReader = nullptr;
     XmlConstraintImport m_oImport;
     int m_iNodeType = 0;

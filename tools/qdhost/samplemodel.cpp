@@ -9,7 +9,6 @@
 #include "constraintengine/iconstraintsintegratormkii.h"
 #include "constraintengine/interpretedstate.h"
 #include "constraintengine/istateinfomanager.h"
-#include "constraintengine/valset.h"
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/attributestringconverter.h"
 #include "datamodel/attributes/dimensionvalue.h"
@@ -120,14 +119,16 @@ std::string Millimetres(const Dimension& o)
     return Text(o.GetStringValue(Dimension::UNITS_MILLIMETERS, 0, 0.5, true, false));
 }
 
-/// A list's option values as "a,b".
+/// A list's option values as "a,b", in the list's order and each as often
+/// as the list holds it.
 std::string ListText(const ListOfValues& oList)
 {
     if (!oList.IsSpecified())
         return std::string();
     std::string s;
-    const ValSet oValues(oList);
-    for (const ValueId& o : oValues.GetValues())
+    std::vector<ValueId> voValues;
+    Settings::ReadListOfOptionValues(&oList, SETTING_SPECIFIED, voValues);
+    for (const ValueId& o : voValues)
         if (o.GetValueEnum() != VAL_UNSPECIFIED)
             s += (s.empty() ? "" : ",") + Text(o.GetAsCpssString());
     return s;

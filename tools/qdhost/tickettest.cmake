@@ -9,6 +9,8 @@
 #   values      a value is the whole text of its element: comments and
 #               processing instructions before it are passed over, and the
 #               pieces of a value split by CDATA sections are joined;
+#   repeated    a set's repeated values are all read: finishings 3, 7, 3 are
+#               three values, as a DEVMODE gives them;
 #   constraints a ticket whose values break one of the printer's constraints
 #               is read as a change by hand is made: the constraint moves the
 #               output bin, as "model" does for the same pair;
@@ -232,6 +234,17 @@ elseif(CASE STREQUAL "values")
       endif()
     endforeach()
   endforeach()
+
+elseif(CASE STREQUAL "repeated")
+  file(WRITE ${ROOT}/repeated.xml
+       "<vpif version=\"1.0\"><job-template-attributes><finishings syntax=\"1setOf\">"
+       "<value syntax=\"enum\">3</value><value syntax=\"enum\">7</value>"
+       "<value syntax=\"enum\">3</value></finishings></job-template-attributes></vpif>")
+  lint(${ROOT}/repeated.xml)
+  import_settings(${ROOT}/repeated.xml sSettings)
+  if(NOT sSettings MATCHES "(^|\n)  finishings +3,7,3 ")
+    message(FATAL_ERROR "finishings 3, 7, 3 read as:\n${sSettings}")
+  endif()
 
 elseif(CASE STREQUAL "constraints")
   # "short-edge-not-to-stacker2": two-sided-short-edge keeps output-bin off

@@ -62,8 +62,13 @@ bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFl
 {
     if (m_fReadOnlyModel || IsStatus(oPath))
         return true;
-    if (oPath.IsFeatJob() || oPath.GetSetting().IsWildcard())
-        return false;
+    // The wildcard feature has no policies: it is neither document-only nor
+    // device-only, so the document and the device mode make it read-only,
+    // and nothing else does (it is never code-driven, immutable or
+    // required). The job path answers by the same rules as any feature.
+    if (oPath.GetSetting().IsWildcard())
+        return GetMode() == DataModelIds::DM_MODE_DOCUMENT ||
+               GetMode() == DataModelIds::DM_MODE_DEVICE;
     if (IsNonDocumentFeatureInDocumentMode(oPath) || IsNonDeviceFeatureInDeviceMode(oPath))
         return true;
     if (IsCodeDriven(LeafFeature(oPath)) || IsImmutable(oPath))

@@ -1435,10 +1435,37 @@ TEST_F(CapabilitiesManagerTest, TheWildcardFeatureHasNoCapabilitiesAndRaisesNoth
     const FeatureIdWithContext oAny = Path({FEAT_MEDIA_COL, FEAT_ANY});
     EXPECT_FALSE(m_oManager.IsFeatureSupported(oAny, true, true));
     EXPECT_FALSE(m_oManager.IsRequired(oAny, true));
-    EXPECT_FALSE(m_oManager.IsReadOnly(oAny, true));
+    // Not document-only, so read-only in the document mode of the fixture.
+    EXPECT_TRUE(m_oManager.IsReadOnly(oAny, true));
     std::vector<ValueId> voValues;
     EXPECT_FALSE(m_oManager.GetOptions(oAny, voValues));
 }
+TEST_F(CapabilitiesManagerTest, TheJobAndTheWildcardAreReadOnlyByTheModeRules)
+{
+    // The job is a document-only feature and the wildcard one of no mode:
+    // each is read-only in a mode it does not belong to, as any feature is.
+    const struct
+    {
+        DataModelModeEnum eMode;
+        bool fWildcard;
+        bool fReadOnly;
+    } aoCases[] = {
+        {DM_MODE_DOCUMENT, false, false},       {DM_MODE_DEVICE, false, true},
+        {DM_MODE_DOC_AND_DEVICE, false, false}, {DM_MODE_DOCUMENT, true, true},
+        {DM_MODE_DEVICE, true, true},           {DM_MODE_DOC_AND_DEVICE, true, false},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(static_cast<int>(oCase.eMode));
+        SCOPED_TRACE(oCase.fWildcard ? "wildcard" : "job");
+        CapabilitiesManager oManager(m_oServices, oCase.eMode, false, m_oFeatureChanges, m_oEvents);
+        const FeatureIdWithContext oPath =
+            oCase.fWildcard ? Path({FEAT_MEDIA_COL, FEAT_ANY}) : FeatureIdWithContext();
+        ASSERT_EQ(oPath.IsFeatJob(), !oCase.fWildcard);
+        EXPECT_EQ(oManager.IsReadOnly(oPath, true), oCase.fReadOnly);
+    }
+}
+
 TEST_F(CapabilitiesManagerTest, ACollectionClearedByACopyForgetsTheListsOfFeaturesItHeld)
 {
     // finishings-col requires sides; an absent collection copied over it

@@ -9,6 +9,7 @@
 #include "datamodel/notifications/istatusfeaturehook.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/statusfeaturenotifier.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
@@ -240,7 +241,8 @@ void SettingsNotificationManager::AddChangedSetting(const SettingIdWithContext& 
     auto itDeferred = m_oDeferredRecords.find(eChange);
     if (itDeferred != m_oDeferredRecords.end())
         itDeferred->second.RemoveSetting(*poPath);
-    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
+    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED &&
+        StatusFeatureNotifier::IsStatusFeaturePath(*poPath))
     {
         SetOfSettingIds oOne;
         oOne.InsertSetting(poPath);
@@ -299,16 +301,16 @@ bool SettingsNotificationManager::CouldPathBeHeard(const FeatureChangeId& oChang
 {
     if (!IsGateOpen())
         return false;
+    if (m_poFeatureChangeManager->CouldAnyRegistrationMatchPath(m_oInstance, oChange,
+                                                                uiFirstElement, uiLastElement))
+        return true;
     // The status-feature hook reads every value change of a status feature,
     // which is a path's last element. A number that only looks like one (a
     // list item's) counts as heard too.
-    if (m_poStatusFeatureHook != nullptr &&
-        oChange.GetFeatureChangeEnum() == FEAT_CHANGE_VALUE_CHANGED &&
-        FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(uiLastElement)) &&
-        FeatureId(static_cast<tagFeatureEnum>(uiLastElement)).GetStatusFlagEnum() == E_IS_STATUS)
-        return true;
-    return m_poFeatureChangeManager->CouldAnyRegistrationMatchPath(m_oInstance, oChange,
-                                                                   uiFirstElement, uiLastElement);
+    return m_poStatusFeatureHook != nullptr &&
+           oChange.GetFeatureChangeEnum() == FEAT_CHANGE_VALUE_CHANGED &&
+           FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(uiLastElement)) &&
+           FeatureId(static_cast<tagFeatureEnum>(uiLastElement)).GetStatusFlagEnum() == E_IS_STATUS;
 }
 
 bool SettingsNotificationManager::IsUnheardTopLevelFeature(const SettingIdWithContext& oPath,
@@ -385,7 +387,8 @@ void SettingsNotificationManager::SendWork(SetOfSettingIds& oWork, const Feature
     auto itDeferred = m_oDeferredRecords.find(eChange);
     if (itDeferred != m_oDeferredRecords.end())
         itDeferred->second.RemoveSettingsIfInThisSet(oWork);
-    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
+    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED &&
+        StatusFeatureNotifier::HoldsStatusFeaturePath(oWork))
         m_poStatusFeatureHook->NotifySupportedFeaturesByParentList(m_oInstance, oWork);
     SendNotificationsFor(oWork, oChange);
 }
@@ -404,7 +407,8 @@ void SettingsNotificationManager::SendAndRecordKept(const SetOfSettingIds& oWork
     auto itDeferred = m_oDeferredRecords.find(eChange);
     if (itDeferred != m_oDeferredRecords.end())
         itDeferred->second.RemoveSettingsIfInThisSet(oWork);
-    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
+    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED &&
+        StatusFeatureNotifier::HoldsStatusFeaturePath(oWork))
         m_poStatusFeatureHook->NotifySupportedFeaturesByParentList(m_oInstance, oWork);
     // A path already recorded is sent as the record's object, as
     // `InsertSettingsAndSyncSource` would have made it. Any other path is

@@ -632,9 +632,8 @@ TEST(SettingsNotificationManagerAloneTest,
         EXPECT_EQ(oManager.IsChangeStaged(Top(47), FEAT_CHANGE_VALUE_CHANGED), o.fStaged);
         EXPECT_EQ(oManager.IsSettingChangeDeferred(Top(47), FEAT_CHANGE_VALUE_CHANGED),
                   o.fDeferred);
-        const std::vector<std::string> vsHookHears =
-            o.fHook ? std::vector<std::string>{"46"} : std::vector<std::string>{};
-        EXPECT_EQ(oHook.m_vsPaths, vsHookHears);
+        // The hook is not asked about changes that hold no status feature.
+        EXPECT_EQ(oHook.m_vsPaths, std::vector<std::string>{});
         // A status feature that no registration hears is sent for the hook.
         oHook.m_vsPaths.clear();
         oManager.AddChangedSetting(Top(s_iStatus), FEAT_CHANGE_VALUE_CHANGED);

@@ -5,6 +5,7 @@
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "platform/exports.h"
 
+class SetOfSettingIds;
 class SharedFeatureIdSetMap;
 
 /// Applied to each changed path (`VisitPath`): a feature path whose feature
@@ -18,6 +19,11 @@ public:
     explicit StatusFeatureNotifier(SharedFeatureIdSetMap& oMap) : m_poMap(&oMap) {}
 
     void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override;
+    /// Whether the path is a feature path of a status feature, the paths
+    /// `VisitPath` files.
+    static bool IsStatusFeaturePath(const SettingIdWithContext& oPath);
+    /// Whether any path of the set is one.
+    static bool HoldsStatusFeaturePath(const SetOfSettingIds& oPaths);
     /// The same as `VisitPath`; never changes the path and answers false.
     bool OperateOnPath(SharedSettingIdWithContextPtr& poPath) override;
 

@@ -55,6 +55,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -537,51 +538,75 @@ void AttributeTranslatorForXml::ExportAttributeList(
                                   fTopLevel, fFinishCategories);
         return;
     }
-    std::vector<SortEntry> voSorted;
-    voSorted.reserve(oList.GetNumberOfAttributes());
-    const bool fInMediaColDatabase =
-        !oContext.IsFeatJob() && oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
-    for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
-         oList.Increment(*poIt))
+    // The members in the order they are written: sorted with equal members
+    // in list order; of members that compare equal only the first is
+    // written.
+    std::vector<const Attribute*> vpoWritten;
+    if (oList.GetAttributeValueType() == AVTE_LISTOFVALUES)
     {
-        const Attribute* poAttribute = oList.GetAttribute(*poIt);
-        const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
-        const AttributeId& oId = poAttribute->GetAttributeId();
-        if (fInMediaColDatabase && poValue != nullptr && poValue->IsList() &&
-            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
-            static_cast<const FeatureId&>(oId).GetFeatureEnum() == FEAT_MEDIA_COL)
-        {
-            // An entry of the database is written without its "media-col"
-            // wrapper; reading puts the wrapper back.
-            const ListValue& oMembers = poValue->GetListValue();
-            for (const std::unique_ptr<ListValueIterator> poMember = oMembers.GetIterator();
-                 oMembers.IsValid(*poMember); oMembers.Increment(*poMember))
-            {
-                const Attribute* poMember2 = oMembers.GetAttribute(*poMember);
-                voSorted.push_back(MakeSortEntry(poMember2));
-            }
-            continue;
-        }
-        voSorted.push_back(MakeSortEntry(poAttribute));
+        // A list of values may repeat its few values any number of times:
+        // each member is looked up among the distinct ones kept so far, so
+        // that the cost grows with the members times the logarithm of the
+        // distinct values, not of the members. Its members are items, which
+        // the translator's ordering compares directly.
+        const auto Less = [](const Attribute* poA, const Attribute* poB)
+        { return LessThan(*poA, *poB); };
+        std::set<const Attribute*, decltype(Less)> setDistinct(Less);
+        for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+             oList.IsValid(*poIt); oList.Increment(*poIt))
+            setDistinct.insert(oList.GetAttribute(*poIt));
+        vpoWritten.assign(setDistinct.begin(), setDistinct.end());
+        oDocument.BeginList(oParent);
     }
-    oDocument.BeginList(oParent);
-    // Sorted with equal members in list order; of members that compare
-    // equal only the first is written. The entries stay in place; their
-    // addresses are sorted.
-    std::vector<const SortEntry*> vpoSorted;
-    vpoSorted.reserve(voSorted.size());
-    for (const SortEntry& oEntry : voSorted)
-        vpoSorted.push_back(&oEntry);
-    const auto Less = [](const SortEntry* poA, const SortEntry* poB)
-    { return EntryLess(*poA, *poB); };
-    std::stable_sort(vpoSorted.begin(), vpoSorted.end(), Less);
-    vpoSorted.erase(std::unique(vpoSorted.begin(), vpoSorted.end(),
-                                [&](const SortEntry* poA, const SortEntry* poB)
-                                { return !Less(poA, poB) && !Less(poB, poA); }),
-                    vpoSorted.end());
-    for (const SortEntry* poEntry : vpoSorted)
+    else
     {
-        const Attribute* poAttribute = poEntry->poAttribute;
+        std::vector<SortEntry> voSorted;
+        voSorted.reserve(oList.GetNumberOfAttributes());
+        const bool fInMediaColDatabase =
+            !oContext.IsFeatJob() &&
+            oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
+        for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+             oList.IsValid(*poIt); oList.Increment(*poIt))
+        {
+            const Attribute* poAttribute = oList.GetAttribute(*poIt);
+            const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
+            const AttributeId& oId = poAttribute->GetAttributeId();
+            if (fInMediaColDatabase && poValue != nullptr && poValue->IsList() &&
+                oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+                static_cast<const FeatureId&>(oId).GetFeatureEnum() == FEAT_MEDIA_COL)
+            {
+                // An entry of the database is written without its "media-col"
+                // wrapper; reading puts the wrapper back.
+                const ListValue& oMembers = poValue->GetListValue();
+                for (const std::unique_ptr<ListValueIterator> poMember = oMembers.GetIterator();
+                     oMembers.IsValid(*poMember); oMembers.Increment(*poMember))
+                {
+                    const Attribute* poMember2 = oMembers.GetAttribute(*poMember);
+                    voSorted.push_back(MakeSortEntry(poMember2));
+                }
+                continue;
+            }
+            voSorted.push_back(MakeSortEntry(poAttribute));
+        }
+        oDocument.BeginList(oParent);
+        // The entries stay in place; their addresses are sorted.
+        const auto Less = [](const SortEntry* poA, const SortEntry* poB)
+        { return EntryLess(*poA, *poB); };
+        std::vector<const SortEntry*> vpoSorted;
+        vpoSorted.reserve(voSorted.size());
+        for (const SortEntry& oEntry : voSorted)
+            vpoSorted.push_back(&oEntry);
+        std::stable_sort(vpoSorted.begin(), vpoSorted.end(), Less);
+        vpoSorted.erase(std::unique(vpoSorted.begin(), vpoSorted.end(),
+                                    [&](const SortEntry* poA, const SortEntry* poB)
+                                    { return !Less(poA, poB) && !Less(poB, poA); }),
+                        vpoSorted.end());
+        vpoWritten.reserve(vpoSorted.size());
+        for (const SortEntry* poEntry : vpoSorted)
+            vpoWritten.push_back(poEntry->poAttribute);
+    }
+    for (const Attribute* poAttribute : vpoWritten)
+    {
         const AttributeId& oId = poAttribute->GetAttributeId();
         if ((eBehaviour == E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT ||
              eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT) &&

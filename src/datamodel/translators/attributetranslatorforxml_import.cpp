@@ -59,7 +59,6 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_set>
 #include <vector>
 
 using namespace DataModelIds;
@@ -472,19 +471,6 @@ void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(
     FinishImport(*poSingle);
 }
 
-namespace
-{
-
-/// Whether a value of the syntax is the text of its element alone (no
-/// collection, set, range or resolution, whose values are child elements).
-bool IsTextValuedSyntax(std::string_view sSyntax)
-{
-    return sSyntax != "collection" && sSyntax != "1setOf" && sSyntax != "rangeOfInteger" &&
-           sSyntax != "resolution";
-}
-
-}  // namespace
-
 void AttributeTranslatorForXml::ImportDomTree(
     AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
     ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
@@ -502,13 +488,7 @@ void AttributeTranslatorForXml::ImportDomTree(
     // an element of a large list are not counted for any other import.
     const bool fOneChild = eAction == E_ACTION_MERGE && oNode.getNumberOfChildNodes() == 1;
     const bool fVersionElementsOnly = m_fVersionElementsOnly && oContext.GetPath().empty();
-    // A list of values is a set: an item that repeats one read before it (the
-    // same syntax and text) is dropped as it is read, so that a source of
-    // many equal items costs no more than its distinct ones.
-    const bool fSetOfValues = oList.GetAttributeValueType() == AVTE_LISTOFVALUES;
-    std::unordered_set<std::string> setItemsRead;
     std::string sScratch;
-    std::string sTextScratch;
     for (std::unique_ptr<XmlDomNode> po = oNode.getFirstChild(); po->isValid();
          XmlDomNode::StepToNextSibling(po))
     {
@@ -529,16 +509,6 @@ void AttributeTranslatorForXml::ImportDomTree(
         // The element's syntax is read once, here, for the element's import
         // too; a copy, as the repairs of the element may change the tree's.
         const std::string sSyntaxCopy(Trimmed(sSyntax));
-        if (fSetOfValues && IsTextValuedSyntax(sSyntaxCopy))
-        {
-            std::string_view sText;
-            po->GetElementTextUtf8(sText, sTextScratch);
-            std::string sItem;
-            sItem.reserve(sSyntaxCopy.size() + 1 + sText.size());
-            sItem.append(sSyntaxCopy).append(1, '\n').append(sText);
-            if (!setItemsRead.insert(std::move(sItem)).second)
-                continue;
-        }
         ImportDomNodeInstance(oFilter, eSource, eAction, eBehaviour, oState, oContext, oDocument,
                               *po, sSyntaxCopy, oList, uElements, fOneChild, fWasUnspecified,
                               fIsUnspecified);

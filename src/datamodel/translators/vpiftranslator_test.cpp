@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/bytesvalue.h"
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/optionvalue.h"
@@ -719,31 +720,64 @@ TEST_F(VpifTranslatorTest, ImportConvertsAndSkipsByTheFormsTable)
     }
 }
 
-// A set's values that repeat one before them (the same syntax and text) are
-// dropped as they are read: the store holds each once, however often the
-// source repeats it; ranges, whose values are their bounds, are kept whole.
-TEST_F(VpifTranslatorTest, ASetsRepeatedValuesAreStoredOnce)
+// A list's values are stored as they come, repeated ones too: pages-per-subset
+// 2, 2, 3 describes three subsets, finishings 3, 7, 3 are three values (as a
+// DEVMODE gives them), and a thousand equal items are a thousand. (The export
+// writes a list as an ordered set, each value once.)
+TEST_F(VpifTranslatorTest, AListKeepsItsRepeatedValues)
 {
-    std::string sValues;
+    std::string sMany;
     for (int i = 0; i < 1000; ++i)
-        sValues += "<value syntax=\"enum\">4</value><value syntax=\" enum \">7</value>";
+        sMany += "<value syntax=\"enum\">4</value>";
     const std::string sRange =
         "<value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">1</lower-bound>"
         "<upper-bound syntax=\"integer\">2</upper-bound></value>";
-    SettingsFixture oStore(false);
-    MakeTranslator(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES)
-        ->ImportFromBuffer(Ticket("<job-template-attributes><finishings syntax=\"1setOf\">" +
-                                  sValues + "</finishings><page-ranges syntax=\"1setOf\">" +
-                                  sRange + sRange + "</page-ranges></job-template-attributes>"),
-                           E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
-    EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_FINISHINGS)})), 2u);
-    EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_PAGE_RANGES)})), 2u);
-    const std::string sOut = Export(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
-                                    AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
-    EXPECT_NE(sOut.find("<finishings syntax=\"1setOf\"><value syntax=\"enum\">4</value><value "
-                        "syntax=\"enum\">7</value></finishings>"),
-              std::string::npos)
-        << sOut;
+    const struct
+    {
+        const char* pszName;  ///< the feature's element name
+        tagFeatureEnum eFeature;
+        std::string sValues;
+        std::vector<std::int32_t> viItems;  ///< the integers read, when checked
+        std::uint32_t uItems;
+    } aoCases[] = {
+        {"pages-per-subset",
+         FEAT_PAGES_PER_SUBSET,
+         "<value syntax=\"integer\">2</value><value syntax=\"integer\">2</value>"
+         "<value syntax=\"integer\">3</value>",
+         {2, 2, 3},
+         3},
+        {"finishings",
+         FEAT_FINISHINGS,
+         "<value syntax=\"enum\">3</value><value syntax=\" enum \">7</value>"
+         "<value syntax=\"enum\">3</value>",
+         {},
+         3},
+        {"finishings", FEAT_FINISHINGS, sMany, {}, 1000},
+        {"page-ranges", FEAT_PAGE_RANGES, sRange + sRange, {}, 2},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.sValues.substr(0, 80));
+        const std::string sName = oCase.pszName;
+        SettingsFixture oStore(false);
+        MakeTranslator(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES)
+            ->ImportFromBuffer(Ticket("<job-template-attributes><" + sName + " syntax=\"1setOf\">" +
+                                      oCase.sValues + "</" + sName + "></job-template-attributes>"),
+                               E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        const FeatureIdWithContext oPath = Path({Feat(oCase.eFeature)});
+        ASSERT_EQ(oStore.m_oSettings.GetNumberOfListItems(oPath), oCase.uItems);
+        for (std::size_t u = 0; u < oCase.viItems.size(); ++u)
+        {
+            const Attribute* poItem =
+                oStore.m_oSettings.FindValue(oPath)->GetListValue().GetAttributeByIndex(
+                    static_cast<std::uint32_t>(u));
+            ASSERT_NE(poItem, nullptr);
+            const auto* poInteger =
+                dynamic_cast<const IntegerValue*>(poItem->GetAttributeValuePtr());
+            ASSERT_NE(poInteger, nullptr);
+            EXPECT_EQ(poInteger->GetValue(), oCase.viItems[u]);
+        }
+    }
 }
 
 // A value is the whole text of its element: comments and processing

@@ -565,9 +565,10 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(const CVString& sText, std::tm
     }
     if (bRoundsUp)
         ModifyTimeInSeconds(tmFields, 0, 0, 1);
-    // A zone can carry the first minutes of 1900 into 1899, a year this
-    // reader refuses: what it gives, it must take again.
-    if (tmFields.tm_year < 0)
+    // A zone can carry the first minutes of 1900 into 1899, and the end of
+    // a day, a rounded second or a zone the last minutes of 9999 into 10000,
+    // years this reader refuses: what it gives, it must take again.
+    if (tmFields.tm_year < 0 || tmFields.tm_year > 9999 - 1900)
         return false;
 
     tmOut = tmFields;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -168,6 +169,44 @@ TEST_F(UtcTimeTest, RejectsEverythingElseAndLeavesTheOutputs)
         EXPECT_EQ(tmOut.tm_year, 77);
         EXPECT_TRUE(bKnown);
         EXPECT_EQ(iOffset, 12345);
+    }
+}
+
+// The last instants of 9999 are read; what the end of the day, a rounded
+// second or a zone carries into 10000 is refused, as what a zone carries into
+// 1899 is, so that every time read can be written out and read back.
+TEST_F(UtcTimeTest, RefusesWhatLandsPastTheYear9999)
+{
+    const struct
+    {
+        const char16_t* pszText;
+        const char* pszUtc;  ///< null: refused
+    } aoCases[] = {
+        {u"9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z"},
+        {u"9999-12-31T23:59:59.4Z", "9999-12-31T23:59:59Z"},
+        {u"9999-12-31T23:30:00+01:00", "9999-12-31T22:30:00Z"},
+        {u"9999-12-31T24:00:00Z", nullptr},
+        {u"9999-12-31T23:59:59.9Z", nullptr},
+        {u"9999-12-31T23:30:00-01:00", nullptr},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(Utf8(CVString(oCase.pszText)));
+        std::tm tmOut{};
+        bool bKnown = false;
+        int iOffset = 0;
+        const bool bRead = UtcTime::ConvertIso8601StringToTmStructInUtc(
+            CVString(oCase.pszText), tmOut, bKnown, iOffset, true);
+        ASSERT_EQ(bRead, oCase.pszUtc != nullptr);
+        if (!bRead)
+            continue;
+        char szUtc[80];
+        std::snprintf(szUtc, sizeof szUtc, "%04d-%02d-%02dT%02d:%02d:%02dZ", tmOut.tm_year + 1900,
+                      tmOut.tm_mon + 1, tmOut.tm_mday, tmOut.tm_hour, tmOut.tm_min, tmOut.tm_sec);
+        EXPECT_STREQ(szUtc, oCase.pszUtc);
+        std::tm tmAgain{};
+        EXPECT_TRUE(UtcTime::ConvertIso8601StringToTmStructInUtc(CVString(szUtc), tmAgain, bKnown,
+                                                                 iOffset, true));
     }
 }
 
