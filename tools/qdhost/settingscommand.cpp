@@ -660,6 +660,46 @@ HRESULT OpenSession(IVelkorDriverSettingsHelper& ro, const SettingsArguments& oA
     return ro.CreateDevmodeSessionObject(iCaller, sPrinter.c_str(), po);
 }
 
+/// The host's hook for the tests of a printer deleted while a session runs:
+/// with QDHOST_PAUSE_SETTINGS set to an operation's name ("apply"), the
+/// command says "qdhost: settings: paused before apply" on standard error
+/// before each such operation and goes on when standard input ends. With
+/// "apply:FILE" it also writes that line into FILE, which a test can wait
+/// for where standard error is kept for the --json document.
+void PauseBeforeWhereAsked(const std::string& sOperation)
+{
+    const char* psz = std::getenv("QDHOST_PAUSE_SETTINGS");
+    if (psz == nullptr)
+        return;
+    const std::string sGiven(psz);
+    const std::size_t iColon = sGiven.find(':');
+    if (sGiven.substr(0, iColon) != sOperation)
+        return;
+    const std::string sNotice = "qdhost: settings: paused before " + sOperation + "\n";
+    std::fputs(sNotice.c_str(), stderr);
+    std::fflush(stderr);
+    if (iColon != std::string::npos)
+        if (FILE* pFile = std::fopen(sGiven.c_str() + iColon + 1, "w"); pFile != nullptr)
+        {
+            std::fputs(sNotice.c_str(), pFile);
+            std::fclose(pFile);
+        }
+    while (std::fgetc(stdin) != EOF)
+    {
+    }
+}
+
+/// Whether the print system still knows the printer.
+bool PrinterStillExists(const std::string& sPrinter)
+{
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(platform::Utf8ToUtf16(sPrinter).c_str(), &hPrinter, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    platform::ClosePrinter(hPrinter);
+    return true;
+}
+
 }  // namespace
 
 int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -724,6 +764,7 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         std::optional<GotValue> oGot;
         g_pvsAnswers = oOptions.fJson ? &vsAnswers : nullptr;
         g_poGot = oOptions.fJson ? &oGot : nullptr;
+        PauseBeforeWhereAsked(vs[0]);
         const HRESULT hrOperation = Run(*poApi, vs, oArguments.sPrinter);
         g_pvsAnswers = nullptr;
         g_poGot = nullptr;
@@ -766,6 +807,18 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
             std::printf("%s: ok\n", Describe(vs).c_str());
     }
     poApi->Release();
+    // A printer deleted while the session ran fails what follows with
+    // whatever the data model then answers: the cause is the printer that
+    // is gone, and the class is that of a printer not found.
+    const bool fPrinterGone = iExit != kExitSuccess && iExit != kExitUsage &&
+                              iExit != kExitNotFound && !PrinterStillExists(oArguments.sPrinter);
+    if (fPrinterGone)
+        iExit = kExitNotFound;
+    const std::string sFailure = fPrinterGone
+                                     ? "the printer \"" + TerminalLine(oArguments.sPrinter) +
+                                           "\" was deleted while the session ran (" +
+                                           sFirstFailure + ": " + HResultWords(hrFirstFailure) + ")"
+                                     : sFirstFailure + ": " + HResultWords(hrFirstFailure);
     if (oArguments.sSession == "devmode" && iExit == kExitSuccess)
         iExit =
             WriteOutputFile("settings", "--session devmode=", oArguments.sDevmodeFile, vbDevmode);
@@ -777,9 +830,11 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         // The text form says the failure in its line of the operation; the
         // document's reader gets the error object as well.
         if (iExit != kExitSuccess && FAILED(hrFirstFailure))
-            ReportError(iExit, "settings", sFirstFailure + ": " + HResultWords(hrFirstFailure),
-                        Hex(hrFirstFailure), DescribeHResult(hrFirstFailure).sName);
+            ReportError(iExit, "settings", sFailure, Hex(hrFirstFailure),
+                        DescribeHResult(hrFirstFailure).sName);
     }
+    else if (fPrinterGone)
+        ReportError(kExitNotFound, "settings", sFailure);
     if (oEntries->fnCanUnloadNow() == S_OK)
         platform::FreeLibrary(oEntries->hModule);
     return iExit;
