@@ -102,13 +102,23 @@ HRESULT CActiveDirectoryServer::Open(const CVString& sPath,
                                      std::unique_ptr<IDirectorySearch>& poSearch)
 {
     IDirectorySearch* poOpened = nullptr;
-    m_hrLast = m_pfnOpenObject(sPath.GetString(), m_sUser.IsEmpty() ? nullptr : m_sUser.GetString(),
-                               m_sPassword.IsEmpty() ? nullptr : m_sPassword.GetString(),
-                               s_dwSecureAuthentication, &poOpened);
+    m_hrLast =
+        CallADsOpenObject(sPath.GetString(), m_sUser.IsEmpty() ? nullptr : m_sUser.GetString(),
+                          m_sPassword.IsEmpty() ? nullptr : m_sPassword.GetString(),
+                          s_dwSecureAuthentication, &poOpened);
     poSearch.reset(Failed(m_hrLast) ? nullptr : poOpened);
     if (poSearch == nullptr && !Failed(m_hrLast))
         m_hrLast = E_FAIL;
     return m_hrLast;
+}
+
+HRESULT CActiveDirectoryServer::CallADsOpenObject(const char16_t* pszPath, const char16_t* pszUser,
+                                                  const char16_t* pszPassword, DWORD dwFlags,
+                                                  IDirectorySearch** ppoSearch) const
+{
+    if (m_pfnOpenObject == nullptr)
+        return E_FAIL;
+    return m_pfnOpenObject(pszPath, pszUser, pszPassword, dwFlags, ppoSearch);
 }
 
 HRESULT CActiveDirectoryServer::Init()

@@ -71,6 +71,11 @@ public:
 /// run time ("ActiveDS.dll", whose "ADsOpenObject" opens a path as an
 /// `IDirectorySearch`), and the search object of the default naming context
 /// or of the given path. Throws nothing.
+///
+/// The library opens every path as a search object, so `CallADsOpenObject`
+/// takes no interface id; and its searches answer rows of values that the
+/// caller owns, so nothing of the library's memory is ever handed out and the
+/// class has no `CallFreeADsMem` (nor loads "FreeADsMem").
 class QDSUPPORT_API CActiveDirectoryServer
 {
 public:
@@ -94,6 +99,11 @@ public:
     /// A search object bound to the object of distinguished name `sDn` on the
     /// same server; null when that fails.
     std::unique_ptr<IDirectorySearch> OpenDirectorySearchObjForDN(const CVString& sDn);
+
+    /// The library's "ADsOpenObject"; E_FAIL when the library is not loaded.
+    HRESULT CallADsOpenObject(const char16_t* pszPath, const char16_t* pszUser,
+                              const char16_t* pszPassword, DWORD dwFlags,
+                              IDirectorySearch** ppoSearch) const;
 
     bool IsInitialized() const { return m_poSearch != nullptr; }
     bool IsServerOpenFailedError() const { return m_fServerOpenFailed; }

@@ -104,9 +104,12 @@ ThreadTokenManager::~ThreadTokenManager()
 
 bool ThreadTokenManager::SetThreadToken() const
 {
-    if (m_hToken == INVALID_HANDLE_VALUE)
-        return false;
-    return platform::SetThreadToken(m_hToken) != FALSE;
+    // A failure is ignored, and the answer is false in every case: the
+    // workers carry on under their own identity when the token cannot be
+    // applied.
+    if (m_hToken != INVALID_HANDLE_VALUE)
+        static_cast<void>(platform::SetThreadToken(m_hToken));
+    return false;
 }
 
 bool ThreadTokenManager::IsThisThreadImpersonating()

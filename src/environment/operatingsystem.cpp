@@ -2,6 +2,7 @@
 #include "environment/operatingsystem.h"
 
 #include "platform/clock/localeconventions.h"
+#include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
@@ -11,6 +12,7 @@
 #include "platform/modules/versionrecord.h"
 #include "platform/paths/filenamepattern.h"
 #include "platform/paths/windowspath.h"
+#include "platform/process/process.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/registryapi.h"
 #include "platform/windows/messagewindow.h"
@@ -989,19 +991,23 @@ bool OperatingSystem::DeleteDirUsingSelfDeletingDll(const CVString& sFolder)
     RemoveTrailingBackslashIfPresent(sTarget);
     if (sTarget.GetLength() <= 3 || !IsRemovableFolder(sTarget))
         return false;
-    try
-    {
-        std::thread oWorker(
-            [sPath = std::u16string(sTarget.GetView())]
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-                DeleteDirectoryRecursively(CVString(std::u16string_view(sPath)), true);
-            });
-        oWorker.detach();
-    }
-    catch (const std::system_error&)
-    {
+    std::filesystem::path oReal;
+    if (platform::MapWindowsPath(sTarget.GetView(), oReal) != ERROR_SUCCESS)
         return false;
-    }
+    // The remover is a process of its own, so that it outlives the caller: a
+    // shell that starts a detached subshell and ends at once. The subshell
+    // waits two seconds for the caller to let go of the folder and removes it
+    // (links inside it as links). The folder reaches it as an argument, never
+    // as part of the command.
+    platform::PROCESS_INFORMATION oStarted{};
+    if (!platform::CreateHostProcess(
+            u"/bin/sh",
+            {u"-c", u"(sleep 2; exec rm -rf -- \"$1\") </dev/null >/dev/null 2>&1 &", u"qdremover",
+             platform::Utf8ToUtf16(oReal.string())},
+            oStarted))
+        return false;
+    platform::WaitForProcess(oStarted.hProcess, 5000);
+    platform::CloseProcessHandle(oStarted.hThread);
+    platform::CloseProcessHandle(oStarted.hProcess);
     return true;
 }

@@ -291,10 +291,13 @@ public:
     static bool CopyFileOrDirectoryUsingShell(const CVString& sFrom, const CVString& sTo);
     /// Copies everything inside `sFrom` into `sTo`.
     static bool CopyDirectoryUsingShell(const CVString& sFrom, const CVString& sTo);
-    /// Removes the folder after the caller has let go of it: a detached
-    /// worker waits two seconds, then removes it as DeleteDirectoryRecursively
-    /// does. True when the worker was started; false for a folder the remover
-    /// refuses.
+    /// Removes the folder after the caller has let go of it, even when the
+    /// caller has ended: a process of its own waits two seconds, then removes
+    /// the folder with everything inside (links as links). True when that
+    /// process was started; false for a folder the remover refuses. The
+    /// remover is a shell of the host rather than a library written to the
+    /// temporary folder and run by a loader program, which this system has
+    /// neither of.
     static bool DeleteDirUsingSelfDeletingDll(const CVString& sFolder);
 
     // ---- accessors ------------------------------------------------------------

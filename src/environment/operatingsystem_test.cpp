@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -377,6 +379,30 @@ TEST_F(FolderTest, TheSelfDeletingRemoverTakesTheFolderLater)
     EXPECT_TRUE(fGone);
     EXPECT_TRUE(std::filesystem::exists(m_oOutside / "sub" / "keep2.txt"));
     EXPECT_FALSE(OS::DeleteDirUsingSelfDeletingDll(u"C:\\"));
+}
+
+TEST_F(FolderTest, TheSelfDeletingRemoverOutlivesItsCaller)
+{
+    const CVString sTree = m_sBase + u"\\orphaned";
+    Touch(Real(sTree + u"\\a\\b.txt"));
+    Touch(Real(sTree + u"\\it's; $(true) & x\\c.txt"));
+    // The caller starts the remover and ends at once.
+    const pid_t iCaller = ::fork();
+    ASSERT_GE(iCaller, 0);
+    if (iCaller == 0)
+        ::_exit(OS::DeleteDirUsingSelfDeletingDll(sTree) ? 0 : 1);
+    int iStatus = -1;
+    ASSERT_EQ(::waitpid(iCaller, &iStatus, 0), iCaller);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+    EXPECT_TRUE(std::filesystem::exists(Real(sTree)));
+    bool fGone = false;
+    for (int i = 0; i < 100 && !fGone; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fGone = !std::filesystem::exists(std::filesystem::symlink_status(Real(sTree)));
+    }
+    EXPECT_TRUE(fGone);
 }
 
 TEST(OperatingSystemTest, ForegroundWindows)

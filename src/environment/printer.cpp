@@ -149,7 +149,7 @@ Printer::Printer(const char16_t* pszName, bool fAllAccess)
     PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE h = nullptr;
     if (OpenPrinter(pszName, &h, fAllAccess ? &oDefaults : nullptr) != ERROR_SUCCESS)
-        QD_THROW(ExceptionPrinterFailure, u"Printer::Printer");
+        QD_THROW(ExceptionPrinterFailure, u"");
     m_hPrinter = h;
     m_fOwnsHandle = true;
 }
@@ -197,7 +197,7 @@ void Printer::CreateGreatestAccessHandleAllowed(const char16_t* pszName)
     HANDLE h = nullptr;
     if (OpenPrinter(pszName, &h, &oDefaults) != ERROR_SUCCESS &&
         OpenPrinter(pszName, &h, nullptr) != ERROR_SUCCESS)
-        QD_THROW(ExceptionPrinterFailure, u"Printer::CreateGreatestAccessHandleAllowed");
+        QD_THROW(ExceptionPrinterFailure, u"");
     ClosePrinterHandleIfOwned();
     m_hPrinter = h;
     m_fOwnsHandle = true;
@@ -561,7 +561,7 @@ ByteBuffer Printer::GetRawSystemDefaultDevmode(HANDLE hPrinter)
     bool fRecord = false;
     ByteBuffer oData = DevModeOfLevel(hPrinter, 8, fRecord);
     if (oData.empty())
-        QD_THROW(ExceptionPrinterFailure, u"Printer::GetRawSystemDefaultDevmode");
+        QD_THROW(ExceptionPrinterFailure, u"");
     return oData;
 }
 
@@ -578,7 +578,7 @@ ByteBuffer Printer::GetRawUserDefaultDevmode(HANDLE hPrinter)
     if (!fRecord)
         return GetRawSystemDefaultDevmode(hPrinter);
     if (oData.empty())
-        QD_THROW(ExceptionPrinterFailure, u"Printer::GetRawUserDefaultDevmode");
+        QD_THROW(ExceptionPrinterFailure, u"");
     return oData;
 }
 

@@ -313,6 +313,12 @@ public:
     bool SharePrinter(CVString& sShareName);
     bool UnSharePrinter();
     bool IsPrinterShared();
+    /// Whether the printer has a separator page file set.
+    bool IsMSSeparatorPageSelected();
+    /// The names of the printer's input trays, in the driver's order, as
+    /// the print system's device capabilities give them (DC_BINNAMES, at
+    /// most 24 characters each). False when the printer answers none.
+    bool GetSupportedTrays(std::vector<CVString>& vsTrays);
 
     /// The fixed product id of the maker's mobile driver.
     static constexpr const char16_t* s_pszRoamlineProductId = u"VKRL";

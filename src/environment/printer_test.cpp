@@ -610,3 +610,48 @@ TEST_F(PrinterTest, ARefusedChangeOfAnIppPrinterIsRetriedWithTheRecordAsGiven)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(PrinterTest, OpeningAndDevmodeFailuresCarryAnEmptyMessage)
+{
+    HANDLE hOffice = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Office", &hOffice, nullptr), 0u);
+    static const struct
+    {
+        const char* pszCase;
+        void (*fnCall)(HANDLE);
+    } s_aCases[] = {
+        {"constructor", [](HANDLE) { Printer oPrinter(u"Nowhere", false); }},
+        {"greatest access",
+         [](HANDLE)
+         {
+             Printer oPrinter;
+             oPrinter.CreateGreatestAccessHandleAllowed(u"Nowhere");
+         }},
+        {"system default DEVMODE",
+         [](HANDLE h) { static_cast<void>(Printer::GetRawSystemDefaultDevmode(h)); }},
+        {"user default DEVMODE",
+         [](HANDLE h) { static_cast<void>(Printer::GetRawUserDefaultDevmode(h)); }},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        bool fThrown = false;
+        try
+        {
+            o.fnCall(hOffice);
+        }
+        catch (const ExceptionPrinterFailure& e)
+        {
+            fThrown = true;
+            EXPECT_TRUE(e.GetExceptionMesage().IsEmpty());
+            EXPECT_FALSE(e.GetExceptionLocationFunctionName().IsEmpty());
+        }
+        EXPECT_TRUE(fThrown);
+    }
+    platform::ClosePrinter(hOffice);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/registrykey.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -280,6 +281,10 @@ CVString Printer::GetPrinterProductUniqueIdFromIniFile()
     CVString s = GetPrinterDataString(s_pszPrinterDriverData, u"vProdUID");
     if (s.GetLength() > 50)
         s = s.Left(50);
+    // A refused value reads as empty without a diagnostic: nothing in the
+    // support library writes debug output (its only text output is the log
+    // writer's traces, each switched on by name), and a printer whose product
+    // id is not yet set would report it on every call.
     if (s.GetLength() < 3 || s.GetLength() > 4)
         return CVString();
     return s;
@@ -610,4 +615,39 @@ bool Printer::IsPrinterShared()
 {
     auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(2));
     return p && (p->Attributes & PRINTER_ATTRIBUTE_SHARED);
+}
+
+bool Printer::IsMSSeparatorPageSelected()
+{
+    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(2));
+    return p != nullptr && p->pSepFile != nullptr && p->pSepFile[0] != 0;
+}
+
+bool Printer::GetSupportedTrays(std::vector<CVString>& vsTrays)
+{
+    constexpr WORD kwBinNames = 12;  // DC_BINNAMES
+    constexpr std::size_t kcchBinName = 24;
+    vsTrays.clear();
+    CVString sName;
+    if (!GetPrinterName(sName) || sName.IsEmpty())
+        return false;
+    const LONG lCount =
+        platform::DeviceCapabilities(sName.GetString(), kwBinNames, nullptr, 0, nullptr, 0);
+    if (lCount <= 0)
+        return false;
+    std::vector<WCHAR> vchNames(static_cast<std::size_t>(lCount) * kcchBinName, 0);
+    const LONG lWritten = platform::DeviceCapabilities(
+        sName.GetString(), kwBinNames, vchNames.data(),
+        static_cast<DWORD>(vchNames.size() * sizeof(WCHAR)), nullptr, 0);
+    if (lWritten <= 0)
+        return false;
+    for (std::size_t u = 0; u < static_cast<std::size_t>(std::min(lWritten, lCount)); ++u)
+    {
+        const WCHAR* pch = vchNames.data() + u * kcchBinName;
+        std::size_t n = 0;
+        while (n < kcchBinName && pch[n] != 0)
+            ++n;
+        vsTrays.emplace_back(std::u16string_view(pch, n));
+    }
+    return true;
 }

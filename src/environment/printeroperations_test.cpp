@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -233,6 +234,40 @@ TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)
     EXPECT_EQ(Text(s), u"Office");
     EXPECT_TRUE(oPrinter.UnSharePrinter());
     EXPECT_FALSE(oPrinter.IsPrinterShared());
+}
+
+TEST_F(PrinterOperationsTest, TheSeparatorPageAndTheTraysOfAPrinter)
+{
+    static const struct
+    {
+        const char16_t* pszPrinter;
+        bool fSeparator;
+    } s_aCases[] = {{u"Office", false}, {u"Office-2", true}};
+    {
+        // A separator page for the second printer.
+        HANDLE h = nullptr;
+        platform::PRINTER_DEFAULTSW oAll{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Office-2", &h, &oAll), 0u);
+        DWORD cbNeeded = 0;
+        platform::GetPrinter(h, 2, nullptr, 0, &cbNeeded);
+        std::vector<BYTE> vb(cbNeeded);
+        ASSERT_EQ(platform::GetPrinter(h, 2, vb.data(), cbNeeded, &cbNeeded), 0u);
+        auto* poInfo = reinterpret_cast<platform::PRINTER_INFO_2W*>(vb.data());
+        std::u16string sSeparator = u"C:\\Windows\\System32\\sysprint.sep";
+        poInfo->pSepFile = sSeparator.data();
+        poInfo->pSecurityDescriptor = nullptr;
+        ASSERT_EQ(platform::SetPrinter(h, 2, vb.data(), 0), 0u);
+        platform::ClosePrinter(h);
+    }
+    for (const auto& o : s_aCases)
+    {
+        Printer oPrinter(o.pszPrinter, true);
+        EXPECT_EQ(oPrinter.IsMSSeparatorPageSelected(), o.fSeparator);
+        // A driver that answers no bin names gives no trays.
+        std::vector<CVString> vsTrays{CVString(u"stale")};
+        EXPECT_FALSE(oPrinter.GetSupportedTrays(vsTrays));
+        EXPECT_TRUE(vsTrays.empty());
+    }
 }
 
 /// The calling thread impersonates a local user, an administrator or not,

@@ -26,7 +26,8 @@ a function reached from tests calls is reported too.
 The method works on tokens, not on types, but it tells members of different
 classes apart by how a reference is written: a bare name in a member of a
 class (Reset(), this->Reset()) names the members of that class, of its bases
-and of the classes derived from it, and the free functions; Q::Reset names
+and of the classes derived from it, and the free functions unless that class
+or a base of it has a member of the name; Q::Reset names
 the members of Q and of its bases and derived classes (a namespace or an
 alias that the check does not know is not told apart); a member access
 (x.Reset(), p->Reset()) names the members of every class but no free
@@ -157,6 +158,7 @@ def is_test_path(relative):
 ANY = ("any", None)
 MEMBER = ("member", None)
 BARE = ("bare", None)
+GLOBAL = ("global", None)
 
 
 def how_written(tokens, index):
@@ -172,7 +174,7 @@ def how_written(tokens, index):
             return ("qualified", tokens[index - 2].text)
         if index >= 2 and tokens[index - 2].text == ">":
             return ANY  # Base<T>::Name: a template's member
-        return BARE  # ::Name, the global one
+        return GLOBAL  # ::Name, the global one
     return BARE
 
 
@@ -693,6 +695,26 @@ def called_functions(tree, roots=()):
             return set()
         return {part for part in holder.split("::")[:-1] if part in tree.classes}
 
+    # The classes that declare or define a member of each name.
+    members_named = {}
+    for owner, name in tree.declared:
+        if owner in tree.classes:
+            members_named.setdefault(name, set()).add(owner)
+    for definition in tree.definitions:
+        owner = owner_of(definition.qualified)
+        if owner is not None:
+            members_named.setdefault(definition.name, set()).add(owner)
+
+    bases_cache = {}
+
+    def own_and_bases(classes):
+        """The classes whose members a bare name in a member of `classes`
+        finds first: these and their bases."""
+        key = frozenset(classes)
+        if key not in bases_cache:
+            bases_cache[key] = closure(key, tree.bases)
+        return bases_cache[key]
+
     def may_reach(how, holder, definition):
         """Whether a reference written `how` in `holder` may name
         `definition`: a member call names no free function, a bare name in a
@@ -706,9 +728,18 @@ def called_functions(tree, roots=()):
         owner = owner_of(definition.qualified)
         if owner is None:
             # A free function, or a member of a class the check does not
-            # know (class Outer::Inner): not told apart.
-            return kind == "bare" or qualifier not in tree.classes or \
-                not is_free(definition.qualified)
+            # know (class Outer::Inner): not told apart, except that a bare
+            # name in a member whose class or a base of it has a member of
+            # that name is that member, not a free function.
+            if kind == "global":
+                return True
+            if kind == "bare":
+                return not (is_free(definition.qualified)
+                            and own_and_bases(enclosing(holder))
+                            & members_named.get(definition.name, set()))
+            return qualifier not in tree.classes or not is_free(definition.qualified)
+        if kind == "global":
+            return False  # ::Name names no member
         if kind == "bare":
             return owner in related(enclosing(holder))
         if qualifier not in tree.classes:

@@ -57,6 +57,12 @@ class CheckReachTest(unittest.TestCase):
             ("src/lib/namesakes.cpp", "Stranger::Prepare"): "nowhere",
             ("src/lib/namesakes.cpp", "Stranger::Helper"): "nowhere",
             ("src/lib/namesakes.cpp", "Notify"): "nowhere",
+            # a bare call in a member names the member, not the free
+            # function of its name; ::Doodle names the free one, not the
+            # member (the bases' members named through a namespace, an
+            # alias and a template are all called)
+            ("src/lib/kinship.cpp", "Refresh"): "nowhere",
+            ("src/lib/kinship.cpp", "Painter::Doodle"): "nowhere",
         })
 
     def test_marks_exported_entries(self):
@@ -71,7 +77,7 @@ class CheckReachTest(unittest.TestCase):
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
         faults, stale = checkreach.check(TREE, os.path.join(TREE, "allow.txt"))
-        self.assertEqual(len(faults), 19)
+        self.assertEqual(len(faults), 21)
         self.assertTrue(any("Widget::OnlyTestsAskThis is reached only from tests" in f
                             for f in faults))
         self.assertTrue(any("Countdown is reached from nowhere" in f for f in faults))

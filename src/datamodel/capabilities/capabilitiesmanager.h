@@ -398,6 +398,11 @@ public:
     /// read it, never change it.
     SharedPtr<std::vector<SharedPtr<FeatureId>>> GetRequiredFeaturesOfCollection(
         const SettingIdWithContext& oCollection) const;
+    /// The same answer, with the kept marking facts of its members through
+    /// `poMembers` (the required-feature handler reads both at once).
+    SharedPtr<std::vector<SharedPtr<FeatureId>>> GetRequiredFeaturesOfCollection(
+        const SettingIdWithContext& oCollection,
+        SharedPtr<RequiredMembersOfCollection>& poMembers) const;
     /// That answer with each non-status member's marking facts; kept and
     /// shared with it.
     SharedPtr<RequiredMembersOfCollection> GetRequiredMembersOfCollection(

@@ -189,6 +189,14 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
     return GetRequiredMembersOfCollection(oCollection)->poFeatures;
 }
 
+SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFeaturesOfCollection(
+    const SettingIdWithContext& oCollection,
+    SharedPtr<RequiredMembersOfCollection>& poMembers) const
+{
+    poMembers = GetRequiredMembersOfCollection(oCollection);
+    return poMembers->poFeatures;
+}
+
 namespace
 {
 

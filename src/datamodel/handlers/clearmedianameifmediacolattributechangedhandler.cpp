@@ -113,7 +113,9 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(
             oChanged.erase(o);
         oChanged.erase(oFirst);
     }
+    oMassSet.End();
+    // After the pass, outside its mass set: the effective size option is
+    // marked specified.
     SetSpecified(oServices, AtJob({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}),
                  true);
-    oMassSet.End();
 }

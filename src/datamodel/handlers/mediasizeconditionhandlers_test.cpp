@@ -85,6 +85,22 @@ TEST_F(MediaSizeConditionHandlersTest, SizesOfAType)
     EXPECT_EQ(o.GetSize(), 0u);
 }
 
+TEST_F(MediaSizeConditionHandlersTest, BothHandlersGiveTheApplicationsPageSizes)
+{
+    MediaSizeRangeConditionHandler& oRange = *m_poModel->GetMediaSizeRangeConditionHandler();
+    MediaSizeTypeConditionHandler& oType = *m_poModel->GetMediaSizeTypeConditionHandler();
+    for (const auto eValue : {VAL_NA_LETTER, VAL_ISO_A4, VAL_ISO_A3})
+    {
+        SCOPED_TRACE(static_cast<int>(eValue));
+        const ValueId oValue(eValue);
+        const PageSize oExpected = m_oApp.GetPageSize(oValue);
+        EXPECT_TRUE(oRange.GetPageSize(oValue) == oExpected);
+        EXPECT_TRUE(oType.GetPageSize(oValue) == oExpected);
+    }
+    EXPECT_EQ(MediaSizeRangeConditionHandler(nullptr).GetPageSize(ValueId(VAL_ISO_A4)), PageSize());
+    EXPECT_EQ(MediaSizeTypeConditionHandler(nullptr).GetPageSize(ValueId(VAL_ISO_A4)), PageSize());
+}
+
 // Conditions not bound to a feature state name the default option path,
 // which has no supported list: their sets are shared by equal conditions and
 // stay empty (negation adds nothing either) until the option has a list.

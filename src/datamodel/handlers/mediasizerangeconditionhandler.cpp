@@ -112,11 +112,18 @@ void MediaSizeRangeConditionHandler::GetSupportedMediaSizesInRange(
     for (const ValueId& oValue :
          mediasizeconditions::SupportedSizes(m_poCapabilitiesIntegrator, oFeature))
     {
-        const PageSize oSize = m_poApplicationFeatureServices->GetPageSize(oValue);
+        const PageSize oSize = GetPageSize(oValue);
         const Dimension& w = oSize.GetWidth();
         const Dimension& l = oSize.GetLength();
         if ((Within(w, oMinProcess, oMaxProcess) && Within(l, oMinCross, oMaxCross)) ||
             (Within(w, oMinCross, oMaxCross) && Within(l, oMinProcess, oMaxProcess)))
             oSet.Add(oValue);
     }
+}
+
+PageSize MediaSizeRangeConditionHandler::GetPageSize(const ValueId& oValue)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetPageSize(oValue)
+               : PageSize();
 }

@@ -43,6 +43,10 @@ public:
                                        const Dimension& oMinProcess, const Dimension& oMaxProcess,
                                        const Dimension& oMinCross, const Dimension& oMaxCross);
 
+    /// The page size of a media-size value, from the application feature
+    /// services; a default size without them.
+    PageSize GetPageSize(const ValueId& oValue);
+
 private:
     /// Computes the shared set once the option's supported list exists, and
     /// again whenever that list changes.

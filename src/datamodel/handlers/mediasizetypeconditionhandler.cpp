@@ -85,8 +85,7 @@ void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(
     for (const ValueId& oValue :
          mediasizeconditions::SupportedSizes(m_poCapabilitiesIntegrator, oFeature))
     {
-        const DataModelIds::PageSizeTypeEnum eType =
-            m_poApplicationFeatureServices->GetPageSize(oValue).GetType();
+        const DataModelIds::PageSizeTypeEnum eType = GetPageSize(oValue).GetType();
         for (DataModelIds::PageSizeTypeEnum e : veTypes)
             if (e == eType)
             {
@@ -94,4 +93,11 @@ void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(
                 break;
             }
     }
+}
+
+PageSize MediaSizeTypeConditionHandler::GetPageSize(const ValueId& oValue)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetPageSize(oValue)
+               : PageSize();
 }

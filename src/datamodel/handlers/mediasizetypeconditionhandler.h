@@ -41,6 +41,10 @@ public:
     void GetSupportedMediaSizesOfTypes(const FeatureIdWithContext& oFeature, ValSet& oSet,
                                        const std::vector<DataModelIds::PageSizeTypeEnum>& veTypes);
 
+    /// The page size of a media-size value, from the application feature
+    /// services; a default size without them.
+    PageSize GetPageSize(const ValueId& oValue);
+
 private:
     /// Computes the shared set once the option's supported list exists, and
     /// again whenever that list changes.

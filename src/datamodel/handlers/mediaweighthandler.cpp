@@ -125,6 +125,13 @@ void PushElement(FeatureIdWithContext& oPath, const AttributeId& oElement)
         oPath.PushSetting(static_cast<const SettingId&>(oElement));
 }
 
+/// Whether the option holds that value.
+bool SameValue(OptionFeatureRef& o, const ValueId& oValue)
+{
+    ValueId oHeld(VAL_UNSPECIFIED);
+    return o.GetValue(oHeld, kAccept) && oHeld == oValue;
+}
+
 void Unspecify(FeatureRef& o)
 {
     if (o.IsSpecified())
@@ -189,11 +196,19 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
     if (!oFeatureChanges.IsBundle() || m_poCapabilitiesIntegrator == nullptr)
         return;
     const FeatureId oOptionFeature = Feature(u"vdrv-media-weight-option");
-    bool fProductChanged = false;
-    // Per context: whether the weight and whether the option changed.
+    // The work set in the bundle's order: -1 stands for the product, any
+    // other entry for the context at that index, whose weight and whose
+    // option changed as the pair says.
+    std::vector<std::ptrdiff_t> viWork;
     std::vector<FeatureIdWithContext> voContexts;
     std::vector<std::pair<bool, bool>> vfChanged;
-    const auto Note = [&voContexts, &vfChanged](const FeatureIdWithContext& oContext, bool fWeight)
+    const auto NoteProduct = [&viWork]()
+    {
+        if (std::find(viWork.begin(), viWork.end(), -1) == viWork.end())
+            viWork.push_back(-1);
+    };
+    const auto Note =
+        [&viWork, &voContexts, &vfChanged](const FeatureIdWithContext& oContext, bool fWeight)
     {
         std::size_t u = 0;
         while (u < voContexts.size() && !voContexts[u].IsEqual(oContext))
@@ -202,6 +217,7 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
         {
             voContexts.push_back(oContext);
             vfChanged.emplace_back(false, false);
+            viWork.push_back(static_cast<std::ptrdiff_t>(u));
         }
         (fWeight ? vfChanged[u].first : vfChanged[u].second) = true;
     };
@@ -218,7 +234,7 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
             if (m_poFeatureServices == nullptr)
                 continue;
             if (LeafIs(*poPath, u"vdrv-printer-product-uid"))
-                fProductChanged = true;
+                NoteProduct();
             else if (LeafIs(*poPath, u"media-weight-metric"))
                 Note(ContextOf(*poPath), true);
             else if (LeafIs(*poPath, u"vdrv-media-weight-option"))
@@ -251,10 +267,16 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
                 Note(oContext, true);
         }
     }
-    if (fProductChanged)
-        CheckProduct();
-    for (std::size_t u = 0; u < voContexts.size(); ++u)
-        SynchroniseWeight(voContexts[u], vfChanged[u].first, vfChanged[u].second);
+    for (const std::ptrdiff_t i : viWork)
+    {
+        if (i < 0)
+            CheckProduct();
+        else
+        {
+            const auto u = static_cast<std::size_t>(i);
+            SynchroniseWeight(voContexts[u], vfChanged[u].first, vfChanged[u].second);
+        }
+    }
 }
 
 void MediaWeightHandler::CheckProduct()
@@ -466,11 +488,13 @@ void MediaWeightHandler::SynchroniseWeight(const FeatureIdWithContext& oContext,
         return;
     }
     int iWeight = 0;
-    // An unspecified weight answers with its default: the option then
-    // follows it into being unspecified rather than naming that default.
-    if (!poWeight->IsSpecified() || !poWeight->GetValue(iWeight, kAccept))
+    // A weight without a value unspecifies the option only when both are
+    // specified; an unspecified weight leaves the option as it is (so the
+    // default that the grouped fallback gives the option stays).
+    if (!poWeight->GetValue(iWeight, kAccept))
     {
-        Unspecify(*poOption);
+        if (poWeight->IsSpecified() && poOption->IsSpecified())
+            Unspecify(*poOption);
         return;
     }
     if (!m_fGroupedWeights)
@@ -506,11 +530,12 @@ void MediaWeightHandler::SynchroniseWeight(const FeatureIdWithContext& oContext,
         SetWeight(*poWeight, iDefault);
     else
         Unspecify(*poWeight);
+    // The option takes its default value, specified: the feature's own
+    // default, else its first supported value.
     ValueId oDefault(VAL_UNSPECIFIED);
-    if (poOption->GetDefaultValue(oDefault, kAccept))
-        SetOption(*poOption, oDefault);
-    else
-        Unspecify(*poOption);
+    poOption->GetDefaultValue(oDefault, kAccept);
+    if (!poOption->IsSpecified() || !SameValue(*poOption, oDefault))
+        poOption->SetValue(oDefault, true, false);
 }
 
 ValueId MediaWeightHandler::MakeWeightOptionValue(std::int32_t iWeight)

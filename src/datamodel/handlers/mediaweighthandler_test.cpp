@@ -183,12 +183,12 @@ TEST_F(MediaWeightHandlerTest, EachChangeSetsTheOtherFeature)
         EXPECT_EQ(Weight(), o.iWeight);
         EXPECT_EQ(Option(), o.pszOption);
     }
-    // An unspecified weight answers with its default, which the option must
-    // not take up.
+    // A weight made unspecified, without a default, leaves the option as it
+    // is; only a specified weight without a value unspecifies it.
     m_poModel->GetIntegerFeature(Path({FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC}))
         ->SetIsSpecified(false, false);
     m_poModel->NotifyObservers();
-    EXPECT_EQ(Option(), "unspecified");
+    EXPECT_EQ(Option(), "90");
 }
 
 /// A printer that names no product code: media-col at the job and in each
@@ -343,7 +343,7 @@ TEST_F(GroupedWeightsTest, WeightsFallIntoTheirGroups)
     for (const Case& o : {Case{90, 100, "weight-medium"}, Case{52, 75, "weight-light"},
                           Case{84, 75, "weight-light"}, Case{85, 100, "weight-medium"},
                           Case{106, 199, "weight-heavy"}, Case{200, 199, "weight-heavy"},
-                          Case{230, 0, "unspecified"}})
+                          Case{230, 0, "weight-light"}})
     {
         SCOPED_TRACE(o.iSetWeight);
         SetWeight(o.iSetWeight);

@@ -69,9 +69,10 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_REQUIRED_FEATURES_ENFORCEMENT);
     const DeferSettingsNotifications oDefer(oSettings.GetSettingsContext());
-    const SharedPtr<RequiredMembersOfCollection> poRequired =
-        oCapabilities.GetRequiredMembersOfCollection(oCapabilitiesPath);
-    if (poRequired.Get() == nullptr)
+    SharedPtr<RequiredMembersOfCollection> poRequired;
+    const SharedPtr<std::vector<SharedPtr<FeatureId>>> poFeatures =
+        oCapabilities.GetRequiredFeaturesOfCollection(oCapabilitiesPath, poRequired);
+    if (poFeatures.Get() == nullptr || poRequired.Get() == nullptr)
         return;
     // The kept answer leaves out the status members and holds each member's
     // syntax tests.

@@ -12,6 +12,7 @@
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 
 #include <limits>
 
@@ -130,13 +131,13 @@ SpecialPageSummaryItem::OrderEnum CoverSummaryItem::GetSamePageOrderEnum() const
 bool CoverSummaryItem::IsEqual(const SpecialPageSummaryItem& oOther) const
 {
     const auto* po = dynamic_cast<const CoverSummaryItem*>(&oOther);
-    return po != nullptr && *m_poItem == *po->m_poItem;
+    return po != nullptr && *this == *po;
 }
 
 bool CoverSummaryItem::LessThan(const SpecialPageSummaryItem& oOther) const
 {
     if (const auto* po = dynamic_cast<const CoverSummaryItem*>(&oOther))
-        return *m_poItem < *po->m_poItem;
+        return *this < *po;
     return *this < oOther;
 }
 
@@ -344,12 +345,12 @@ void Covers::EnsurePaperSizeIsSpecified(const Dimension& oWidth, const Dimension
         m_oBack.EnsurePaperSizeIsSpecified(oWidth, oHeight);
 }
 
-void Covers::GetSummaryItems(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const
+void Covers::AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const
 {
     if (m_poSettings->IsSettingSpecified(Path(FEAT_COVER_FRONT)))
-        vpoLines.push_back(std::make_unique<CoverSummaryItem>(m_oFront));
+        oList.AddSummaryItem(std::make_unique<CoverSummaryItem>(m_oFront));
     if (m_poSettings->IsSettingSpecified(Path(FEAT_COVER_BACK)))
-        vpoLines.push_back(std::make_unique<CoverSummaryItem>(m_oBack));
+        oList.AddSummaryItem(std::make_unique<CoverSummaryItem>(m_oBack));
 }
 
 void Covers::ApplyOptionsChange()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class SpecialPagesSummaryItemList;
 class FeatureServices;
 class Settings;
 
@@ -78,6 +79,14 @@ public:
         return dynamic_cast<const CoverSummaryItem*>(&oItem) != nullptr;
     }
 
+    // Against a line of another kind, the base's comparisons.
+    using SpecialPageSummaryItem::operator==;
+    using SpecialPageSummaryItem::operator<;
+    /// The same cover.
+    bool operator==(const CoverSummaryItem& oOther) const { return *m_poItem == *oOther.m_poItem; }
+    /// The front cover before the back.
+    bool operator<(const CoverSummaryItem& oOther) const { return *m_poItem < *oOther.m_poItem; }
+
 private:
     const CoverItem* m_poItem;
 };
@@ -113,7 +122,7 @@ public:
     void EnsurePaperSizeIsSpecified(const Dimension& oWidth, const Dimension& oHeight,
                                     bool fBlankCoversOnly);
     /// A line for each specified cover, front first.
-    void GetSummaryItems(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const;
+    void AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const;
     void RegisterForChangeNotifications();
     void UnregisterForChangeNotifications();
 

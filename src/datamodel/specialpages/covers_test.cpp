@@ -3,6 +3,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 
 #include <gtest/gtest.h>
 
@@ -259,8 +260,9 @@ TEST_F(CoversTest, SummaryLinesSortAroundThePages)
 {
     Write({BOTH_DIFFERENT, ONE, TWO});
     Covers oCovers(*m_poModel, Current());
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
-    oCovers.GetSummaryItems(vpoLines);
+    SpecialPagesSummaryItemList oLines;
+    oCovers.AddSummaryItemsToSummaryItemList(oLines);
+    const SpecialPagesSummaryItemList::ItemVector& vpoLines = oLines.GetItemList();
     ASSERT_EQ(vpoLines.size(), 2u);
     EXPECT_EQ(vpoLines[0]->GetStartingPage(), 0u);
     EXPECT_EQ(vpoLines[1]->GetStartingPage(), 4294967295u);
@@ -269,6 +271,31 @@ TEST_F(CoversTest, SummaryLinesSortAroundThePages)
     EXPECT_TRUE(vpoLines[0]->IsEqual(*vpoLines[0]->CloneItem()));
     EXPECT_FALSE(vpoLines[0]->IsEqual(*vpoLines[1]));
     EXPECT_TRUE(oCovers.GetFrontCover().IsCoverBlank());
+}
+
+TEST_F(CoversTest, CoverSummariesCompareByTheirCover)
+{
+    Write({BOTH_DIFFERENT, ONE, TWO});
+    Covers oCovers(*m_poModel, Current());
+    const CoverSummaryItem oFront(oCovers.GetFrontCover());
+    const CoverSummaryItem oBack(oCovers.GetBackCover());
+    static const struct
+    {
+        const CoverSummaryItem* po1;
+        const CoverSummaryItem* po2;
+        bool fEqual;
+        bool fLess;
+    } s_aCases[] = {{&oFront, &oFront, true, false},
+                    {&oFront, &oBack, false, true},
+                    {&oBack, &oFront, false, false},
+                    {&oBack, &oBack, true, false}};
+    for (const auto& o : s_aCases)
+    {
+        EXPECT_EQ(*o.po1 == *o.po2, o.fEqual);
+        EXPECT_EQ(*o.po1 < *o.po2, o.fLess);
+        EXPECT_EQ(o.po1->IsEqual(*o.po2), o.fEqual);
+        EXPECT_EQ(o.po1->LessThan(*o.po2), o.fLess);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <cstdint>
@@ -292,11 +293,10 @@ bool ExceptionItem::AreSettingsTheSameExceptFor(const FeatureIdWithContext& oOth
     return GetSettings().AreValuesEqualExceptFor(GetFeatureIdWithContext(), oOther, voLeftOut);
 }
 
-void ExceptionItem::GetSummaryItems(
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const
+void ExceptionItem::AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const
 {
     for (const PageRange& o : m_oRanges.GetPageRanges())
-        vpoLines.push_back(std::make_unique<ExceptionSummaryItem>(*this, o));
+        oList.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*this, o));
 }
 
 // --- ExceptionSummaryItem ---
@@ -304,13 +304,13 @@ void ExceptionItem::GetSummaryItems(
 bool ExceptionSummaryItem::IsEqual(const SpecialPageSummaryItem& oOther) const
 {
     const auto* po = dynamic_cast<const ExceptionSummaryItem*>(&oOther);
-    return po != nullptr && po->m_oRange == m_oRange;
+    return po != nullptr && *this == *po;
 }
 
 bool ExceptionSummaryItem::LessThan(const SpecialPageSummaryItem& oOther) const
 {
     if (const auto* po = dynamic_cast<const ExceptionSummaryItem*>(&oOther))
-        return m_oRange < po->m_oRange;
+        return *this < *po;
     return *this < oOther;
 }
 

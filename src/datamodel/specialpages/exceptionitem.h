@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class SpecialPagesSummaryItemList;
 class Settings;
 
 /// Sorted by (from, to); no two ranges share or touch a page. A copy starts
@@ -117,7 +118,7 @@ public:
     bool AreSettingsTheSameExceptFor(const FeatureIdWithContext& oOther,
                                      const std::vector<FeatureId>& voIgnored) const;
     /// One summary line per range, in range order.
-    void GetSummaryItems(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const;
+    void AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const;
 
 protected:
     void UpdatePageRangesInSettings();
@@ -153,6 +154,16 @@ public:
     CVString GetDumpDisplayString(bool fVerbose) const override;
 
     const PageRange& GetPageRange() const { return m_oRange; }
+    // Against a line of another kind, the base's comparisons.
+    using SpecialPageSummaryItem::operator==;
+    using SpecialPageSummaryItem::operator<;
+    /// The same range, whatever the item.
+    bool operator==(const ExceptionSummaryItem& oOther) const
+    {
+        return m_oRange == oOther.m_oRange;
+    }
+    /// By the range's from, then its to.
+    bool operator<(const ExceptionSummaryItem& oOther) const { return m_oRange < oOther.m_oRange; }
     static bool IsAnInstanceOf(const SpecialPageSummaryItem& oItem)
     {
         return dynamic_cast<const ExceptionSummaryItem*>(&oItem) != nullptr;

@@ -4,6 +4,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -177,10 +178,11 @@ TEST_F(ExceptionItemTest, PathsAreCheckedAndCopiesGoToTheEnd)
     EXPECT_TRUE(oRead.AreSettingsTheSameExceptFor(Element(0), {}));
     // The pages differ; the comparison of the item leaves them out.
     EXPECT_FALSE(Current().AreValuesEqualExceptFor(Element(0), Element(1), {}));
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
+    SpecialPagesSummaryItemList oLines;
     ExceptionItem oTwo(Current(), 0);
     oTwo.AddPageRanges({R(5, 5)});
-    oTwo.GetSummaryItems(vpoLines);
+    oTwo.AddSummaryItemsToSummaryItemList(oLines);
+    const SpecialPagesSummaryItemList::ItemVector& vpoLines = oLines.GetItemList();
     ASSERT_EQ(vpoLines.size(), 2u);
     EXPECT_EQ(vpoLines[0]->GetPagesControlString(), CVString(u"1-2"));
     EXPECT_EQ(vpoLines[1]->GetPagesControlString(), CVString(u"5"));
@@ -188,6 +190,34 @@ TEST_F(ExceptionItemTest, PathsAreCheckedAndCopiesGoToTheEnd)
     // Equal by range alone, whatever the item.
     EXPECT_TRUE(ExceptionSummaryItem(oRead, R(1, 2)).IsEqual(*vpoLines[0]));
     EXPECT_TRUE(ExceptionSummaryItem::IsAnInstanceOf(*vpoLines[0]->CloneItem()));
+}
+
+TEST_F(ExceptionItemTest, ExceptionSummariesCompareByTheirRangeAlone)
+{
+    Current().SetListOfRangeValues(Pages(0), {R(1, 2)});
+    Current().SetListOfRangeValues(Pages(1), {R(7, 8)});
+    const ExceptionItem oOne(Current(), Element(0));
+    const ExceptionItem oTwo(Current(), Element(1));
+    static const struct
+    {
+        PageRange oFirst;
+        PageRange oSecond;
+        bool fEqual;
+        bool fLess;
+    } s_aCases[] = {{R(1, 2), R(1, 2), true, false},
+                    {R(1, 2), R(1, 3), false, true},
+                    {R(3, 3), R(1, 9), false, false},
+                    {R(2, 2), R(3, 3), false, true}};
+    for (const auto& o : s_aCases)
+    {
+        // The lines belong to different items: only the ranges count.
+        const ExceptionSummaryItem oFirst(oOne, o.oFirst);
+        const ExceptionSummaryItem oSecond(oTwo, o.oSecond);
+        EXPECT_EQ(oFirst == oSecond, o.fEqual);
+        EXPECT_EQ(oFirst < oSecond, o.fLess);
+        EXPECT_EQ(oFirst.IsEqual(oSecond), o.fEqual);
+        EXPECT_EQ(oFirst.LessThan(oSecond), o.fLess);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -75,11 +76,10 @@ std::uint32_t ExceptionList::GetTotalPageRanges() const
     return uTotal;
 }
 
-void ExceptionList::GetSummaryItems(
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const
+void ExceptionList::AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const
 {
     for (const auto& poItem : m_vpoItems)
-        poItem->GetSummaryItems(vpoLines);
+        poItem->AddSummaryItemsToSummaryItemList(oList);
 }
 
 void ExceptionList::DeleteMarkedItemsAndRebuild()

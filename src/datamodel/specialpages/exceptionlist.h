@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class SpecialPagesSummaryItemList;
 class SelectedSpecialPageItems;
 
 class QDENGINE_API ExceptionList final : public SpecialPageItemList
@@ -64,7 +65,7 @@ public:
     /// Whether any of the ranges was still there to remove.
     bool DeleteItems(const std::vector<const ExceptionSummaryItem*>& vpoSelected);
     void DeleteAllItems();
-    void GetSummaryItems(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const;
+    void AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const;
     /// Features never copied from the temporary collection and left out when
     /// it is compared with an exception.
     void AddFeaturesToExcludeFromUICopy(const std::vector<FeatureId>& voFeatures);

@@ -4,6 +4,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -114,7 +115,7 @@ protected:
 
     /// The list's line of the given element and range.
     static const ExceptionSummaryItem& FindLine(
-        const std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines, const Line& oLine)
+        const SpecialPagesSummaryItemList::ItemVector& vpoLines, const Line& oLine)
     {
         for (const auto& po : vpoLines)
         {
@@ -203,8 +204,9 @@ TEST_F(ExceptionListTest, OperationsKeepEachPageInOneException)
             SetTemporary(c.eTemporary);
         ExceptionList oList(m_oModel, Current());
         oList.ReinitializeFromSettings();
-        std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
-        oList.GetSummaryItems(vpoLines);
+        SpecialPagesSummaryItemList oLines;
+        oList.AddSummaryItemsToSummaryItemList(oLines);
+        const SpecialPagesSummaryItemList::ItemVector& vpoLines = oLines.GetItemList();
         SelectedSpecialPageItems oSelected;
         std::vector<const ExceptionSummaryItem*> vpoSelected;
         for (const Line& o : c.voSelected)

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -159,11 +160,10 @@ bool InsertItem::AreSettingsTheSameExceptFor(const FeatureIdWithContext& oOther,
     return GetSettings().AreValuesEqualExceptFor(GetFeatureIdWithContext(), oOther, voLeftOut);
 }
 
-void InsertItem::GetSummaryItems(
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const
+void InsertItem::AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const
 {
     for (const auto& po : m_lpoEntries)
-        vpoLines.push_back(std::make_unique<InsertSummaryItem>(po));
+        oList.AddSummaryItem(std::make_unique<InsertSummaryItem>(po));
 }
 
 FeatureId InsertItem::GetRootFeatureIdRef()
@@ -309,13 +309,13 @@ CVString InsertSummaryItem::GetPagesControlString() const
 bool InsertSummaryItem::IsEqual(const SpecialPageSummaryItem& oOther) const
 {
     const auto* po = dynamic_cast<const InsertSummaryItem*>(&oOther);
-    return po != nullptr && *po->m_poEntry == *m_poEntry;
+    return po != nullptr && *this == *po;
 }
 
 bool InsertSummaryItem::LessThan(const SpecialPageSummaryItem& oOther) const
 {
     if (const auto* po = dynamic_cast<const InsertSummaryItem*>(&oOther))
-        return *m_poEntry < *po->m_poEntry;
+        return *this < *po;
     return *this < oOther;
 }
 

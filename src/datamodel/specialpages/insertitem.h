@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class SpecialPagesSummaryItemList;
 class SelectedSpecialPageItems;
 class Settings;
 
@@ -77,7 +78,7 @@ public:
     bool AreSettingsTheSameExceptFor(const FeatureIdWithContext& oOther,
                                      const std::vector<FeatureId>& voIgnored) const;
     /// One summary line per entry, in entry order.
-    void GetSummaryItems(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const;
+    void AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const;
     /// Writes the entry's order into the settings; the item is modified.
     void UpdatePageIndex(const InsertPageMappingItem& oEntry);
     /// Removes the entry from the mapper and the item; the settings are not
@@ -129,6 +130,17 @@ public:
     {
         return dynamic_cast<const InsertSummaryItem*>(&oItem) != nullptr;
     }
+
+    // Against a line of another kind, the base's comparisons.
+    using SpecialPageSummaryItem::operator==;
+    using SpecialPageSummaryItem::operator<;
+    /// Entries with the same after-page, quantity and order.
+    bool operator==(const InsertSummaryItem& oOther) const
+    {
+        return *m_poEntry == *oOther.m_poEntry;
+    }
+    /// By after-page, then by order.
+    bool operator<(const InsertSummaryItem& oOther) const { return *m_poEntry < *oOther.m_poEntry; }
 
 private:
     InsertPageMappingItemPtr m_poEntry;

@@ -4,6 +4,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -237,8 +238,9 @@ TEST_F(InsertItemTest, CopiesSelectionsTakeOversAndSummaryLines)
 {
     WriteEntries(0, {{5, 1, 0}, {5, 1, 1}, {5, 1, 2}, {0, 3, 0}, {12, 1, 0}});
     InsertItem oItem(Current(), 0, m_oMapper);
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
-    oItem.GetSummaryItems(vpoLines);
+    SpecialPagesSummaryItemList oLines;
+    oItem.AddSummaryItemsToSummaryItemList(oLines);
+    const SpecialPagesSummaryItemList::ItemVector& vpoLines = oLines.GetItemList();
     ASSERT_EQ(vpoLines.size(), 5u);
     EXPECT_EQ(vpoLines[3]->GetPagesControlString(), CVString());
     EXPECT_EQ(vpoLines[4]->GetPagesControlString(), CVString(u"12"));
@@ -265,6 +267,34 @@ TEST_F(InsertItemTest, CopiesSelectionsTakeOversAndSummaryLines)
     EXPECT_EQ(oItem.GetProcessingStatus(), SpecialPageItem::PROCESSING_UNCHANGED);
     // The deletion left the settings alone; the taken-over entry is appended.
     EXPECT_EQ(Stored(0).size(), 6u);
+}
+
+TEST_F(InsertItemTest, InsertSummariesCompareByTheirEntries)
+{
+    WriteEntries(0, {{5, 1, 0}});
+    InsertItem oItem(Current(), 0, m_oMapper);
+    static const struct
+    {
+        std::uint32_t auFirst[3];  // after-page, quantity, order
+        std::uint32_t auSecond[3];
+        bool fEqual;
+        bool fLess;
+    } s_aCases[] = {{{5, 1, 0}, {5, 1, 0}, true, false},
+                    {{5, 1, 0}, {5, 2, 0}, false, false},
+                    {{5, 1, 0}, {5, 1, 1}, false, true},
+                    {{4, 1, 3}, {5, 1, 0}, false, true},
+                    {{6, 1, 0}, {5, 1, 0}, false, false}};
+    for (const auto& o : s_aCases)
+    {
+        const InsertSummaryItem oFirst(std::make_shared<InsertPageMappingItem>(
+            oItem, o.auFirst[0], o.auFirst[1], 0u, static_cast<int>(o.auFirst[2])));
+        const InsertSummaryItem oSecond(std::make_shared<InsertPageMappingItem>(
+            oItem, o.auSecond[0], o.auSecond[1], 0u, static_cast<int>(o.auSecond[2])));
+        EXPECT_EQ(oFirst == oSecond, o.fEqual);
+        EXPECT_EQ(oFirst < oSecond, o.fLess);
+        EXPECT_EQ(oFirst.IsEqual(oSecond), o.fEqual);
+        EXPECT_EQ(oFirst.LessThan(oSecond), o.fLess);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -342,11 +343,10 @@ void InsertList::DeleteAllItems()
     ReinitializeFromSettings();
 }
 
-void InsertList::GetSummaryItems(
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const
+void InsertList::AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const
 {
     for (const auto& poItem : m_vpoItems)
-        poItem->GetSummaryItems(vpoLines);
+        poItem->AddSummaryItemsToSummaryItemList(oList);
 }
 
 void InsertList::AddFeaturesToExcludeFromUICopy(const std::vector<FeatureId>& voFeatures)

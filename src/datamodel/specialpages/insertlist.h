@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class SpecialPagesSummaryItemList;
 class SelectedSpecialPageItems;
 
 class QDENGINE_API InsertList final : public SpecialPageItemList
@@ -73,7 +74,7 @@ public:
     /// Whether anything was selected.
     bool DeleteItems(const SelectedSpecialPageItems& oSelected);
     void DeleteAllItems();
-    void GetSummaryItems(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const;
+    void AddSummaryItemsToSummaryItemList(SpecialPagesSummaryItemList& oList) const;
     /// Features never copied from the temporary collection and left out when
     /// it is compared with an insert.
     void AddFeaturesToExcludeFromUICopy(const std::vector<FeatureId>& voFeatures);

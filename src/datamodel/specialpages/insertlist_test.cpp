@@ -4,6 +4,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -162,8 +163,9 @@ protected:
     static SelectedSpecialPageItems Select(const InsertList& oList,
                                            const std::vector<Line>& voLines)
     {
-        std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
-        oList.GetSummaryItems(vpoLines);
+        SpecialPagesSummaryItemList oLines;
+        oList.AddSummaryItemsToSummaryItemList(oLines);
+        const SpecialPagesSummaryItemList::ItemVector& vpoLines = oLines.GetItemList();
         SelectedSpecialPageItems oSelected;
         for (const Line& oLine : voLines)
         {

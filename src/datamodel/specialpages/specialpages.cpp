@@ -106,35 +106,17 @@ void SpecialPagesSummaryItemList::AddSummaryItem(std::unique_ptr<SpecialPageSumm
         m_vpoItems.push_back(std::shared_ptr<SpecialPageSummaryItem>(std::move(poItem)));
 }
 
-void SpecialPagesSummaryItemList::Append(
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines)
-{
-    for (auto& po : vpoLines)
-        AddSummaryItem(std::move(po));
-    vpoLines.clear();
-}
-
 void SpecialPagesSummaryItemList::PopulateFromSpecialPages(SpecialPagesServices& oServices,
                                                            bool fCovers, bool fExceptions,
                                                            bool fInserts)
 {
     m_vpoItems.clear();
-    std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
     if (fCovers)
-    {
-        oServices.GetCovers().GetSummaryItems(vpoLines);
-        Append(vpoLines);
-    }
+        oServices.GetCovers().AddSummaryItemsToSummaryItemList(*this);
     if (fExceptions)
-    {
-        oServices.GetExceptions().GetSummaryItems(vpoLines);
-        Append(vpoLines);
-    }
+        oServices.GetExceptions().AddSummaryItemsToSummaryItemList(*this);
     if (fInserts)
-    {
-        oServices.GetInserts().GetSummaryItems(vpoLines);
-        Append(vpoLines);
-    }
+        oServices.GetInserts().AddSummaryItemsToSummaryItemList(*this);
     std::sort(m_vpoItems.begin(), m_vpoItems.end(), &SpecialPagesSummaryItemList::LessPage);
 }
 

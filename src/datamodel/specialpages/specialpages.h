@@ -45,8 +45,6 @@ public:
     const SpecialPageSummaryItem* GetNextItem() const;
 
 private:
-    void Append(std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines);
-
     ItemVector m_vpoItems;
     mutable std::size_t m_uPosition = 0;
 };

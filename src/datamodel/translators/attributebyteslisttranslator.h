@@ -81,6 +81,12 @@ public:
     void ImportCheckedSettings(const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,
                                ImportListOfValuesActionEnum eAction);
 
+    /// The value enum it is given, for every value.
+    static std::int32_t ConvertDeprecatedValueEnumToReplacementEnum(std::int32_t iValue)
+    {
+        return iValue;
+    }
+
 private:
     /// `poParent` is the list's path, or null when the filter asks about no
     /// path (it passes everything), so that no path is built.

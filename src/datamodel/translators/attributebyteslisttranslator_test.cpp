@@ -676,3 +676,9 @@ TEST_F(AttributeBytesListTranslatorTest, ExportWritesTheBytesThatStoredStatesHol
             oCase.pszBytes);
     }
 }
+
+TEST(AttributeBytesListTranslatorDeprecatedValuesTest, EveryValueIsItsOwnReplacement)
+{
+    for (const std::int32_t i : {0, 1, 4711, -1, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(AttributeBytesListTranslator::ConvertDeprecatedValueEnumToReplacementEnum(i), i);
+}

@@ -27,6 +27,7 @@
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/upgradeservices.h"
+#include "datamodel/observermanager/eventobservermanager.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
@@ -401,9 +402,11 @@ AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslat
 
     FeatureChangeObserverManager oFeatureChanges(
         CVString(u"AttributeTranslatorForXml FCOM for Version Info"), true);
-    Settings oTemporary(SettingsContext(SETTINGS_TEMP, &oFeatureChanges, nullptr, m_poFilterCreator,
-                                        nullptr, nullptr, &m_oPolicies, m_poUpgradeServices, true,
-                                        IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
+    EventObserverManager oEvents(CVString(u"AttributeTranslatorForXml EventOM for Version Info"),
+                                 true);
+    Settings oTemporary(SettingsContext(
+        SETTINGS_TEMP, &oFeatureChanges, &oEvents, m_poFilterCreator, nullptr, nullptr,
+        &m_oPolicies, m_poUpgradeServices, true, IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
     SingleSettingsImportState oState(std::move(poFilter), this, oTemporary,
                                      oTemporary.GetRootListOfAttributes());
 

@@ -227,25 +227,27 @@ bool CabCompressedBuffer::ConvertCompressedDataToNativeFormat(CompressionFormatE
             QD_THROW(ExceptionIncompatibleCompressionFormat);
         return false;
     }
-    // A recorded size that cannot be true fails at once, before anything is
-    // allocated for it.
+    // A zlib state of any size is converted: the data is inflated with zlib
+    // itself rather than expanded as a synthetic cabinet around the stream,
+    // whose single block held at most 32,767 bytes and so refused every larger
+    // state. A recorded size that cannot be true fails at once, before
+    // anything is allocated for it.
     CheckRecordedSize(iUncompressedSize, oData.size());
     ByteBuffer oExpanded;
     if (!InflateZlibData(oData, iUncompressedSize, oExpanded))
     {
         if (!fThrowOnFailure)
             return false;
-        // The failure the display reports: the damaged zlib data.
+        // The failure the display reports: the damaged zlib data. Its text
+        // names the data's size only; larger data no longer fails for its size.
         const ExceptionCompression oFailure(CVString(), CVString(__FILE__), __LINE__,
                                             CVString(__func__), nullptr);
         VelkorException::DisplayExceptionMessage(
             false, true, &oFailure, oFailure.GetExceptionLocationFileName(), __LINE__,
             oFailure.GetExceptionLocationFunctionName(), nullptr, nullptr, CVString(),
             CVString::Format(u"Exception thrown while trying to convert the ZLIB data into CAB "
-                             u"format. Original data size was %ld bytes. Note that original Zlib "
-                             u"data > 32K (%ld) bytes will always fail when trying to use "
-                             u"CabCompressedBuffer.",
-                             static_cast<LONG>(iUncompressedSize), static_cast<LONG>(0x7FFF)));
+                             u"format. Original data size was %ld bytes.",
+                             static_cast<LONG>(iUncompressedSize)));
         QD_THROW(ExceptionIncompatibleCompressionFormat);
     }
     ByteBuffer oCabinet;

@@ -107,10 +107,11 @@ bool TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationE
     // The calling program's file name without folder and extension.
     const CVString sProgram =
         OrNull(VelkorUtilities::GetNameWithoutExtension(OperatingSystem().GetNameOfModule(false)));
-    // Windows have no captions on this platform yet: a window reads as one
-    // without a caption.
-    static_cast<void>(hWindow);
-    const CVString sCaption = OrNull(CVString());
+    // The window's caption; a null window has none.
+    CVString sCaption;
+    if (hWindow != nullptr)
+        sCaption.GetWindowTextW(hWindow);
+    sCaption = OrNull(sCaption);
 
     OwnedCriticalResource oLock(GetCriticalResource(), __FILE__, __LINE__, false);
     const bool fOn = IsEnabledWhenInitializingDriver();

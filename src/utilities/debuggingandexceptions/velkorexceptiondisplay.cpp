@@ -1,5 +1,6 @@
 // Showing an exception to the user: the message box of the exception family.
 #include "environment/driverloadedcontext.h"
+#include "platform/windows/messagewindow.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/usermessage.h"
@@ -33,17 +34,21 @@ MessageIds ChooseMessageIds(const std::exception* poException)
     return {766, 2878};
 }
 
-/// The text of a window, at most 254 characters. The platform's windows are
-/// mailboxes without a title, so there is none to read yet.
-CVString ReadWindowText(HWND /*hWindow*/)
+/// The text of a window, at most 254 characters.
+CVString ReadWindowText(HWND hWindow)
 {
-    return CVString();
+    CVString sText;
+    sText.GetWindowTextW(hWindow);
+    if (sText.GetLength() > 254)
+        sText = sText.Left(254);
+    return sText;
 }
 
-/// The parent of a window; the platform's windows have none yet.
-HWND GetParentWindow(HWND /*hWindow*/)
+/// The parent of a window; a message-only window's mailbox parent is none.
+HWND GetParentWindow(HWND hWindow)
 {
-    return nullptr;
+    const HWND hParent = platform::GetParent(hWindow);
+    return hParent == HWND_MESSAGE ? nullptr : hParent;
 }
 
 /// The owner's window text, else its parent's, else the default caption.

@@ -1,12 +1,14 @@
 // Showing exceptions to the user in an application: which box appears, with
 // which caption, text and flags, through a recording presenter.
 #include "platform/testing/recordingpresenter.h"
+#include "platform/windows/messagewindow.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -133,4 +135,83 @@ TEST_F(DisplayExceptionMessageTest, TheTitleIdFormShowsTheSameBox)
     ASSERT_EQ(voBoxes.size(), 1u);
     EXPECT_EQ(Narrow(voBoxes[0].sCaption), "T962");
     EXPECT_EQ(Narrow(voBoxes[0].sText), "T766\r\n\r\nT2878\r\n\r\n007:000:0003");
+}
+
+namespace
+{
+
+LRESULT CaptionWindowProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
+}
+
+/// A window of the test with a text, optionally a child of another.
+class CaptionWindow
+{
+public:
+    CaptionWindow(std::u16string_view sText, HWND hParent)
+    {
+        WNDCLASSEXW oClass{};
+        oClass.cbSize = sizeof oClass;
+        oClass.lpfnWndProc = CaptionWindowProcedure;
+        oClass.hInstance = Instance();
+        oClass.lpszClassName = u"CaptionWindow";
+        platform::RegisterClassEx(oClass);
+        m_hWindow = platform::CreateWindowEx(0, u"CaptionWindow", sText, 0, 0, 0, 100, 100, hParent,
+                                             nullptr, Instance(), nullptr);
+    }
+    ~CaptionWindow() { platform::DestroyWindow(m_hWindow); }
+    CaptionWindow(const CaptionWindow&) = delete;
+    CaptionWindow& operator=(const CaptionWindow&) = delete;
+    HWND Handle() const { return m_hWindow; }
+
+private:
+    static HINSTANCE Instance()
+    {
+        static int s_iModule = 0;
+        return &s_iModule;
+    }
+    HWND m_hWindow = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DisplayExceptionMessageTest, TheCaptionIsTheOwnersTextElseItsParents)
+{
+    const std::u16string sLong(300, u'x');
+    static const struct
+    {
+        const char16_t* pszParent;  // null: the owner has no parent
+        const char16_t* pszOwner;
+        std::size_t nLongOwner;  // a text of this many characters instead
+        const char* pszCaption;
+    } s_aCases[] = {
+        {nullptr, u"My App", 0, "My App"},
+        {u"Print", u"", 0, "Print"},
+        {u"Print", u"Options", 0, "Options"},
+        {u"", u"", 0, "T962"},
+        {nullptr, u"", 0, "T962"},
+        {nullptr, nullptr, 300, nullptr},
+    };
+    const ExceptionPrinterFailure oException(u"", u"f", 5, u"F", nullptr);
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCaption == nullptr ? "long" : oCase.pszCaption);
+        m_oPresenter.Clear();
+        std::optional<CaptionWindow> oParent;
+        if (oCase.pszParent != nullptr)
+            oParent.emplace(oCase.pszParent, nullptr);
+        const std::u16string sOwner =
+            oCase.pszOwner != nullptr ? std::u16string(oCase.pszOwner) : sLong;
+        const CaptionWindow oOwner(sOwner, oParent ? oParent->Handle() : nullptr);
+        ASSERT_NE(oOwner.Handle(), nullptr);
+        Display(false, false, &oException, oOwner.Handle());
+        const auto voBoxes = m_oPresenter.GetBoxes();
+        ASSERT_EQ(voBoxes.size(), 1u);
+        if (oCase.pszCaption != nullptr)
+            EXPECT_EQ(Narrow(voBoxes[0].sCaption), oCase.pszCaption);
+        else
+            EXPECT_EQ(voBoxes[0].sCaption, sLong.substr(0, 254));
+        EXPECT_EQ(voBoxes[0].hOwner, oOwner.Handle());
+    }
 }

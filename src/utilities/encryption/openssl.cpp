@@ -7,6 +7,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/modules/ownmodule.h"
 #include "platform/paths/windowspath.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <openssl/err.h>
@@ -94,6 +95,50 @@ void Wipe(void* pv, std::size_t cb)
     volatile auto* pb = static_cast<volatile std::uint8_t*>(pv);
     for (std::size_t i = 0; i < cb; ++i)
         pb[i] = 0;
+}
+
+/// Shows an exception raised inside an operation and lets the operation
+/// answer its failure value: the operations report failure, never throw.
+void ShowFailure(const std::exception* poException, const char16_t* pszOperation)
+{
+    VelkorException::DisplayExceptionMessage(
+        false, false, poException, CVString::FromUtf8(__FILE__), __LINE__, CVString(pszOperation),
+        nullptr, nullptr, CVString(), CVString());
+}
+
+template <typename R, typename F>
+R ShowingFailures(const char16_t* pszOperation, R oFailure, F&& fnOperation)
+{
+    try
+    {
+        return fnOperation();
+    }
+    catch (const std::exception& e)
+    {
+        ShowFailure(&e, pszOperation);
+    }
+    catch (...)
+    {
+        ShowFailure(nullptr, pszOperation);
+    }
+    return oFailure;
+}
+
+template <typename F>
+void ShowingFailures(const char16_t* pszOperation, F&& fnOperation)
+{
+    try
+    {
+        fnOperation();
+    }
+    catch (const std::exception& e)
+    {
+        ShowFailure(&e, pszOperation);
+    }
+    catch (...)
+    {
+        ShowFailure(nullptr, pszOperation);
+    }
 }
 
 }  // namespace
@@ -191,47 +236,52 @@ void OpenSSL::GetSaltValueUsedForEncryption(ByteBuffer& vbSalt) const
 
 bool OpenSSL::InitializeLibrary()
 {
-    if (m_hLibrary == nullptr)
-    {
-        // The support library's own folder first, then the driver folder's "3".
-        const std::u16string sOwnFile = platform::GetModuleFileName(platform::OwnModule());
-        const std::size_t iCut = sOwnFile.find_last_of(u"\\/");
-        if (iCut != std::u16string::npos)
-            m_hLibrary = platform::LoadLibrary(sOwnFile.substr(0, iCut + 1) + kLibraryName);
-        if (m_hLibrary == nullptr)
+    return ShowingFailures(
+        u"OpenSSL::InitializeLibrary", false,
+        [&]() -> bool
         {
-            const std::u16string sFolder = platform::GetPrinterDriverDirectory();
-            if (sFolder.size() <= 130)
-                m_hLibrary = platform::LoadLibrary(sFolder + u"\\3\\" + kLibraryName);
-        }
-        if (m_hLibrary == nullptr)
-        {
-            m_dwLastError = platform::GetLastError();
-            m_fWindowsError = m_dwLastError != 0;
-        }
-    }
-    m_fLibraryReady = m_hLibrary != nullptr;
-    if (!m_fLibraryReady)
-        return false;
+            if (m_hLibrary == nullptr)
+            {
+                // The support library's own folder first, then the driver folder's "3".
+                const std::u16string sOwnFile = platform::GetModuleFileName(platform::OwnModule());
+                const std::size_t iCut = sOwnFile.find_last_of(u"\\/");
+                if (iCut != std::u16string::npos)
+                    m_hLibrary = platform::LoadLibrary(sOwnFile.substr(0, iCut + 1) + kLibraryName);
+                if (m_hLibrary == nullptr)
+                {
+                    const std::u16string sFolder = platform::GetPrinterDriverDirectory();
+                    if (sFolder.size() <= 130)
+                        m_hLibrary = platform::LoadLibrary(sFolder + u"\\3\\" + kLibraryName);
+                }
+                if (m_hLibrary == nullptr)
+                {
+                    m_dwLastError = platform::GetLastError();
+                    m_fWindowsError = m_dwLastError != 0;
+                }
+            }
+            m_fLibraryReady = m_hLibrary != nullptr;
+            if (!m_fLibraryReady)
+                return false;
 
-    if (m_poEntryPoints == nullptr)
-        m_poEntryPoints = new EntryPoints();
-    EntryPoints& o = *m_poEntryPoints;
-    // FIPS-capable: the library can reach a FIPS provider.
-    decltype(&::OSSL_PROVIDER_available) pfnProviderAvailable = nullptr;
-    m_fFipsCapable = Bind(m_hLibrary, "OSSL_PROVIDER_available", pfnProviderAvailable) &&
-                     pfnProviderAvailable(nullptr, "fips") == 1;
-    bool fBound = true;
+            if (m_poEntryPoints == nullptr)
+                m_poEntryPoints = new EntryPoints();
+            EntryPoints& o = *m_poEntryPoints;
+            // FIPS-capable: the library can reach a FIPS provider.
+            decltype(&::OSSL_PROVIDER_available) pfnProviderAvailable = nullptr;
+            m_fFipsCapable = Bind(m_hLibrary, "OSSL_PROVIDER_available", pfnProviderAvailable) &&
+                             pfnProviderAvailable(nullptr, "fips") == 1;
+            bool fBound = true;
 #define QD_OPENSSL_BIND(member, function) fBound = fBound && Bind(m_hLibrary, #function, o.member);
-    if (m_fFipsCapable)
-    {
-        QD_OPENSSL_FIPS_FUNCTIONS(QD_OPENSSL_BIND)
-    }
-    QD_OPENSSL_FUNCTIONS(QD_OPENSSL_BIND)
+            if (m_fFipsCapable)
+            {
+                QD_OPENSSL_FIPS_FUNCTIONS(QD_OPENSSL_BIND)
+            }
+            QD_OPENSSL_FUNCTIONS(QD_OPENSSL_BIND)
 #undef QD_OPENSSL_BIND
-    // A missing entry point leaves the library loaded but not ready.
-    m_fLibraryReady = fBound;
-    return m_fLibraryReady;
+            // A missing entry point leaves the library loaded but not ready.
+            m_fLibraryReady = fBound;
+            return m_fLibraryReady;
+        });
 }
 
 void OpenSSL::UnloadLibrary()
@@ -246,19 +296,24 @@ void OpenSSL::UnloadLibrary()
 
 bool OpenSSL::EnableFIPS()
 {
-    if (!m_fLibraryReady || !m_fFipsCapable || m_poEntryPoints->pfnFipsMode(nullptr) != 0)
-        return m_fFipsOn;
-    if (m_poEntryPoints->pfnFipsModeSet(nullptr, 1) == 1)
-    {
-        m_fFipsOn = true;
-    }
-    else
-    {
-        RecordLibraryError();
-        m_fFipsOn = false;
-        m_poEntryPoints->pfnFipsModeSet(nullptr, 0);
-    }
-    return m_fFipsOn;
+    return ShowingFailures(
+        u"OpenSSL::EnableFIPS", false,
+        [&]() -> bool
+        {
+            if (!m_fLibraryReady || !m_fFipsCapable || m_poEntryPoints->pfnFipsMode(nullptr) != 0)
+                return m_fFipsOn;
+            if (m_poEntryPoints->pfnFipsModeSet(nullptr, 1) == 1)
+            {
+                m_fFipsOn = true;
+            }
+            else
+            {
+                RecordLibraryError();
+                m_fFipsOn = false;
+                m_poEntryPoints->pfnFipsModeSet(nullptr, 0);
+            }
+            return m_fFipsOn;
+        });
 }
 
 DWORD OpenSSL::GetError(bool fClear)
@@ -274,18 +329,23 @@ DWORD OpenSSL::GetError(bool fClear)
 
 CVString OpenSSL::GetOpenSSLErrorString()
 {
-    if (m_fWindowsError)
-        return VelkorUtilities::FormatLastErrorDisplayString(m_dwLastError, false);
-    if (!m_fLibraryReady)
-        return CVString();
-    if (!m_fErrorStringsLoaded)
-    {
-        m_poEntryPoints->pfnInitCrypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-        m_fErrorStringsLoaded = true;
-    }
-    char achText[256] = {};
-    m_poEntryPoints->pfnErrErrorString(m_dwLastError, achText, sizeof achText);
-    return CVString(platform::Utf8ToUtf16(achText).c_str());
+    return ShowingFailures(
+        u"OpenSSL::GetOpenSSLErrorString", CVString(),
+        [&]() -> CVString
+        {
+            if (m_fWindowsError)
+                return VelkorUtilities::FormatLastErrorDisplayString(m_dwLastError, false);
+            if (!m_fLibraryReady)
+                return CVString();
+            if (!m_fErrorStringsLoaded)
+            {
+                m_poEntryPoints->pfnInitCrypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+                m_fErrorStringsLoaded = true;
+            }
+            char achText[256] = {};
+            m_poEntryPoints->pfnErrErrorString(m_dwLastError, achText, sizeof achText);
+            return CVString(platform::Utf8ToUtf16(achText).c_str());
+        });
 }
 
 void OpenSSL::RecordLibraryError()
@@ -297,24 +357,29 @@ void OpenSSL::RecordLibraryError()
 
 void OpenSSL::GetRandomSalt()
 {
-    if (!m_fDrawSalt)
-        return;
-    Wipe(m_abSalt, sizeof m_abSalt);
-    m_fSaltPresent = false;
-    if (!m_fLibraryReady)
-        return;
-    const int iDrawn = m_fPseudoRandom
-                           ? m_poEntryPoints->pfnRandPseudoBytes(m_abSalt, sizeof m_abSalt)
-                           : m_poEntryPoints->pfnRandBytes(m_abSalt, sizeof m_abSalt);
-    if (iDrawn == 1)
-    {
-        m_fSaltPresent = true;
-        m_fDrawSalt = false;
-    }
-    else
-    {
-        RecordLibraryError();
-    }
+    ShowingFailures(u"OpenSSL::GetRandomSalt",
+                    [&]() -> void
+                    {
+                        if (!m_fDrawSalt)
+                            return;
+                        Wipe(m_abSalt, sizeof m_abSalt);
+                        m_fSaltPresent = false;
+                        if (!m_fLibraryReady)
+                            return;
+                        const int iDrawn =
+                            m_fPseudoRandom
+                                ? m_poEntryPoints->pfnRandPseudoBytes(m_abSalt, sizeof m_abSalt)
+                                : m_poEntryPoints->pfnRandBytes(m_abSalt, sizeof m_abSalt);
+                        if (iDrawn == 1)
+                        {
+                            m_fSaltPresent = true;
+                            m_fDrawSalt = false;
+                        }
+                        else
+                        {
+                            RecordLibraryError();
+                        }
+                    });
 }
 
 bool OpenSSL::AES_Initialize(const std::uint8_t* pbPassPhrase, int iLength, bool fDecrypt,
@@ -365,38 +430,46 @@ bool OpenSSL::AES_Initialize(const std::uint8_t* pbPassPhrase, int iLength, bool
 bool OpenSSL::AES_Encrypt(const std::uint8_t* pbData, int iLength, ByteBuffer& vbOut, bool fFirst,
                           bool fLast)
 {
-    vbOut.clear();
-    if (!m_fLibraryReady || !m_fCipherReady || pbData == nullptr || iLength < 0 ||
-        m_iBlockSize <= 0)
-        return false;
-    EntryPoints& o = *m_poEntryPoints;
-    auto* poContext = static_cast<EVP_CIPHER_CTX*>(m_pvContext);
-    const std::size_t cbRoom =
-        static_cast<std::size_t>(m_iBlockSize) *
-        ((static_cast<std::size_t>(iLength) + m_iBlockSize - 1) / m_iBlockSize + 1);
-    std::size_t cbHeader = 0;
-    if (fFirst && m_fSaltPresent && !m_fNoHeader)
-    {
-        vbOut.insert(vbOut.end(), kHeader, kHeader + sizeof kHeader);
-        vbOut.insert(vbOut.end(), m_abSalt, m_abSalt + sizeof m_abSalt);
-        cbHeader = kHeaderLength;
-    }
-    vbOut.resize(cbHeader + cbRoom);
-    bool fDone = !fFirst || o.pfnEncryptInit(poContext, nullptr, nullptr, nullptr, nullptr) == 1;
-    int cbUpdate = 0;
-    int cbFinal = 0;
-    fDone = fDone &&
-            o.pfnEncryptUpdate(poContext, vbOut.data() + cbHeader, &cbUpdate, pbData, iLength) == 1;
-    if (fDone && fLast)
-        fDone = o.pfnEncryptFinal(poContext, vbOut.data() + cbHeader + cbUpdate, &cbFinal) == 1;
-    if (!fDone)
-    {
-        RecordLibraryError();
-        vbOut.clear();
-        return false;
-    }
-    vbOut.resize(cbHeader + static_cast<std::size_t>(cbUpdate) + static_cast<std::size_t>(cbFinal));
-    return true;
+    return ShowingFailures(
+        u"OpenSSL::AES_Encrypt", false,
+        [&]() -> bool
+        {
+            vbOut.clear();
+            if (!m_fLibraryReady || !m_fCipherReady || pbData == nullptr || iLength < 0 ||
+                m_iBlockSize <= 0)
+                return false;
+            EntryPoints& o = *m_poEntryPoints;
+            auto* poContext = static_cast<EVP_CIPHER_CTX*>(m_pvContext);
+            const std::size_t cbRoom =
+                static_cast<std::size_t>(m_iBlockSize) *
+                ((static_cast<std::size_t>(iLength) + m_iBlockSize - 1) / m_iBlockSize + 1);
+            std::size_t cbHeader = 0;
+            if (fFirst && m_fSaltPresent && !m_fNoHeader)
+            {
+                vbOut.insert(vbOut.end(), kHeader, kHeader + sizeof kHeader);
+                vbOut.insert(vbOut.end(), m_abSalt, m_abSalt + sizeof m_abSalt);
+                cbHeader = kHeaderLength;
+            }
+            vbOut.resize(cbHeader + cbRoom);
+            bool fDone =
+                !fFirst || o.pfnEncryptInit(poContext, nullptr, nullptr, nullptr, nullptr) == 1;
+            int cbUpdate = 0;
+            int cbFinal = 0;
+            fDone = fDone && o.pfnEncryptUpdate(poContext, vbOut.data() + cbHeader, &cbUpdate,
+                                                pbData, iLength) == 1;
+            if (fDone && fLast)
+                fDone =
+                    o.pfnEncryptFinal(poContext, vbOut.data() + cbHeader + cbUpdate, &cbFinal) == 1;
+            if (!fDone)
+            {
+                RecordLibraryError();
+                vbOut.clear();
+                return false;
+            }
+            vbOut.resize(cbHeader + static_cast<std::size_t>(cbUpdate) +
+                         static_cast<std::size_t>(cbFinal));
+            return true;
+        });
 }
 
 bool OpenSSL::AES_Encrypt(const ByteBuffer& vbData, ByteBuffer& vbOut, bool fFirst, bool fLast)
@@ -416,30 +489,38 @@ ByteBuffer OpenSSL::AES_Encrypt(const ByteBuffer& vbData, bool fFirst, bool fLas
 bool OpenSSL::AES_Decrypt(const std::uint8_t* pbData, int iLength, ByteBuffer& vbOut, bool fFirst,
                           bool fLast)
 {
-    vbOut.clear();
-    if (!m_fLibraryReady || !m_fCipherReady || pbData == nullptr || iLength < 0 ||
-        m_iBlockSize <= 0)
-        return false;
-    EntryPoints& o = *m_poEntryPoints;
-    auto* poContext = static_cast<EVP_CIPHER_CTX*>(m_pvContext);
-    vbOut.resize(static_cast<std::size_t>(iLength) + static_cast<std::size_t>(m_iBlockSize));
-    bool fDone = !fFirst || o.pfnDecryptInit(poContext, nullptr, nullptr, nullptr, nullptr) == 1;
-    int cbUpdate = 0;
-    int cbFinal = 0;
-    fDone = fDone && o.pfnDecryptUpdate(poContext, vbOut.data(), &cbUpdate, pbData, iLength) == 1;
-    // The final step checks the padding.
-    if (fDone && fLast)
-        fDone = o.pfnDecryptFinal(poContext, vbOut.data() + cbUpdate, &cbFinal) == 1;
-    if (!fDone)
-    {
-        RecordLibraryError();
-        vbOut.clear();
-        return false;
-    }
-    // No bytes out is a success: a chunk whose last block the cipher holds
-    // back, or an empty plain text.
-    vbOut.resize(static_cast<std::size_t>(cbUpdate) + static_cast<std::size_t>(cbFinal));
-    return true;
+    return ShowingFailures(
+        u"OpenSSL::AES_Decrypt", false,
+        [&]() -> bool
+        {
+            vbOut.clear();
+            if (!m_fLibraryReady || !m_fCipherReady || pbData == nullptr || iLength < 0 ||
+                m_iBlockSize <= 0)
+                return false;
+            EntryPoints& o = *m_poEntryPoints;
+            auto* poContext = static_cast<EVP_CIPHER_CTX*>(m_pvContext);
+            vbOut.resize(static_cast<std::size_t>(iLength) +
+                         static_cast<std::size_t>(m_iBlockSize));
+            bool fDone =
+                !fFirst || o.pfnDecryptInit(poContext, nullptr, nullptr, nullptr, nullptr) == 1;
+            int cbUpdate = 0;
+            int cbFinal = 0;
+            fDone = fDone &&
+                    o.pfnDecryptUpdate(poContext, vbOut.data(), &cbUpdate, pbData, iLength) == 1;
+            // The final step checks the padding.
+            if (fDone && fLast)
+                fDone = o.pfnDecryptFinal(poContext, vbOut.data() + cbUpdate, &cbFinal) == 1;
+            if (!fDone)
+            {
+                RecordLibraryError();
+                vbOut.clear();
+                return false;
+            }
+            // No bytes out is a success: a chunk whose last block the cipher holds
+            // back, or an empty plain text.
+            vbOut.resize(static_cast<std::size_t>(cbUpdate) + static_cast<std::size_t>(cbFinal));
+            return true;
+        });
 }
 
 bool OpenSSL::AES_Decrypt(const ByteBuffer& vbData, ByteBuffer& vbOut, bool fFirst, bool fLast)
@@ -481,27 +562,37 @@ void OpenSSL::AES_Cleanup()
 
 ByteBuffer OpenSSL::EncryptString(const CVString& sPassPhrase, const CVString& sText)
 {
-    if (!m_fLibraryReady && !InitializeLibrary())
-        return ByteBuffer();
-    const ByteBuffer vbPassPhrase = AnsiBytes(sPassPhrase);
-    const ByteBuffer vbText = AnsiBytes(sText);
-    if (m_fDrawSalt)
-        GetRandomSalt();
-    ByteBuffer vbOut;
-    if (AES_Initialize(vbPassPhrase.data(), static_cast<int>(vbPassPhrase.size()), false, true))
-        AES_Encrypt(vbText, vbOut, true, true);
-    AES_Cleanup();
-    return vbOut;
+    return ShowingFailures(
+        u"OpenSSL::EncryptString", ByteBuffer(),
+        [&]() -> ByteBuffer
+        {
+            if (!m_fLibraryReady && !InitializeLibrary())
+                return ByteBuffer();
+            const ByteBuffer vbPassPhrase = AnsiBytes(sPassPhrase);
+            const ByteBuffer vbText = AnsiBytes(sText);
+            if (m_fDrawSalt)
+                GetRandomSalt();
+            ByteBuffer vbOut;
+            if (AES_Initialize(vbPassPhrase.data(), static_cast<int>(vbPassPhrase.size()), false,
+                               true))
+                AES_Encrypt(vbText, vbOut, true, true);
+            AES_Cleanup();
+            return vbOut;
+        });
 }
 
 ByteBuffer OpenSSL::DecryptString(const CVString& sPassPhrase, const ByteBuffer& vbData)
 {
-    if (!m_fLibraryReady && !InitializeLibrary())
-        return ByteBuffer();
-    ByteBuffer vbOut;
-    DecryptChunk(vbData.data(), static_cast<int>(vbData.size()), vbOut, AnsiBytes(sPassPhrase),
-                 true);
-    return vbOut;
+    return ShowingFailures(u"OpenSSL::DecryptString", ByteBuffer(),
+                           [&]() -> ByteBuffer
+                           {
+                               if (!m_fLibraryReady && !InitializeLibrary())
+                                   return ByteBuffer();
+                               ByteBuffer vbOut;
+                               DecryptChunk(vbData.data(), static_cast<int>(vbData.size()), vbOut,
+                                            AnsiBytes(sPassPhrase), true);
+                               return vbOut;
+                           });
 }
 
 bool OpenSSL::DecryptChunk(const std::uint8_t* pbData, int iLength, ByteBuffer& vbOut,
@@ -589,10 +680,15 @@ bool OpenSSL::EncryptByteBuffer(const ByteBuffer& vbData, ByteBuffer& vbOut,
 bool OpenSSL::DecryptByteBuffer(const std::uint8_t* pbData, int iLength, ByteBuffer& vbOut,
                                 const CVString& sPassPhrase, bool fLast)
 {
-    vbOut.clear();
-    if (pbData == nullptr || (!m_fLibraryReady && !InitializeLibrary()))
-        return false;
-    return DecryptChunk(pbData, iLength, vbOut, AnsiBytes(sPassPhrase), fLast);
+    return ShowingFailures(u"OpenSSL::DecryptByteBuffer", false,
+                           [&]() -> bool
+                           {
+                               vbOut.clear();
+                               if (pbData == nullptr || (!m_fLibraryReady && !InitializeLibrary()))
+                                   return false;
+                               return DecryptChunk(pbData, iLength, vbOut, AnsiBytes(sPassPhrase),
+                                                   fLast);
+                           });
 }
 
 bool OpenSSL::DecryptByteBuffer(const ByteBuffer& vbData, ByteBuffer& vbOut,
@@ -606,12 +702,17 @@ bool OpenSSL::DecryptByteBuffer(const ByteBuffer& vbData, ByteBuffer& vbOut,
 bool OpenSSL::DecryptByteBuffer(const ByteBuffer& vbData, ByteBuffer& vbOut,
                                 const ByteBuffer& vbPassPhrase, bool fLast)
 {
-    vbOut.clear();
-    if (!m_fLibraryReady && !InitializeLibrary())
-        return false;
-    static const std::uint8_t s_bEmpty = 0;
-    return DecryptChunk(vbData.empty() ? &s_bEmpty : vbData.data(), static_cast<int>(vbData.size()),
-                        vbOut, vbPassPhrase, fLast);
+    return ShowingFailures(u"OpenSSL::DecryptByteBuffer", false,
+                           [&]() -> bool
+                           {
+                               vbOut.clear();
+                               if (!m_fLibraryReady && !InitializeLibrary())
+                                   return false;
+                               static const std::uint8_t s_bEmpty = 0;
+                               return DecryptChunk(vbData.empty() ? &s_bEmpty : vbData.data(),
+                                                   static_cast<int>(vbData.size()), vbOut,
+                                                   vbPassPhrase, fLast);
+                           });
 }
 
 bool OpenSSL::SelfTest()

@@ -427,7 +427,9 @@ LONG DataCache::GetCachedLongValue(const char16_t* pszName, LONG lDefault, FILET
 {
     ByteBuffer oData;
     GetCachedBytesValue(pszName, oData, pftWritten, false);
-    return oData.empty() ? lDefault : oData.getAsLongValue();
+    // A payload too short for a number reads as absent, like a damaged one:
+    // the cache never hands its readers an exception.
+    return oData.size() < sizeof(LONG) ? lDefault : oData.getAsLongValue();
 }
 
 CVString DataCache::GetCachedStringValue(const char16_t* pszName, const CVString& sDefault,

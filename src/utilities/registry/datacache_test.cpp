@@ -330,6 +330,27 @@ TEST_F(DataCacheTest, TypedValuesAndTheirDefaults)
     EXPECT_FALSE(oCache.DoesCacheExist(nullptr, false));
 }
 
+TEST_F(DataCacheTest, ANumberReadsTheDefaultFromAPayloadTooShortForIt)
+{
+    DataCache oCache(HKEY_CURRENT_USER, u"Caches\\Narrow", 11, false);
+    static const struct
+    {
+        std::size_t cb;
+        LONG lExpected;
+    } s_aCases[] = {{1, 42}, {2, 42}, {3, 42}, {4, 0x04030201}, {5, 0x04030201}};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.cb);
+        ByteBuffer oPayload;
+        for (std::size_t i = 0; i < oCase.cb; ++i)
+            oPayload.push_back(static_cast<BYTE>(i + 1));
+        ASSERT_TRUE(oCache.SetCachedValue(u"Long", oPayload, false));
+        LONG lRead = 0;
+        EXPECT_NO_THROW(lRead = oCache.GetCachedLongValue(u"Long", 42, nullptr));
+        EXPECT_EQ(lRead, oCase.lExpected);
+    }
+}
+
 TEST_F(DataCacheTest, EmptyPathsAreRefused)
 {
     EXPECT_THROW(DataCache(u"", 1, true), ExceptionDataCacheFailure);

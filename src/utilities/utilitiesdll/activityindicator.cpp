@@ -240,7 +240,11 @@ INT_PTR CActivityIndicator::WndProcHandler(HWND hDialog, UINT uiMessage, WPARAM 
             return TRUE;
         }
         case WM_WINDOWPOSCHANGING:
-            return m_bInitialized ? TRUE : FALSE;  // the window stays where it was placed
+            // Answered as handled once initialised. The platform's windows get
+            // no such message with a WINDOWPOS record (SetWindowPos moves them
+            // without asking), so no SWP_NOMOVE can be added to keep the
+            // window where it was placed: a move by its owner still moves it.
+            return m_bInitialized ? TRUE : FALSE;
         case WM_TIMER:
         {
             if (!m_bFirstTickDone)

@@ -538,3 +538,10 @@ void ByteBuffer::releaseLpbyte(BYTE* pbBlock)
 {
     std::free(pbBlock);
 }
+
+void ByteBuffer::dumpAsCharacters() const
+{
+    CVString sDump;
+    for (const BYTE by : *this)
+        sDump += static_cast<char16_t>(by);
+}

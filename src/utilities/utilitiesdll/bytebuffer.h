@@ -183,6 +183,8 @@ public:
     BYTE* copyAsLpbyte(DWORD& dwSize) const;
     /// Frees a block made by `copyAsLpbyte`; null is allowed.
     static void releaseLpbyte(BYTE* pbBlock);
+    /// Builds a text of the bytes, one character each, and discards it.
+    void dumpAsCharacters() const;
 
 private:
     static void persistToByteStreamAt(const ByteBuffer& oSource, BYTE*& pbCursor);

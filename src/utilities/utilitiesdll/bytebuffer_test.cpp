@@ -336,4 +336,5 @@ TEST(ByteBufferTest, RawCopiesAndAppends)
     EXPECT_EQ(dwSize, 0u);
     EXPECT_EQ(pbBlock[0], 0);
     ByteBuffer::releaseLpbyte(pbBlock);
+    oBuffer.dumpAsCharacters();
 }

@@ -3,6 +3,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include "platform/core/text.h"
+#include "platform/windows/messagewindow.h"
 #include "platform/windows/moduleresources.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
@@ -1034,6 +1035,21 @@ bool CVString::LoadStringW(HINSTANCE hModule, UINT uiId)
     }
     AssignCopy(static_cast<int>(oText->size()), oText->data());
     return true;
+}
+
+int CVString::GetWindowTextW(HWND hWindow)
+{
+    const std::u16string sText = platform::GetWindowText(hWindow);
+    const std::size_t nUnits = std::min(sText.find(u'\0'), sText.size());
+    if (sText.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::bad_alloc();
+    AssignCopy(static_cast<int>(nUnits), sText.data());
+    return static_cast<int>(sText.size());
+}
+
+bool CVString::SetWindowTextW(HWND hWindow) const
+{
+    return platform::SetWindowText(hWindow, GetView());
 }
 
 void CVString::FormatMessageV(const char16_t* pszFormat, CVStringFormatArgs oArgs,

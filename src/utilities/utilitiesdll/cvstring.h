@@ -256,6 +256,13 @@ public:
     /// Loads string resource `uiId` of `hModule`; true when something was loaded.
     bool LoadStringW(HINSTANCE hModule, UINT uiId);
 
+    // Window text.
+    /// Replaces the string by the window's text, up to its first terminator;
+    /// returns the length the platform reported (0 for no window).
+    int GetWindowTextW(HWND hWindow);
+    /// Sets the window's text to the string; the platform's result.
+    bool SetWindowTextW(HWND hWindow) const;
+
     // Conversion to 8-bit text.
     /// The whole string with its terminator in the ANSI code page into `pszOut`
     /// (`nSize` bytes, '?' for what the code page cannot show); returns the

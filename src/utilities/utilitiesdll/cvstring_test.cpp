@@ -2,6 +2,7 @@
 // their edges, and a randomised run of shared copies against a plain model.
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include "platform/windows/messagewindow.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <gtest/gtest.h>
@@ -873,4 +874,53 @@ TEST(CVStringTest, TheTestFrameworkPrintsTheTextInUtf8)
               "\"Gr\xC3\xBC\xC3\x9F"
               "e\"");
     EXPECT_EQ(testing::PrintToString(CVString()), "\"\"");
+}
+
+namespace
+{
+
+LRESULT TextWindowProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
+}
+
+HINSTANCE TextWindowInstance()
+{
+    static int s_iModule = 0;
+    return &s_iModule;
+}
+
+}  // namespace
+
+TEST(CVStringWindowTextTest, TheWindowsTextIsReadAndWritten)
+{
+    WNDCLASSEXW oClass{};
+    oClass.cbSize = sizeof oClass;
+    oClass.lpfnWndProc = TextWindowProcedure;
+    oClass.hInstance = TextWindowInstance();
+    oClass.lpszClassName = u"CVStringText";
+    platform::RegisterClassEx(oClass);
+    const HWND hWindow = platform::CreateWindowEx(0, u"CVStringText", u"First", 0, 0, 0, 10, 10,
+                                                  nullptr, nullptr, TextWindowInstance(), nullptr);
+    ASSERT_NE(hWindow, nullptr);
+
+    CVString sText(u"old");
+    EXPECT_EQ(sText.GetWindowTextW(hWindow), 5);
+    EXPECT_EQ(sText, CVString(u"First"));
+
+    EXPECT_TRUE(CVString(u"Größe").SetWindowTextW(hWindow));
+    EXPECT_EQ(platform::GetWindowText(hWindow), u"Größe");
+    EXPECT_EQ(sText.GetWindowTextW(hWindow), 5);
+    EXPECT_EQ(sText, CVString(u"Größe"));
+
+    // The text ends at its first terminator; the count is the platform's.
+    ASSERT_TRUE(platform::SetWindowText(hWindow, std::u16string_view(u"ab\0cd", 5)));
+    EXPECT_EQ(sText.GetWindowTextW(hWindow), 5);
+    EXPECT_EQ(sText, CVString(u"ab"));
+
+    platform::DestroyWindow(hWindow);
+    platform::UnregisterClass(u"CVStringText", TextWindowInstance());
+    EXPECT_EQ(sText.GetWindowTextW(hWindow), 0);
+    EXPECT_TRUE(sText.IsEmpty());
+    EXPECT_FALSE(CVString(u"x").SetWindowTextW(hWindow));
 }

@@ -96,15 +96,19 @@ void ListViewBase::setColumnWidthToDisplayLongestText(int iColumn)
     const int cRows = getItemCount();
     if (cRows <= 0)
         return;
-    // The text extent at the dialog font's average character width; no
+    // Each cell's text extent in the control's own context, as it comes; no
     // margin is added.
+    const HDC hdc = platform::GetDC(m_hListView);
     int iWidest = 0;
     for (int iRow = 0; iRow < cRows; ++iRow)
     {
         CVString sText;
         getRowData(iRow, iColumn, sText, 100000);
-        iWidest = std::max(iWidest, sText.GetLength() * 6);
+        SIZE oExtent{};
+        if (platform::GetTextExtentPoint32W(hdc, sText.GetString(), sText.GetLength(), &oExtent))
+            iWidest = std::max(iWidest, static_cast<int>(oExtent.cx));
     }
+    platform::ReleaseDC(m_hListView, hdc);
     Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(iColumn),
          static_cast<LPARAM>(static_cast<WORD>(iWidest)));
 }

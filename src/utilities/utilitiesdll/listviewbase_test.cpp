@@ -92,6 +92,21 @@ TEST_F(ListViewTest, SortingLooksAtTheFirstFiftyCharacters)
     EXPECT_EQ(vsSorted[2].back(), 'a');
 }
 
+namespace
+{
+
+/// The text's width in the window's own context.
+int ExtentIn(HWND hWindow, std::u16string_view sText)
+{
+    const HDC hdc = platform::GetDC(hWindow);
+    SIZE oExtent{};
+    platform::GetTextExtentPoint32W(hdc, sText.data(), static_cast<int>(sText.size()), &oExtent);
+    platform::ReleaseDC(hWindow, hdc);
+    return static_cast<int>(oExtent.cx);
+}
+
+}  // namespace
+
 TEST_F(ListViewTest, ColumnWidths)
 {
     auto poView = MakeView();
@@ -115,7 +130,23 @@ TEST_F(ListViewTest, ColumnWidths)
     const int iRow = poView->insertRow(0);
     poView->changeRowData(iRow, 1, CVString(u"a rather long text"));
     poView->setColumnWidthToDisplayLongestText(1);
-    EXPECT_EQ(poView->listViewGetColumnWidth(1), 18 * 6);  // no margin
+    EXPECT_EQ(poView->listViewGetColumnWidth(1),
+              ExtentIn(poView->GetWindow(), u"a rather long text"));
+}
+
+TEST_F(ListViewTest, TheLongestTextIsMeasuredNotCounted)
+{
+    auto poView = MakeView();
+    poView->insertColumn(1, -1, CVString(u"Name"), 25);
+    // Ten wide letters outmeasure twelve narrow ones; the widest cell sets
+    // the width, without a margin.
+    for (const char16_t* psz : {u"iiiiiiiiiiii", u"WWWWWWWWWW", u"abc"})
+        poView->changeRowData(poView->insertRow(poView->getItemCount()), 1, CVString(psz));
+    poView->setColumnWidthToDisplayLongestText(1);
+    const int iWide = ExtentIn(poView->GetWindow(), u"WWWWWWWWWW");
+    EXPECT_GT(iWide, ExtentIn(poView->GetWindow(), u"iiiiiiiiiiii"));
+    EXPECT_GT(iWide, 10 * 6);
+    EXPECT_EQ(poView->listViewGetColumnWidth(1), iWide);
 }
 
 TEST_F(ListViewTest, TheOwnerHearsSelectionChangesAndDoubleClicks)

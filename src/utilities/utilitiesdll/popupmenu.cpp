@@ -68,7 +68,10 @@ int PopupMenuItem::getDisplayWidth(HWND hWindow) const
 
 void PopupMenuItem::drawItem(HWND /*hWindow*/, const void* /*poDrawItem*/)
 {
-    // The font cannot be selected without a device context: nothing is drawn.
+    // Nothing is drawn: the platform's device contexts write text only as
+    // TextOutW does, without the opaque background of ExtTextOutW under it,
+    // and have no pens, polylines or system colours for the entry's colours
+    // and its check mark.
 }
 
 std::array<POINT, 3> PopupMenuItem::GetCheckMarkStroke(const RECT& oItem, int i, bool bRightToLeft)

@@ -67,7 +67,7 @@ public:
     /// (measured through the graphics layer's fonts); 0 when the context, the
     /// font or the extent cannot be had.
     int getDisplayWidth(HWND hWindow) const;
-    /// Draws the entry; nothing is drawn when the font cannot be selected.
+    /// Draws the entry; the platform draws nothing of it (see the source).
     void drawItem(HWND hWindow, const void* poDrawItem);
 
     int getCommand() const { return m_iCommand; }

@@ -1,4 +1,9 @@
 // The support library's per-thread blocks, their registry and the spare pool.
+//
+// The exceptions thrown here carry the line of their throw site in this file,
+// as every exception of the system does (QD_THROW), rather than fixed line
+// numbers of their own: the identifier that users are shown (kind, code,
+// line) then leads to the place in this source where the failure was found.
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 #include "platform/threads/threadexit.h"

@@ -1,3 +1,4 @@
+#include "lib/kinship.h"
 #include "lib/namesakes.h"
 #include "lib/widget.h"
 
@@ -7,5 +8,5 @@ int main()
 {
     Widget w;
     const IShape& shape = w;
-    return shape.Area() + w.Size() + UsesIdentity() + UsesNamesakes();
+    return shape.Area() + w.Size() + UsesIdentity() + UsesNamesakes() + UsesKinship();
 }
