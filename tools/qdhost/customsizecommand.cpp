@@ -27,6 +27,7 @@
 #include "qdhost/inputfile.h"
 #include "qdhost/json.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/productstringloader.h"
@@ -187,9 +188,10 @@ void List(CustomSizeModel& oModel, bool fJson)
                 .EndObject();
         else
             std::printf("  %s: %.2f x %.2f mm (%s), form %d%s\n",
-                        Text(po->GetOverrideDisplayString()).c_str(), Millimetres(po->GetWidth()),
-                        Millimetres(po->GetLength()), fInches ? "inches" : "millimetres",
-                        po->GetMsId(), fOffered ? ", offered" : "");
+                        TerminalText(po->GetOverrideDisplayString()).c_str(),
+                        Millimetres(po->GetWidth()), Millimetres(po->GetLength()),
+                        fInches ? "inches" : "millimetres", po->GetMsId(),
+                        fOffered ? ", offered" : "");
     }
     if (fJson)
     {
@@ -212,7 +214,7 @@ void Done(bool fJson, const char* pszWhat, const CVString& sName)
                                 .Text()
                                 .c_str());
     else
-        std::printf("%s %s\n", pszWhat, Text(sName).c_str());
+        std::printf("%s %s\n", pszWhat, TerminalText(sName).c_str());
 }
 
 /// A length of the command line: a positive number.

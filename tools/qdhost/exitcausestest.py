@@ -97,6 +97,13 @@ run(["port", "add", TCPIP, "IP_10.0.0.8", "HostName=host\x1b[2Jname"], 0, json=F
 run(["port", "show", "IP_10.0.0.8"], 0, out_names="host host\\x1b[2Jname", json=False)
 if b"\x1b" in last().stdout:
     failures.append(f"port show printed the host name raw: {last().stdout!r}")
+# A custom size's name is the user's too: "saved" and the listing escape it.
+SIZE = "Size\x1b[2J"
+for arguments in (["customsize", P, "add", SIZE, "100", "150"], ["customsize", P, "list"]):
+    run(arguments, 0, out_names="Size\\x1b[2J", json=False)
+    if b"\x1b" in last().stdout:
+        failures.append(f"qdhost {' '.join(arguments[:3])} printed the size's name raw: "
+                        f"{last().stdout!r}"[:2000])
 
 # Operands and files said for what they are.
 run(["job-attributes", P], 2, names="--level N is missing")
