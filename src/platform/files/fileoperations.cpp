@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -190,7 +191,18 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
         return StatusOfPathError(errno, oTo);
     if (fOwnTemporary)
+    {
+        // The target keeps its own security: the temporary file's record
+        // (its creator's) goes, and stands for the target only when the
+        // temporary file is the target's first.
         files_internal::IsOwnTemporaryFile(oFrom, true);
+        objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sFrom, false);
+        if (!fReplaces)
+        {
+            const std::u16string asMade[] = {std::u16string(sTo)};
+            objectrecords::RecordCreatedObjects(SE_FILE_OBJECT, asMade);
+        }
+    }
     else  // the file takes its own security along; the replaced file's goes
         objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
     return ERROR_SUCCESS;
@@ -207,10 +219,34 @@ LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath)
         return ERROR_SUCCESS;
     if (std::filesystem::exists(oPath, oError))
         return ERROR_ALREADY_EXISTS;
+    // The folders made: this one and the missing ones above it. Making them
+    // adds a subfolder to the nearest folder above that exists, which must
+    // grant FILE_ADD_SUBDIRECTORY as for every open that makes something;
+    // their creator owns them.
+    std::u16string sFolder(sWindowsPath);
+    while (sFolder.size() > 3 && (sFolder.back() == u'\\' || sFolder.back() == u'/'))
+        sFolder.pop_back();
+    std::vector<std::u16string> vsMade{sFolder};
+    for (std::u16string sParent = FolderOf(sFolder); !sParent.empty(); sParent = FolderOf(sParent))
+    {
+        std::filesystem::path oParent;
+        if (MapWindowsPath(sParent, oParent) != ERROR_SUCCESS)
+            break;
+        if (std::filesystem::is_directory(oParent, oError))
+        {
+            if (CheckAccess(SE_FILE_OBJECT, sParent, kFileAddSubdirectory) != ERROR_SUCCESS)
+                return ERROR_ACCESS_DENIED;
+            break;
+        }
+        if (sParent == vsMade.back() || sParent.size() <= 3)
+            break;
+        vsMade.push_back(sParent);
+    }
     std::filesystem::create_directories(oPath, oError);
     if (oError)
         return oError.value() == EEXIST ? ERROR_ALREADY_EXISTS
                                         : StatusOfPathError(oError.value(), oPath);
+    objectrecords::RecordCreatedObjects(SE_FILE_OBJECT, vsMade);
     return ERROR_SUCCESS;
 }
 

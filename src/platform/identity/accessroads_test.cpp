@@ -11,6 +11,7 @@
 #include "platform/files/linkoperations.h"
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
+#include "platform/identity/twousers_testsupport.h"
 #include "platform/paths/windowspath.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/registry/registryapi.h"
@@ -46,88 +47,7 @@ TokenInfo Bob()
     return MakeLocalUserToken(u"bob", 1002);
 }
 
-SecurityRecord Dacl(std::initializer_list<AccessEntry> aoEntries)
-{
-    SecurityRecord oRecord;
-    oRecord.fHasDacl = true;
-    oRecord.voDacl = aoEntries;
-    return oRecord;
-}
-
-// The administrators' and the local system's alone.
-SecurityRecord AdministratorsOnly(DWORD dwAll)
-{
-    return Dacl({{ACCESS_ALLOWED_ACE_TYPE, kInherit, dwAll, SID_BUILTIN_ADMINISTRATORS},
-                 {ACCESS_ALLOWED_ACE_TYPE, kInherit, dwAll, SID_LOCAL_SYSTEM}});
-}
-
-// Runs fn in a child process as the token, over a connection of its own to
-// the machine's store; the codes fn answers come back through a pipe.
-std::vector<LSTATUS> InAnotherProcess(const TokenInfo& oToken,
-                                      const std::function<std::vector<LSTATUS>()>& fnSteps)
-{
-    int aiPipe[2];
-    if (::pipe(aiPipe) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::close(aiPipe[0]);
-        // The parent's connections are not this process's to use.
-        IRegistryStore::SetForTesting(new SqliteRegistryStore(
-            {SqliteRegistryStore::GetDefaultFolder(), std::string(), 5000}));
-        SetProcessToken(oToken);
-        const std::vector<LSTATUS> vlCodes = fnSteps();
-        const std::size_t cb = vlCodes.size() * sizeof(LSTATUS);
-        ::_exit(::write(aiPipe[1], vlCodes.data(), cb) == static_cast<ssize_t>(cb) ? 0 : 1);
-    }
-    ::close(aiPipe[1]);
-    std::vector<LSTATUS> vlCodes;
-    LSTATUS lCode = 0;
-    while (::read(aiPipe[0], &lCode, sizeof(lCode)) == sizeof(lCode))
-        vlCodes.push_back(lCode);
-    ::close(aiPipe[0]);
-    int iStatus = 0;
-    EXPECT_EQ(::waitpid(pid, &iStatus, 0), pid);
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
-    return vlCodes;
-}
-
-// The names of the steps and the codes that each must answer.
-struct Step
-{
-    const char* pszName;
-    LSTATUS lExpected;
-};
-
-void ExpectCodes(const std::vector<Step>& voSteps, const std::vector<LSTATUS>& vlCodes)
-{
-    ASSERT_EQ(vlCodes.size(), voSteps.size());
-    for (std::size_t i = 0; i < voSteps.size(); ++i)
-    {
-        SCOPED_TRACE(voSteps[i].pszName);
-        EXPECT_EQ(vlCodes[i], voSteps[i].lExpected);
-    }
-}
-
-LSTATUS OpenAndClose(HKEY hRoot, std::u16string_view sKey, REGSAM sam)
-{
-    HKEY hKey = nullptr;
-    const LSTATUS lResult = RegistryOpenKey(hRoot, sKey, sam, &hKey);
-    if (lResult == ERROR_SUCCESS)
-        RegistryCloseKey(hKey);
-    return lResult;
-}
-
-LSTATUS CreateAndClose(HKEY hRoot, std::u16string_view sKey)
-{
-    HKEY hKey = nullptr;
-    const LSTATUS lResult =
-        RegistryCreateKey(hRoot, sKey, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &hKey, nullptr);
-    if (lResult == ERROR_SUCCESS)
-        RegistryCloseKey(hKey);
-    return lResult;
-}
+using namespace twousers;
 
 LSTATUS OpenFile(std::u16string_view sPath, DWORD dwAccess)
 {
@@ -232,8 +152,8 @@ TEST(AccessRoadsTest, ALimitedUserRewritesNoRecordAndTakesNoList)
         {"the secret's folder's record deleted", ERROR_ACCESS_DENIED},
         {"the key opened for setting values", ERROR_ACCESS_DENIED},
         {"the vault's file read", ERROR_ACCESS_DENIED},
-        {"an open key's list taken", ERROR_SUCCESS},
-        {"its list changed again by its owner", ERROR_SUCCESS},
+        {"an open key's list set", ERROR_SUCCESS},
+        {"its list changed again by her, who is not its owner", ERROR_ACCESS_DENIED},
     };
     ExpectCodes(
         voSteps,
@@ -276,14 +196,15 @@ TEST(AccessRoadsTest, ALimitedUserRewritesNoRecordAndTakesNoList)
                     DeleteSecurityRecord(SE_FILE_OBJECT, sSecretFolder),
                     OpenAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Revoked", KEY_SET_VALUE),
                     OpenFile(sVault + u"\\secret.txt", GENERIC_READ),
-                    // What has no list is anyone's; what she took is hers.
+                    // What has no list is anyone's, its list included; setting
+                    // the list makes her no owner of the administrators' key.
                     SetSecurityRecord(SE_REGISTRY_KEY, sOpen, oReadOnly, DACL_SECURITY_INFORMATION),
                     SetSecurityRecord(SE_REGISTRY_KEY, sOpen, oHers, DACL_SECURITY_INFORMATION),
                 };
             }));
 
-    // Nothing of the administrators' changed; what she owns another user may
-    // not change.
+    // Nothing of the administrators' changed; the list she set stays the
+    // administrators' key's, which another user may not change either.
     SecurityRecord oRecord;
     ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Revoked", oRecord),
               ERROR_SUCCESS);
@@ -291,7 +212,7 @@ TEST(AccessRoadsTest, ALimitedUserRewritesNoRecordAndTakesNoList)
     EXPECT_EQ(OpenAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Revoked", KEY_SET_VALUE), ERROR_SUCCESS);
     ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Open", oRecord),
               ERROR_SUCCESS);
-    EXPECT_EQ(oRecord.sOwnerSid, kAliceSid);
+    EXPECT_EQ(oRecord.sOwnerSid, u"");
     ExpectCodes({{"her list changed by another user", ERROR_ACCESS_DENIED}},
                 InAnotherProcess(Bob(),
                                  [&]() -> std::vector<LSTATUS>

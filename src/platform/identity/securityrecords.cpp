@@ -4,14 +4,17 @@
 #include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
 #include "platform/identity/objectrecords.h"
+#include "platform/paths/windowspath.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/registry/registryapi.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace platform
@@ -479,11 +482,19 @@ LSTATUS AnnounceChange()
     return WriteNewStamp();
 }
 
-// The stored record with the parts `dwWhich` names taken from `oRecord`; a
-// record written for the first time gets `sFirstOwner` when it names no owner.
+// Announces the records changed by a step that answered `lStatus`; that
+// answer stays unless the step succeeded and the announcement failed.
+LSTATUS AnnounceIfChanged(bool fChanged, LSTATUS lStatus)
+{
+    if (!fChanged)
+        return lStatus;
+    const LSTATUS lAnnounce = AnnounceChange();
+    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+}
+
+// The stored record with the parts `dwWhich` names taken from `oRecord`.
 LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sUpperPath,
-                      const SecurityRecord& oRecord, DWORD dwWhich,
-                      const std::u16string& sFirstOwner)
+                      const SecurityRecord& oRecord, DWORD dwWhich)
 {
     SecurityRecord oStored;
     bool fFound = false;
@@ -492,8 +503,6 @@ LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sUpperPath,
         return lStatus;
     if (dwWhich & OWNER_SECURITY_INFORMATION)
         oStored.sOwnerSid = oRecord.sOwnerSid;
-    else if (oStored.sOwnerSid.empty())
-        oStored.sOwnerSid = sFirstOwner;
     if (dwWhich & DACL_SECURITY_INFORMATION)
     {
         oStored.fHasDacl = oRecord.fHasDacl;
@@ -607,6 +616,21 @@ LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sUpperPath, bool 
     return ERROR_SUCCESS;
 }
 
+// The integrity level the object has once its label is that of `oNew`: its
+// level, or without a label the one it then inherits (medium when none), so
+// that taking a label away is judged as setting the level that follows.
+DWORD LevelAfterLabelChange(DWORD dwObjectType, const std::u16string& sUpperPath,
+                            const SecurityRecord& oNew)
+{
+    if (oNew.fHasLabel)
+        return oNew.dwIntegrityLevel;
+    SecurityRecord oInherited;
+    std::u16string sHive;
+    if (FindEffectiveRecord(dwObjectType, sUpperPath, true, oInherited, sHive) != ERROR_SUCCESS)
+        return SECURITY_MANDATORY_SYSTEM_RID;  // cannot be told: judged as the highest
+    return oInherited.fHasLabel ? oInherited.dwIntegrityLevel : SECURITY_MANDATORY_MEDIUM_RID;
+}
+
 // Whether the calling thread may make the change of `dwWhich` to the record
 // of the upper-cased path, to the parts of `oNew`.
 LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sUpperPath,
@@ -633,10 +657,27 @@ LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sUpperPath
         if (!oNew.sOwnerSid.empty() && !HoldsSid(oToken, oNew.sOwnerSid))
             return ERROR_ACCESS_DENIED;  // ownership is taken, never given
     }
-    if ((dwWhich & LABEL_SECURITY_INFORMATION) && oNew.fHasLabel &&
-        oNew.dwIntegrityLevel > oToken.dwIntegrityLevel)
+    if ((dwWhich & LABEL_SECURITY_INFORMATION) &&
+        LevelAfterLabelChange(dwObjectType, sUpperPath, oNew) > oToken.dwIntegrityLevel)
         return ERROR_ACCESS_DENIED;
     return dwNeeded == 0 ? ERROR_SUCCESS : CheckAccess(dwObjectType, sUpperPath, dwNeeded);
+}
+
+// Whether the object of the path exists: a key in the store, a file or
+// folder below the machine root. A record is written only for an object
+// that exists, so that the records are bounded by the objects.
+LSTATUS ObjectExists(DWORD dwObjectType, std::u16string_view sPath)
+{
+    if (dwObjectType == SE_REGISTRY_KEY)
+        return IRegistryStore::Default().OpenKey(sPath, KEY_QUERY_VALUE);
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    struct stat oStat
+    {
+    };
+    return ::lstat(oPath.c_str(), &oStat) == 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -658,15 +699,15 @@ LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
+    // A record belongs to an object: none is written for a missing one, so
+    // that nobody makes records that an object made later would take.
+    if (const LSTATUS lExists = ObjectExists(dwObjectType, sPath); lExists != ERROR_SUCCESS)
+        return lExists == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : lExists;
     const std::u16string sUpperPath = UpperPath(sPath);
     if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sUpperPath, oRecord, dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
-    // A user who gives an object its first record owns it; the records the
-    // local system and the administrators write stay as they give them.
-    const TokenInfo oToken = GetEffectiveTokenInfo();
-    return MergeAndWrite(dwObjectType, sUpperPath, oRecord, dwWhich,
-                         IsPrivileged(oToken) ? std::u16string() : oToken.sUserSid);
+    return MergeAndWrite(dwObjectType, sUpperPath, oRecord, dwWhich);
 }
 
 LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
@@ -686,6 +727,14 @@ LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
             CheckSecurityChange(dwObjectType, sUpperPath, SecurityRecord(), dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
+    // The owner stays: the object inherits its list and label again.
+    if (!oStored.sOwnerSid.empty())
+    {
+        SecurityRecord oOwnerOnly;
+        oOwnerOnly.sOwnerSid = oStored.sOwnerSid;
+        const LSTATUS lWrite = WriteRecordValues(dwObjectType, sUpperPath, oOwnerOnly);
+        return lWrite == ERROR_SUCCESS ? AnnounceChange() : lWrite;
+    }
     const LSTATUS lStatus =
         IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sUpperPath));
     Cache().Clear();
@@ -848,7 +897,7 @@ LSTATUS SetRecordAsPlatform(DWORD dwObjectType, std::u16string_view sPath,
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
-    return MergeAndWrite(dwObjectType, UpperPath(sPath), oRecord, dwWhich, std::u16string());
+    return MergeAndWrite(dwObjectType, UpperPath(sPath), oRecord, dwWhich);
 }
 
 LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPath, bool fBelow)
@@ -868,10 +917,64 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
             lStatus = ERROR_SUCCESS;
         fChanged = true;
     }
-    if (!fChanged)
-        return lStatus;
-    const LSTATUS lAnnounce = AnnounceChange();
-    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+    return AnnounceIfChanged(fChanged, lStatus);
+}
+
+LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths)
+{
+    if (!IsValidType(dwObjectType))
+        return ERROR_INVALID_PARAMETER;
+    if (vsPaths.empty())
+        return ERROR_SUCCESS;
+    const TokenInfo oToken = GetEffectiveTokenInfo();
+    const bool fPrivileged = IsPrivileged(oToken);
+    SecurityRecord oOwned;
+    oOwned.sOwnerSid = oToken.sUserSid;
+    bool fChanged = false;
+    LSTATUS lStatus = ERROR_SUCCESS;
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsPaths.size(); ++i)
+    {
+        const std::u16string sUpperPath = UpperPath(vsPaths[i]);
+        if (!fPrivileged)
+        {
+            // Her record names her the owner and nothing else: the new object
+            // inherits its list and label. It replaces whatever a record at
+            // that path said.
+            lStatus = WriteRecordValues(dwObjectType, sUpperPath, oOwned);
+            fChanged = true;
+            continue;
+        }
+        // The administrators' object has no record; one left at its path by
+        // an object deleted around the platform is not the new object's.
+        bool fRemoved = false;
+        lStatus = RemoveOwnRecord(dwObjectType, sUpperPath, fRemoved);
+        fChanged = fChanged || fRemoved;
+    }
+    return AnnounceIfChanged(fChanged, lStatus);
+}
+
+LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths)
+{
+    std::uint64_t uiStore = 0;
+    std::vector<std::uint8_t> vbStamp;
+    if (!ValidateCache(uiStore, vbStamp))
+        return ERROR_ACCESS_DENIED;
+    RecordCache& oCache = Cache();
+    bool fChanged = false;
+    LSTATUS lStatus = ERROR_SUCCESS;
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsPaths.size(); ++i)
+    {
+        const std::u16string sUpperPath = UpperPath(vsPaths[i]);
+        // A key that the deletion's check found without a record of its own
+        // under this stamp has none to remove.
+        RecordCache::Entry oEntry;
+        if (oCache.Find(RecordKey(SE_REGISTRY_KEY, sUpperPath), oEntry) && !oEntry.fFound)
+            continue;
+        bool fRemoved = false;
+        lStatus = RemoveOwnRecord(SE_REGISTRY_KEY, sUpperPath, fRemoved);
+        fChanged = fChanged || fRemoved;
+    }
+    return AnnounceIfChanged(fChanged, lStatus);
 }
 
 LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFolder)
@@ -922,10 +1025,7 @@ LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sT
             lStatus = IRegistryStore::Default().DeleteTree(voBelow[i].first);
         fChanged = true;
     }
-    if (!fChanged)
-        return lStatus;
-    const LSTATUS lAnnounce = AnnounceChange();
-    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+    return AnnounceIfChanged(fChanged, lStatus);
 }
 
 }  // namespace objectrecords
