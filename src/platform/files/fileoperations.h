@@ -53,7 +53,10 @@ QDPLATFORM_API LSTATUS DeleteFile(std::u16string_view sWindowsPath);
 QDPLATFORM_API LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo);
 
 /// Creates the folder `sWindowsPath` and the missing folders above it; an
-/// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name.
+/// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name;
+/// ERROR_ACCESS_DENIED unless the nearest folder above that exists grants
+/// FILE_ADD_SUBDIRECTORY to the thread's effective token. The folders made
+/// are their creator's.
 QDPLATFORM_API LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath);
 
 /// Makes the existing folder `sWindowsPath` writable by a group and by no one
