@@ -43,8 +43,10 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
 /// an object deleted around the platform, goes). Called after the making.
 LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths);
 
-/// Removes the records of deleted keys, each by its path: a tree's keys as
-/// its deletion listed them, so that the work grows with the tree alone.
+/// Removes the records of a deleted key tree: its keys as its deletion listed
+/// them, the root first. The records are looked for key by key, or, when
+/// there are fewer records of keys than keys deleted, read all for those at
+/// or below the root; the work grows with the tree alone.
 LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths);
 
 /// A file or folder moved from `sFrom` to `sTo` keeps its security: its own

@@ -237,6 +237,7 @@ public:
         if (uiStore != m_uiStore || vbStamp != m_vbStamp)
         {
             m_mapEntries.clear();
+            m_fKeyRecordsCounted = false;
             m_uiStore = uiStore;
             m_vbStamp = vbStamp;
         }
@@ -279,10 +280,32 @@ public:
         m_mapEntries[sKey] = oEntry;
     }
 
+    // How many keys have records, when counted under this store and stamp.
+    bool FindKeyRecordCount(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp,
+                            std::size_t& cRecords) const
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (!m_fKeyRecordsCounted || uiStore != m_uiStore || vbStamp != m_vbStamp)
+            return false;
+        cRecords = m_cKeyRecords;
+        return true;
+    }
+
+    void AddKeyRecordCount(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp,
+                           std::size_t cRecords)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (uiStore != m_uiStore || vbStamp != m_vbStamp)
+            return;
+        m_fKeyRecordsCounted = true;
+        m_cKeyRecords = cRecords;
+    }
+
     void Clear()
     {
         std::lock_guard<std::mutex> oLock(m_mtx);
         m_mapEntries.clear();
+        m_fKeyRecordsCounted = false;
         m_vbStamp.clear();
         m_uiStore = 0;
         m_uiMark = 0;
@@ -295,6 +318,8 @@ private:
     std::vector<std::uint8_t> m_vbStamp;
     std::uint64_t m_uiMark = 0;  ///< the stamp hive's write mark it was read under, 0 for none
     std::unordered_map<std::u16string, Entry> m_mapEntries;
+    bool m_fKeyRecordsCounted = false;
+    std::size_t m_cKeyRecords = 0;  ///< the keys with records, when counted
 };
 
 RecordCache& Cache()
@@ -955,11 +980,32 @@ LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string>
 
 LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths)
 {
+    if (vsPaths.empty())
+        return ERROR_SUCCESS;
     std::uint64_t uiStore = 0;
     std::vector<std::uint8_t> vbStamp;
     if (!ValidateCache(uiStore, vbStamp))
         return ERROR_ACCESS_DENIED;
     RecordCache& oCache = Cache();
+    // Whichever is fewer is read: the records of keys (each by its path, for
+    // the ones below the tree's root) or the keys deleted (each a look-up).
+    // The count is kept under the stamp: it is made once per change of the
+    // records.
+    std::size_t cRecords = 0;
+    if (!oCache.FindKeyRecordCount(uiStore, vbStamp, cRecords))
+    {
+        RegistryKeyInfo oRecords;
+        const LSTATUS lInfo = IRegistryStore::Default().QueryKeyInfo(
+            std::u16string(s_szRecordsKey) + u"Keys", oRecords);
+        if (lInfo != ERROR_SUCCESS && lInfo != ERROR_FILE_NOT_FOUND)
+            return lInfo;
+        cRecords = lInfo == ERROR_SUCCESS ? oRecords.dwSubKeys : 0;
+        oCache.AddKeyRecordCount(uiStore, vbStamp, cRecords);
+    }
+    if (cRecords == 0)
+        return ERROR_SUCCESS;  // no key has a record
+    if (cRecords <= vsPaths.size())
+        return DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, vsPaths.front(), true);
     bool fChanged = false;
     LSTATUS lStatus = ERROR_SUCCESS;
     for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsPaths.size(); ++i)
