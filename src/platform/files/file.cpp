@@ -89,8 +89,7 @@ int OpenOwning(std::u16string_view sWindowsPath, int iFlags, bool fExisted, Open
     int iDescriptor = fnOpen(iFlags | O_EXCL);
     if (iDescriptor >= 0)
     {
-        const std::u16string asMade[] = {std::u16string(sWindowsPath)};
-        objectrecords::RecordCreatedObjects(SE_FILE_OBJECT, asMade);
+        objectrecords::RecordCreatedObject(SE_FILE_OBJECT, sWindowsPath);
         return iDescriptor;
     }
     if (errno != EEXIST || (iFlags & O_EXCL) != 0)

@@ -192,16 +192,13 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
         return StatusOfPathError(errno, oTo);
     if (fOwnTemporary)
     {
-        // The target keeps its own security: the temporary file's record
-        // (its creator's) goes, and stands for the target only when the
-        // temporary file is the target's first.
+        // A target replaced keeps its own security; without one the file
+        // put in place is new, and its maker's. The temporary file's record
+        // goes.
         files_internal::IsOwnTemporaryFile(oFrom, true);
         objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sFrom, false);
         if (!fReplaces)
-        {
-            const std::u16string asMade[] = {std::u16string(sTo)};
-            objectrecords::RecordCreatedObjects(SE_FILE_OBJECT, asMade);
-        }
+            objectrecords::RecordCreatedObject(SE_FILE_OBJECT, sTo);
     }
     else  // the file takes its own security along; the replaced file's goes
         objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);

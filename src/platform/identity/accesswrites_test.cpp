@@ -5,6 +5,7 @@
 // current-user hive is her own; a low token does not raise a low object by
 // taking its label away.
 #include "platform/files/file.h"
+#include "platform/files/filecopy.h"
 #include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
@@ -265,6 +266,7 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
     const std::u16string sHerFolder = kOpenFolder + u"\\HerFolder";
     const std::u16string sHerFile = kOpenFolder + u"\\hers.txt";
     const std::u16string sHerSettings = kOpenFolder + u"\\hers.ini";
+    const std::u16string sHerCopy = kOpenFolder + u"\\copy.txt";
 
     ExpectCodes({{"the administrators' key without a list given her list", ERROR_SUCCESS},
                  {"a record for a key not made yet", ERROR_FILE_NOT_FOUND},
@@ -273,6 +275,7 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
                  {"a folder made with one below it", ERROR_SUCCESS},
                  {"a file made", ERROR_SUCCESS},
                  {"a settings file made through a temporary file", ERROR_SUCCESS},
+                 {"a file copied to a new name", ERROR_SUCCESS},
                  {"a folder made in the administrators' folder", ERROR_ACCESS_DENIED}},
                 InAnotherProcess(
                     Alice(),
@@ -291,6 +294,7 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
                             WritePrivateProfileStringW(u"s", u"k", u"v", sHerSettings.c_str())
                                 ? ERROR_SUCCESS
                                 : ERROR_ACCESS_DENIED,
+                            CopyFile(sHerFile, sHerCopy, false),
                             CreateDirectoryTree(u"C:\\ProgramData\\Guarded\\Mine"),
                         };
                     }));
@@ -302,7 +306,7 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
         ASSERT_EQ(SetSecurityRecord(SE_REGISTRY_KEY, sKey, AdministratorsOnly(KEY_ALL_ACCESS),
                                     DACL_SECURITY_INFORMATION),
                   ERROR_SUCCESS);
-    for (const std::u16string& sFile : {sHerFolder, sHerFile, sHerSettings})
+    for (const std::u16string& sFile : {sHerFolder, sHerFile, sHerSettings, sHerCopy})
         ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, sFile, AdministratorsOnly(kFileAll),
                                     DACL_SECURITY_INFORMATION),
                   ERROR_SUCCESS);
@@ -315,6 +319,7 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
                  {"the folder made below it, its list changed", ERROR_SUCCESS},
                  {"her file's list changed", ERROR_SUCCESS},
                  {"her settings file's list changed", ERROR_SUCCESS},
+                 {"her copy's list changed", ERROR_SUCCESS},
                  {"her key opened for writing", ERROR_ACCESS_DENIED}},
                 InAnotherProcess(
                     Alice(),
@@ -338,6 +343,7 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
                                 fnFile(sHerFolder + u"\\Sub"),
                                 fnFile(sHerFile),
                                 fnFile(sHerSettings),
+                                fnFile(sHerCopy),
                                 lOpen};
                     }));
 

@@ -43,6 +43,9 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
 /// an object deleted around the platform, goes). Called after the making.
 LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths);
 
+/// RecordCreatedObjects for one object.
+LSTATUS RecordCreatedObject(DWORD dwObjectType, std::u16string_view sPath);
+
 /// Removes the records of a deleted key tree: its keys as its deletion listed
 /// them, the root first. The records are looked for key by key, or, when
 /// there are fewer records of keys than keys deleted, read all for those at

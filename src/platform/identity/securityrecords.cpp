@@ -978,6 +978,12 @@ LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string>
     return AnnounceIfChanged(fChanged, lStatus);
 }
 
+LSTATUS RecordCreatedObject(DWORD dwObjectType, std::u16string_view sPath)
+{
+    const std::u16string asMade[] = {std::u16string(sPath)};
+    return RecordCreatedObjects(dwObjectType, asMade);
+}
+
 LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths)
 {
     if (vsPaths.empty())
