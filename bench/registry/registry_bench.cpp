@@ -213,6 +213,44 @@ void BM_RegistryDeleteTree(benchmark::State& oState)
 }
 BENCHMARK(BM_RegistryDeleteTree)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
 
+// The same deletion on a machine whose other keys carry 5,000 records (as
+// the keys that limited users made do): the records of the tree are looked
+// for key by key, so the time still grows with the tree alone.
+void BM_RegistryDeleteTreeAmongManyRecords(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
+    platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
+    platform::SecurityRecord oRecord;
+    oRecord.fHasDacl = true;
+    oRecord.voDacl = {
+        {platform::ACCESS_ALLOWED_ACE_TYPE, 0, platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::u16string sKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Others\\O" +
+                                    std::u16string(CVString::Format(u"%d", i).GetView());
+        oStore.CreateKey(sKey, false, platform::KEY_ALL_ACCESS, nullptr);
+        platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, sKey, oRecord,
+                                    platform::DACL_SECURITY_INFORMATION);
+    }
+    const int cKeys = static_cast<int>(oState.range(0));
+    for (auto _ : oState)
+    {
+        oState.PauseTiming();
+        for (int i = 0; i < cKeys; ++i)
+            oStore.CreateKey(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Tree\\K" +
+                                 std::u16string(CVString::Format(u"%d\\L", i).GetView()),
+                             false, platform::KEY_ALL_ACCESS, nullptr);
+        oState.ResumeTiming();
+        platform::RegistryDeleteTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velkor\\Tree");
+    }
+    oState.SetComplexityN(cKeys);
+}
+BENCHMARK(BM_RegistryDeleteTreeAmongManyRecords)
+    ->RangeMultiplier(10)
+    ->Range(10, 1000)
+    ->Complexity();
+
 void BM_RegistryKeyWrite(benchmark::State& oState)
 {
     BenchHive oHive;
