@@ -189,16 +189,12 @@ void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
 }
 BENCHMARK(BM_RegistryOpenKeyWithAccessCheck);
 
-// Deleting a tree of n keys through the handle API: every key is listed and
-// checked for DELETE, then the tree goes in one step and the records are
-// looked through for those below it; at 1x, 10x and 100x keys the time grows
-// with n.
-void BM_RegistryDeleteTree(benchmark::State& oState)
+// Makes a tree of range(0) keys, each with a subkey, and times its deletion
+// through the registry API, again and again.
+void TimeTreeDeletions(benchmark::State& oState)
 {
-    BenchHive oHive;
-    GiveTheProductKeyARecord();
-    const int cKeys = static_cast<int>(oState.range(0));
     platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
+    const int cKeys = static_cast<int>(oState.range(0));
     for (auto _ : oState)
     {
         oState.PauseTiming();
@@ -210,6 +206,16 @@ void BM_RegistryDeleteTree(benchmark::State& oState)
         platform::RegistryDeleteTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velkor\\Tree");
     }
     oState.SetComplexityN(cKeys);
+}
+
+// Deleting a tree of n keys through the handle API: every key is listed and
+// checked for DELETE, then the tree goes in one step and the records of its
+// keys with it; at 1x, 10x and 100x keys the time grows with n.
+void BM_RegistryDeleteTree(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
+    TimeTreeDeletions(oState);
 }
 BENCHMARK(BM_RegistryDeleteTree)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
 
@@ -233,18 +239,7 @@ void BM_RegistryDeleteTreeAmongManyRecords(benchmark::State& oState)
         platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, sKey, oRecord,
                                     platform::DACL_SECURITY_INFORMATION);
     }
-    const int cKeys = static_cast<int>(oState.range(0));
-    for (auto _ : oState)
-    {
-        oState.PauseTiming();
-        for (int i = 0; i < cKeys; ++i)
-            oStore.CreateKey(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Tree\\K" +
-                                 std::u16string(CVString::Format(u"%d\\L", i).GetView()),
-                             false, platform::KEY_ALL_ACCESS, nullptr);
-        oState.ResumeTiming();
-        platform::RegistryDeleteTree(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Velkor\\Tree");
-    }
-    oState.SetComplexityN(cKeys);
+    TimeTreeDeletions(oState);
 }
 BENCHMARK(BM_RegistryDeleteTreeAmongManyRecords)
     ->RangeMultiplier(10)

@@ -900,6 +900,17 @@ LSTATUS RemoveOwnRecord(DWORD dwObjectType, const std::u16string& sName, bool& f
     return lStatus;
 }
 
+// The canonical names of the paths; false when one of them names no object.
+bool CanonicalNames(DWORD dwObjectType, std::span<const std::u16string> vsPaths,
+                    std::vector<std::u16string>& vsNames)
+{
+    vsNames.resize(vsPaths.size());
+    for (std::size_t i = 0; i < vsPaths.size(); ++i)
+        if (!CanonicalName(dwObjectType, vsPaths[i], vsNames[i]))
+            return false;
+    return true;
+}
+
 bool SameSecurity(const SecurityRecord& o1, const SecurityRecord& o2)
 {
     return o1.fHasDacl == o2.fHasDacl && o1.voDacl == o2.voDacl && o1.fHasLabel == o2.fHasLabel &&
@@ -961,9 +972,10 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
 
 LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths)
 {
-    if (!IsValidType(dwObjectType))
+    std::vector<std::u16string> vsNames;
+    if (!IsValidType(dwObjectType) || !CanonicalNames(dwObjectType, vsPaths, vsNames))
         return ERROR_INVALID_PARAMETER;
-    if (vsPaths.empty())
+    if (vsNames.empty())
         return ERROR_SUCCESS;
     const TokenInfo oToken = GetEffectiveTokenInfo();
     const bool fPrivileged = IsPrivileged(oToken);
@@ -971,14 +983,9 @@ LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string>
     oOwned.sOwnerSid = oToken.sUserSid;
     bool fChanged = false;
     LSTATUS lStatus = ERROR_SUCCESS;
-    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsPaths.size(); ++i)
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsNames.size(); ++i)
     {
-        std::u16string sName;
-        if (!CanonicalName(dwObjectType, vsPaths[i], sName))
-        {
-            lStatus = ERROR_INVALID_PARAMETER;
-            break;
-        }
+        const std::u16string& sName = vsNames[i];
         if (!fPrivileged)
         {
             // Her record names her the owner and nothing else: the new object
@@ -1031,16 +1038,14 @@ LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths)
         return ERROR_SUCCESS;  // no key has a record
     if (cRecords <= vsPaths.size())
         return DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, vsPaths.front(), true);
+    std::vector<std::u16string> vsNames;
+    if (!CanonicalNames(SE_REGISTRY_KEY, vsPaths, vsNames))
+        return ERROR_INVALID_PARAMETER;
     bool fChanged = false;
     LSTATUS lStatus = ERROR_SUCCESS;
-    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsPaths.size(); ++i)
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsNames.size(); ++i)
     {
-        std::u16string sName;
-        if (!CanonicalName(SE_REGISTRY_KEY, vsPaths[i], sName))
-        {
-            lStatus = ERROR_INVALID_PARAMETER;
-            break;
-        }
+        const std::u16string& sName = vsNames[i];
         // A key that the deletion's check found without a record of its own
         // under this stamp has none to remove.
         RecordCache::Entry oEntry;
