@@ -10,6 +10,7 @@
 #include "platform/identity/identity.h"
 #include "platform/identity/otherprocess_testsupport.h"
 #include "platform/identity/securityrecords.h"
+#include "platform/paths/windowspath.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,11 +231,9 @@ TEST(AccessWritesTest, ACopyThroughAnOldHandleReachesNoKeyMadeAgain)
         ERROR_FILE_NOT_FOUND);
 }
 
-TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
+// A key and a folder where the users make things.
+void MakeTheUsersKeyAndFolder()
 {
-    // The administrators' key without a list; a key and a folder where the
-    // users make things; an administrators-only folder.
-    ASSERT_EQ(CreateAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Taken"), ERROR_SUCCESS);
     ASSERT_EQ(CreateAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Drop"), ERROR_SUCCESS);
     ASSERT_EQ(SetSecurityRecord(SE_REGISTRY_KEY, kDrop, UsersAll(KEY_ALL_ACCESS),
                                 DACL_SECURITY_INFORMATION),
@@ -242,6 +242,14 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
     ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, kOpenFolder, UsersAll(kFileAll),
                                 DACL_SECURITY_INFORMATION),
               ERROR_SUCCESS);
+}
+
+TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
+{
+    // The administrators' key without a list; a key and a folder where the
+    // users make things; an administrators-only folder.
+    ASSERT_EQ(CreateAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Taken"), ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(MakeTheUsersKeyAndFolder());
     ASSERT_EQ(CreateDirectoryTree(u"C:\\ProgramData\\Guarded"), ERROR_SUCCESS);
     ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, u"C:\\ProgramData\\Guarded",
                                 AdministratorsOnly(kFileAll), DACL_SECURITY_INFORMATION),
@@ -337,6 +345,65 @@ TEST(AccessWritesTest, TheCreatorOwnsWhatItMakesAndNothingElse)
     ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, sTaken, oRecord), ERROR_SUCCESS);
     EXPECT_EQ(oRecord.voDacl, AdministratorsOnly(KEY_ALL_ACCESS).voDacl);
     EXPECT_EQ(oRecord.sOwnerSid, u"");  // the administrators'
+}
+
+// What she makes by any spelling of its name is hers by every other: the
+// creator's record, the test that the object exists and the removal of a
+// stale record when the administrators make an object again all know the
+// object by its one canonical name.
+TEST(AccessWritesTest, WhatIsMadeByOneSpellingIsOwnedByEvery)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTheUsersKeyAndFolder());
+    static const struct
+    {
+        DWORD dwType;
+        const char16_t* pszMade;   ///< the spelling she makes it by
+        const char16_t* pszOther;  ///< another spelling of it
+    } s_aMade[] = {
+        {SE_REGISTRY_KEY, u"software\\dROP\\\u01CEkey",
+         u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Drop\\\u01CDKEY"},
+        {SE_FILE_OBJECT, u"C:\\ProgramData\\Open\\Spelt.txt. ",
+         u"C:\\PROGRAMDATA\\open\\spelt.txt"},
+        {SE_FILE_OBJECT, u"C:\\ProgramData\\Open\\Sub\\..\\Made.\\",
+         u"\\\\?\\C:\\ProgramData\\Open\\made"},
+    };
+    ExpectCodes({{"the key made", ERROR_SUCCESS},
+                 {"the file made", ERROR_SUCCESS},
+                 {"the folder made", ERROR_SUCCESS},
+                 {"the file's list set by another spelling", ERROR_SUCCESS},
+                 {"a record for a missing file by a spelling", ERROR_FILE_NOT_FOUND}},
+                InAnotherProcess(
+                    Alice(),
+                    [&]() -> std::vector<LSTATUS>
+                    {
+                        return {CreateAndClose(HKEY_LOCAL_MACHINE, s_aMade[0].pszMade),
+                                WriteFile(s_aMade[1].pszMade, std::string()),
+                                CreateDirectoryTree(s_aMade[2].pszMade),
+                                SetSecurityRecord(SE_FILE_OBJECT, s_aMade[1].pszOther,
+                                                  HersAll(kFileAll), DACL_SECURITY_INFORMATION),
+                                SetSecurityRecord(SE_FILE_OBJECT,
+                                                  u"C:\\ProgramData\\Open\\spelt.txt\\..\\none.",
+                                                  HersAll(kFileAll), DACL_SECURITY_INFORMATION)};
+                    }));
+    for (std::size_t i = 0; i < std::size(s_aMade); ++i)
+    {
+        SCOPED_TRACE(i);
+        SecurityRecord oRecord;
+        ASSERT_EQ(GetSecurityRecord(s_aMade[i].dwType, s_aMade[i].pszOther, oRecord),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(oRecord.sOwnerSid, kAliceSid);
+    }
+
+    // Her file goes around the platform; the administrators make it again by
+    // a third spelling: hers was another object, whose record goes.
+    std::filesystem::path oReal;
+    ASSERT_EQ(MapWindowsPath(u"C:\\ProgramData\\Open\\spelt.txt", oReal), ERROR_SUCCESS);
+    ASSERT_TRUE(std::filesystem::remove(oReal));
+    ASSERT_EQ(WriteFile(u"C:\\ProgramData\\Open\\.\\SPELT.txt", std::string()), ERROR_SUCCESS);
+    SecurityRecord oRecord;
+    ASSERT_EQ(GetSecurityRecord(SE_FILE_OBJECT, s_aMade[1].pszOther, oRecord), ERROR_SUCCESS);
+    EXPECT_EQ(oRecord.sOwnerSid, u"");
+    EXPECT_FALSE(oRecord.fHasDacl);
 }
 
 TEST(AccessWritesTest, ALimitedTokensProcessUsesItsOwnHive)
