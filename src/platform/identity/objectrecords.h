@@ -39,8 +39,9 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
 /// them from then on: a user other than the local system and the
 /// administrators gets for each a record that names her the owner and
 /// nothing else (it inherits its list and label); an object that they make
-/// is the administrators' and has no record (one found at its path, left by
-/// an object deleted around the platform, goes). Called after the making.
+/// is the administrators' and has no record (one found under its canonical
+/// name, left by an object deleted around the platform, goes). Called after
+/// the making; ERROR_INVALID_PARAMETER when a path names no object.
 LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths);
 
 /// RecordCreatedObjects for one object.

@@ -119,7 +119,8 @@ QDPLATFORM_API LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view
 /// owner is the object's creator (objectrecords.h). A label taken away is
 /// judged as setting the level the object then inherits (medium when none).
 /// ERROR_FILE_NOT_FOUND for an object that does not exist (a record is only
-/// ever an object's); ERROR_ACCESS_DENIED when the check refuses; the
+/// ever an object's), ERROR_INVALID_PARAMETER for a path that names no
+/// object; ERROR_ACCESS_DENIED when the check refuses; the
 /// records of "HKEY_LOCAL_MACHINE\SYSTEM\Security", where the records live,
 /// are the local system's alone.
 QDPLATFORM_API LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
