@@ -189,16 +189,12 @@ void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
 }
 BENCHMARK(BM_RegistryOpenKeyWithAccessCheck);
 
-// Deleting a tree of n keys through the handle API: every key is listed and
-// checked for DELETE, then the tree goes in one step and the records are
-// looked through for those below it; at 1x, 10x and 100x keys the time grows
-// with n.
-void BM_RegistryDeleteTree(benchmark::State& oState)
+// Makes a tree of range(0) keys, each with a subkey, and times its deletion
+// through the registry API, again and again.
+void TimeTreeDeletions(benchmark::State& oState)
 {
-    BenchHive oHive;
-    GiveTheProductKeyARecord();
-    const int cKeys = static_cast<int>(oState.range(0));
     platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
+    const int cKeys = static_cast<int>(oState.range(0));
     for (auto _ : oState)
     {
         oState.PauseTiming();
@@ -211,7 +207,44 @@ void BM_RegistryDeleteTree(benchmark::State& oState)
     }
     oState.SetComplexityN(cKeys);
 }
+
+// Deleting a tree of n keys through the handle API: every key is listed and
+// checked for DELETE, then the tree goes in one step and the records of its
+// keys with it; at 1x, 10x and 100x keys the time grows with n.
+void BM_RegistryDeleteTree(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
+    TimeTreeDeletions(oState);
+}
 BENCHMARK(BM_RegistryDeleteTree)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
+
+// The same deletion on a machine whose other keys carry 5,000 records (as
+// the keys that limited users made do): the records of the tree are looked
+// for key by key, so the time still grows with the tree alone.
+void BM_RegistryDeleteTreeAmongManyRecords(benchmark::State& oState)
+{
+    BenchHive oHive;
+    GiveTheProductKeyARecord();
+    platform::IRegistryStore& oStore = platform::IRegistryStore::Default();
+    platform::SecurityRecord oRecord;
+    oRecord.fHasDacl = true;
+    oRecord.voDacl = {
+        {platform::ACCESS_ALLOWED_ACE_TYPE, 0, platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::u16string sKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Others\\O" +
+                                    std::u16string(CVString::Format(u"%d", i).GetView());
+        oStore.CreateKey(sKey, false, platform::KEY_ALL_ACCESS, nullptr);
+        platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, sKey, oRecord,
+                                    platform::DACL_SECURITY_INFORMATION);
+    }
+    TimeTreeDeletions(oState);
+}
+BENCHMARK(BM_RegistryDeleteTreeAmongManyRecords)
+    ->RangeMultiplier(10)
+    ->Range(10, 1000)
+    ->Complexity();
 
 void BM_RegistryKeyWrite(benchmark::State& oState)
 {

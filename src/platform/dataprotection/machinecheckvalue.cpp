@@ -259,8 +259,15 @@ DWORD LoadOrMakeSecret(Secret& aSecret)
             dwResult = ReadSecretAt(oFolder.i, sName.c_str(), aSecret);
         else if (const LSTATUS lGuard = GuardFolder(); lGuard != ERROR_SUCCESS)
             dwResult = static_cast<DWORD>(lGuard);
+        // The new secret is a new file, the local system's: the records of
+        // the file it replaces (its maker's, or a list its maker gave it) go first.
         if (dwResult == ERROR_FILE_NOT_FOUND)
-            dwResult = MakeSecretAt(oFolder.i, sName.c_str(), aSecret);
+        {
+            dwResult = static_cast<DWORD>(objectrecords::DeleteRecordsOfDeletedObject(
+                SE_FILE_OBJECT, GetMachineSecretFilePath(), false));
+            if (dwResult == ERROR_SUCCESS)
+                dwResult = MakeSecretAt(oFolder.i, sName.c_str(), aSecret);
+        }
         ::flock(oFolder.i, LOCK_UN);
     }
     if (dwResult != ERROR_SUCCESS)

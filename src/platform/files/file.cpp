@@ -4,6 +4,7 @@
 #include "platform/core/storagefailures.h"
 #include "platform/files/fileaccess_internal.h"
 #include "platform/files/fileerrors_internal.h"
+#include "platform/identity/objectrecords.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
@@ -105,6 +106,29 @@ LSTATUS NoteFailedOpen(LSTATUS dwError, const std::filesystem::path& oPath)
     return dwError;
 }
 
+// Opens through `fnOpen(flags)`. A file that the open makes is made
+// exclusively and owned by its creator; one that another process made since
+// the checks is judged again as the existing file it now is (`fnCheck`).
+template <typename OpenAt, typename Check>
+int OpenOwning(std::u16string_view sWindowsPath, int iFlags, bool fExisted, OpenAt&& fnOpen,
+               Check&& fnCheck, LSTATUS& lStatus)
+{
+    lStatus = ERROR_SUCCESS;
+    if (fExisted || (iFlags & O_CREAT) == 0)
+        return fnOpen(iFlags);
+    int iDescriptor = fnOpen(iFlags | O_EXCL);
+    if (iDescriptor >= 0)
+    {
+        objectrecords::RecordCreatedObject(SE_FILE_OBJECT, sWindowsPath);
+        return iDescriptor;
+    }
+    if (errno != EEXIST || (iFlags & O_EXCL) != 0)
+        return iDescriptor;
+    if ((lStatus = fnCheck()) != ERROR_SUCCESS)
+        return -1;
+    return fnOpen(iFlags & ~O_CREAT);
+}
+
 }  // namespace
 
 File::~File()
@@ -152,12 +176,25 @@ LSTATUS File::Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDis
         default:
             return ERROR_INVALID_PARAMETER;
     }
-    LSTATUS lCheck = CheckBeforeOpen(oPath, fWrite || dwDisposition == CREATE_ALWAYS);
-    if (lCheck == ERROR_SUCCESS)
-        lCheck = CheckFileAccess(sWindowsPath, oPath, dwAccess, dwDisposition);
+    const auto fnCheck = [&]
+    {
+        LSTATUS lCheck = CheckBeforeOpen(oPath, fWrite || dwDisposition == CREATE_ALWAYS);
+        if (lCheck == ERROR_SUCCESS)
+            lCheck = CheckFileAccess(sWindowsPath, oPath, dwAccess, dwDisposition);
+        return lCheck;
+    };
+    struct stat oStat
+    {
+    };
+    const bool fExisted = lstat(oPath.c_str(), &oStat) == 0;
+    if (const LSTATUS lCheck = fnCheck(); lCheck != ERROR_SUCCESS)
+        return lCheck;
+    LSTATUS lCheck = ERROR_SUCCESS;
+    const int iDescriptor = OpenOwning(
+        sWindowsPath, iFlags, fExisted,
+        [&](int iOpenFlags) { return open(oPath.c_str(), iOpenFlags, 0666); }, fnCheck, lCheck);
     if (lCheck != ERROR_SUCCESS)
         return lCheck;
-    const int iDescriptor = open(oPath.c_str(), iFlags, 0666);
     if (iDescriptor < 0)
         return NoteFailedOpen(StatusOfPathError(errno, oPath), oPath);
     oFile.m_iDescriptor = iDescriptor;
@@ -217,7 +254,8 @@ LSTATUS File::OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess, DWO
     struct stat oStat
     {
     };
-    if (::fstatat(iFolder, oName.c_str(), &oStat, AT_SYMLINK_NOFOLLOW) == 0)
+    const bool fExisted = ::fstatat(iFolder, oName.c_str(), &oStat, AT_SYMLINK_NOFOLLOW) == 0;
+    if (fExisted)
     {
         const bool fWrites = fWrite || dwDisposition == CREATE_ALWAYS;
         if (S_ISLNK(oStat.st_mode) && dwDisposition != CREATE_NEW)
@@ -237,9 +275,15 @@ LSTATUS File::OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess, DWO
         ::close(iFolder);
         return lCheck;
     }
-    const int iDescriptor = ::openat(iFolder, oName.c_str(), iFlags, 0666);
+    LSTATUS lCheck = ERROR_SUCCESS;
+    const int iDescriptor = OpenOwning(
+        sWindowsPath, iFlags, fExisted,
+        [&](int iOpenFlags) { return ::openat(iFolder, oName.c_str(), iOpenFlags, 0666); },
+        [&] { return CheckFileAccess(sWindowsPath, oPath, dwAccess, dwDisposition); }, lCheck);
     const int iError = errno;
     ::close(iFolder);
+    if (lCheck != ERROR_SUCCESS)
+        return lCheck;
     if (iDescriptor < 0)
     {
         if (iError == ELOOP)

@@ -54,7 +54,9 @@ public:
     /// thread's effective token: the file's record for the access wanted, its
     /// folder's for FILE_ADD_FILE when the file is made; platform/identity/
     /// securityrecords.h), ERROR_FILENAME_EXCED_RANGE, or the codes of
-    /// MapWindowsPath.
+    /// MapWindowsPath. A file made is made exclusively and is its creator's
+    /// (a file that another process made meanwhile is judged as the existing
+    /// file it is).
     static LSTATUS Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDisposition,
                         File& oFile);
 

@@ -59,7 +59,8 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
     struct stat oTarget
     {
     };
-    if (::lstat(oTo.c_str(), &oTarget) == 0)
+    const bool fReplaces = ::lstat(oTo.c_str(), &oTarget) == 0;
+    if (fReplaces)
     {
         if (fFailIfExists)
             return ERROR_FILE_EXISTS;
@@ -119,6 +120,10 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
     else if (std::rename(oTemporaryReal.c_str(), oTo.c_str()) != 0)
         return files_internal::StatusOfPathError(errno, oTo);
     files_internal::IsOwnTemporaryFile(oTemporaryReal, true);  // it is the copy now
+    // A file copied over keeps its security; a new one is its copier's.
+    objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, oTemporary.sPath, false);
+    if (!fReplaces)
+        objectrecords::RecordCreatedObject(SE_FILE_OBJECT, sTo);
     oTemporary.sPath.clear();
     if (dwAttributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributes(sTo, FILE_ATTRIBUTE_READONLY);

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -110,12 +111,15 @@ DirectoryEntry MakeEntry(std::u16string sName, const struct stat& oStat)
 }
 
 // Making the missing folders of a path is adding a subfolder to the nearest
-// folder above them that exists: FILE_ADD_SUBDIRECTORY on it.
-LSTATUS CheckMakeFolderAccess(std::u16string_view sWindowsPath)
+// folder above them that exists: FILE_ADD_SUBDIRECTORY on it. `vsMade` gets
+// the resolved paths of the folders to be made, the path's own first.
+LSTATUS CheckMakeFolderAccess(std::u16string_view sWindowsPath, std::vector<std::u16string>& vsMade)
 {
+    vsMade.clear();
     std::u16string sFolder;
     if (GetResolvedWindowsPath(sWindowsPath, sFolder) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
+    vsMade.push_back(sFolder);
     for (sFolder = GetResolvedParent(sFolder); !sFolder.empty();
          sFolder = GetResolvedParent(sFolder))
     {
@@ -128,6 +132,7 @@ LSTATUS CheckMakeFolderAccess(std::u16string_view sWindowsPath)
             return S_ISDIR(oStat.st_mode)
                        ? CheckAccess(SE_FILE_OBJECT, sFolder, kFileAddSubdirectory)
                        : ERROR_SUCCESS;  // a file on the way: the making fails by itself
+        vsMade.push_back(sFolder);
     }
     return ERROR_SUCCESS;
 }
@@ -258,7 +263,15 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
         return StatusOfPathError(errno, oTo);
     if (fOwnTemporary)
+    {
+        // A target replaced keeps its own security; without one the file
+        // put in place is new, and its maker's. The temporary file's record
+        // goes.
         files_internal::IsOwnTemporaryFile(oFrom, true);
+        objectrecords::DeleteRecordsOfDeletedObject(SE_FILE_OBJECT, sFrom, false);
+        if (!fReplaces)
+            objectrecords::RecordCreatedObject(SE_FILE_OBJECT, sTo);
+    }
     else  // the file takes its own security along; the replaced file's goes
         objectrecords::MoveRecordsOfMovedFile(sFrom, sTo, fFolder);
     return ERROR_SUCCESS;
@@ -325,12 +338,15 @@ LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath)
         return ERROR_SUCCESS;
     if (std::filesystem::exists(oPath, oError))
         return ERROR_ALREADY_EXISTS;
-    if (CheckMakeFolderAccess(sWindowsPath) != ERROR_SUCCESS)
+    // The folders made are their creator's.
+    std::vector<std::u16string> vsMade;
+    if (CheckMakeFolderAccess(sWindowsPath, vsMade) != ERROR_SUCCESS)
         return ERROR_ACCESS_DENIED;
     std::filesystem::create_directories(oPath, oError);
     if (oError)
         return oError.value() == EEXIST ? ERROR_ALREADY_EXISTS
                                         : StatusOfPathError(oError.value(), oPath);
+    objectrecords::RecordCreatedObjects(SE_FILE_OBJECT, vsMade);
     return ERROR_SUCCESS;
 }
 

@@ -80,7 +80,7 @@ QDPLATFORM_API LSTATUS ListDirectory(std::u16string_view sWindowsFolder,
 /// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name;
 /// ERROR_ACCESS_DENIED unless the thread's effective token has
 /// FILE_ADD_SUBDIRECTORY on the nearest existing folder above the first one
-/// made.
+/// made. The folders made are their creator's.
 QDPLATFORM_API LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath);
 
 /// Makes the existing folder `sWindowsPath` writable by a group and by no one

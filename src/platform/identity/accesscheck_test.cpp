@@ -77,6 +77,11 @@ protected:
         const std::u16string sInstaller = SidOfUid(geteuid());
         constexpr BYTE bInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
         const DWORD dwKeyAll = KEY_ALL_ACCESS;
+        // Records are written for objects that exist.
+        for (const std::u16string& sKey :
+             {u"HKEY_LOCAL_MACHINE\\" + kMachineFolder + u"\\Key",
+              Hive() + u"\\Software\\Velkor\\Key", Hive() + u"\\Software\\AppDataLow\\Velkor\\Key"})
+            ASSERT_EQ(m_oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr), ERROR_SUCCESS);
         ASSERT_EQ(
             SetSecurityRecord(
                 SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\" + kMachineFolder,
@@ -103,10 +108,6 @@ protected:
                                     LABEL_SECURITY_INFORMATION),
                   ERROR_SUCCESS);
 
-        for (const std::u16string& sKey :
-             {u"HKEY_LOCAL_MACHINE\\" + kMachineFolder + u"\\Key",
-              Hive() + u"\\Software\\Velkor\\Key", Hive() + u"\\Software\\AppDataLow\\Velkor\\Key"})
-            ASSERT_EQ(m_oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr), ERROR_SUCCESS);
         File oFile;
         ASSERT_EQ(File::Open(DriverFolder() + u"\\table.dat", GENERIC_WRITE, CREATE_ALWAYS, oFile),
                   ERROR_SUCCESS);

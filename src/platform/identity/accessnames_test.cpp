@@ -292,15 +292,28 @@ TEST(AccessNamesTest, ASecretPlantedBeforeTheFirstUseIsNotTrusted)
     const std::string sUsed = RealContent(sSecret);
     EXPECT_EQ(sUsed.size(), 32u);
     EXPECT_NE(sUsed, sHers);
-    ExpectCodes({{"her secret written again", ERROR_ACCESS_DENIED},
-                 {"the folder's list set", ERROR_ACCESS_DENIED}},
-                InAnotherProcess(Alice(),
-                                 [&]() -> std::vector<LSTATUS>
-                                 {
-                                     return {WriteFile(sSecret, sHers),
-                                             SetSecurityRecord(SE_FILE_OBJECT, sFolder, Dacl({}),
-                                                               DACL_SECURITY_INFORMATION)};
-                                 }));
+    // Nothing of what she made there is hers any more: the secret made in
+    // place of her file is not her file, so she is not its owner.
+    ExpectCodes(
+        {{"her secret written again", ERROR_ACCESS_DENIED},
+         {"the folder's list set", ERROR_ACCESS_DENIED},
+         {"the secret's list set", ERROR_ACCESS_DENIED},
+         {"the secret read", ERROR_ACCESS_DENIED}},
+        InAnotherProcess(
+            Alice(),
+            [&]() -> std::vector<LSTATUS>
+            {
+                return {
+                    WriteFile(sSecret, sHers),
+                    SetSecurityRecord(SE_FILE_OBJECT, sFolder, Dacl({}), DACL_SECURITY_INFORMATION),
+                    SetSecurityRecord(SE_FILE_OBJECT, sSecret,
+                                      Dacl({{ACCESS_ALLOWED_ACE_TYPE, 0, kFileAll, kAliceSid}}),
+                                      DACL_SECURITY_INFORMATION),
+                    OpenFile(sSecret, GENERIC_READ)};
+            }));
+    SecurityRecord oSecretRecord;
+    ASSERT_EQ(GetSecurityRecord(SE_FILE_OBJECT, sSecret, oSecretRecord), ERROR_SUCCESS);
+    EXPECT_EQ(oSecretRecord.sOwnerSid, u"");
     ForgetProtectionKeys();
     std::vector<std::uint8_t> vbAgain;
     ASSERT_EQ(MakeMachineCheckValue(u"Test", std::vector<std::uint8_t>{1}, vbAgain), TRUE);

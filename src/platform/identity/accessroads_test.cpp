@@ -120,8 +120,8 @@ TEST(AccessRoadsTest, ALimitedUserRewritesNoRecordAndTakesNoList)
         {"the secret's folder's record deleted", ERROR_ACCESS_DENIED},
         {"the key opened for setting values", ERROR_ACCESS_DENIED},
         {"the vault's file read", ERROR_ACCESS_DENIED},
-        {"an open key's list taken", ERROR_SUCCESS},
-        {"its list changed again by its owner", ERROR_SUCCESS},
+        {"an open key's list set", ERROR_SUCCESS},
+        {"its list changed again by her, who is not its owner", ERROR_ACCESS_DENIED},
     };
     ExpectCodes(
         voSteps,
@@ -164,14 +164,15 @@ TEST(AccessRoadsTest, ALimitedUserRewritesNoRecordAndTakesNoList)
                     DeleteSecurityRecord(SE_FILE_OBJECT, sSecretFolder),
                     OpenAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Revoked", KEY_SET_VALUE),
                     OpenFile(sVault + u"\\secret.txt", GENERIC_READ),
-                    // What has no list is anyone's; what she took is hers.
+                    // What has no list is anyone's, its list included; setting
+                    // the list makes her no owner of the administrators' key.
                     SetSecurityRecord(SE_REGISTRY_KEY, sOpen, oReadOnly, DACL_SECURITY_INFORMATION),
                     SetSecurityRecord(SE_REGISTRY_KEY, sOpen, oHers, DACL_SECURITY_INFORMATION),
                 };
             }));
 
-    // Nothing of the administrators' changed; what she owns another user may
-    // not change.
+    // Nothing of the administrators' changed; the list she set stays the
+    // administrators' key's, which another user may not change either.
     SecurityRecord oRecord;
     ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Revoked", oRecord),
               ERROR_SUCCESS);
@@ -179,7 +180,7 @@ TEST(AccessRoadsTest, ALimitedUserRewritesNoRecordAndTakesNoList)
     EXPECT_EQ(OpenAndClose(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Revoked", KEY_SET_VALUE), ERROR_SUCCESS);
     ASSERT_EQ(GetSecurityRecord(SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Open", oRecord),
               ERROR_SUCCESS);
-    EXPECT_EQ(oRecord.sOwnerSid, kAliceSid);
+    EXPECT_EQ(oRecord.sOwnerSid, u"");
     ExpectCodes({{"her list changed by another user", ERROR_ACCESS_DENIED}},
                 InAnotherProcess(Bob(),
                                  [&]() -> std::vector<LSTATUS>

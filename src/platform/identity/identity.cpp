@@ -419,6 +419,10 @@ void SetProcessToken(const TokenInfo& oToken)
     ProcessState& oState = Process();
     std::lock_guard<std::mutex> oGuard(oState.oLock);
     oState.poProcessToken = std::make_shared<const TokenInfo>(oToken);
+    // The current-user hive of the threads that do not impersonate is the
+    // token user's, as it is under impersonation.
+    SetProcessEffectiveUser(oToken.sUserName.empty() ? std::u16string_view(u".DEFAULT")
+                                                     : std::u16string_view(oToken.sUserName));
 }
 
 void ResetProcessToken()
@@ -426,6 +430,7 @@ void ResetProcessToken()
     ProcessState& oState = Process();
     std::lock_guard<std::mutex> oGuard(oState.oLock);
     oState.poProcessToken.reset();
+    SetProcessEffectiveUser(std::u16string_view());
 }
 
 HANDLE CreateTokenHandle(const TokenInfo& oToken)

@@ -106,7 +106,9 @@ QDPLATFORM_API bool IsValidSidText(std::u16string_view sSid);
 QDPLATFORM_API TokenInfo GetProcessTokenInfo();
 
 /// Replaces the process token (a host that plays a service account, tests).
-/// Threads that impersonate keep their tokens.
+/// Threads that impersonate keep their tokens; the others now act as its
+/// user, whose hive "HKEY_CURRENT_USER" means (the default user's for a token
+/// without a user).
 QDPLATFORM_API void SetProcessToken(const TokenInfo& oToken);
 
 /// Gives the process its default token again.

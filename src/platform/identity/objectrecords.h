@@ -5,6 +5,8 @@
 
 #include "platform/identity/securityrecords.h"
 
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace platform
@@ -32,6 +34,24 @@ LSTATUS SetRecordAsPlatform(DWORD dwObjectType, std::u16string_view sPath,
 /// Removes the records of a deleted object and, with `fBelow`, of every
 /// object below it.
 LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPath, bool fBelow);
+
+/// Objects just made by the calling thread's effective token, which owns
+/// them from then on: a user other than the local system and the
+/// administrators gets for each a record that names her the owner and
+/// nothing else (it inherits its list and label); an object that they make
+/// is the administrators' and has no record (one found under its canonical
+/// name, left by an object deleted around the platform, goes). Called after
+/// the making; ERROR_INVALID_PARAMETER when a path names no object.
+LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths);
+
+/// RecordCreatedObjects for one object.
+LSTATUS RecordCreatedObject(DWORD dwObjectType, std::u16string_view sPath);
+
+/// Removes the records of a deleted key tree: its keys as its deletion listed
+/// them, the root first. The records are looked for key by key, or, when
+/// there are fewer records of keys than keys deleted, read all for those at
+/// or below the root; the work grows with the tree alone.
+LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths);
 
 /// A file or folder moved from `sFrom` to `sTo` keeps its security: its own
 /// record, holding what it inherited where it was when that differs from what

@@ -7,6 +7,7 @@
 #include "platform/paths/windowspath.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/registry/registryapi.h"
 #include "platform/registry/registrypath.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace platform
@@ -256,6 +258,7 @@ public:
         if (uiStore != m_uiStore || vbStamp != m_vbStamp)
         {
             m_mapEntries.clear();
+            m_fKeyRecordsCounted = false;
             m_uiStore = uiStore;
             m_vbStamp = vbStamp;
         }
@@ -298,10 +301,32 @@ public:
         m_mapEntries[sKey] = oEntry;
     }
 
+    // How many keys have records, when counted under this store and stamp.
+    bool FindKeyRecordCount(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp,
+                            std::size_t& cRecords) const
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (!m_fKeyRecordsCounted || uiStore != m_uiStore || vbStamp != m_vbStamp)
+            return false;
+        cRecords = m_cKeyRecords;
+        return true;
+    }
+
+    void AddKeyRecordCount(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp,
+                           std::size_t cRecords)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (uiStore != m_uiStore || vbStamp != m_vbStamp)
+            return;
+        m_fKeyRecordsCounted = true;
+        m_cKeyRecords = cRecords;
+    }
+
     void Clear()
     {
         std::lock_guard<std::mutex> oLock(m_mtx);
         m_mapEntries.clear();
+        m_fKeyRecordsCounted = false;
         m_vbStamp.clear();
         m_uiStore = 0;
         m_uiMark = 0;
@@ -314,6 +339,8 @@ private:
     std::vector<std::uint8_t> m_vbStamp;
     std::uint64_t m_uiMark = 0;  ///< the stamp hive's write mark it was read under, 0 for none
     std::unordered_map<std::u16string, Entry> m_mapEntries;
+    bool m_fKeyRecordsCounted = false;
+    std::size_t m_cKeyRecords = 0;  ///< the keys with records, when counted
 };
 
 RecordCache& Cache()
@@ -500,11 +527,19 @@ LSTATUS AnnounceChange()
     return WriteNewStamp();
 }
 
-// The stored record with the parts `dwWhich` names taken from `oRecord`; a
-// record written for the first time gets `sFirstOwner` when it names no owner.
+// Announces the records changed by a step that answered `lStatus`; that
+// answer stays unless the step succeeded and the announcement failed.
+LSTATUS AnnounceIfChanged(bool fChanged, LSTATUS lStatus)
+{
+    if (!fChanged)
+        return lStatus;
+    const LSTATUS lAnnounce = AnnounceChange();
+    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+}
+
+// The stored record with the parts `dwWhich` names taken from `oRecord`.
 LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sName,
-                      const SecurityRecord& oRecord, DWORD dwWhich,
-                      const std::u16string& sFirstOwner)
+                      const SecurityRecord& oRecord, DWORD dwWhich)
 {
     SecurityRecord oStored;
     bool fFound = false;
@@ -513,8 +548,6 @@ LSTATUS MergeAndWrite(DWORD dwObjectType, const std::u16string& sName,
         return lStatus;
     if (dwWhich & OWNER_SECURITY_INFORMATION)
         oStored.sOwnerSid = oRecord.sOwnerSid;
-    else if (oStored.sOwnerSid.empty())
-        oStored.sOwnerSid = sFirstOwner;
     if (dwWhich & DACL_SECURITY_INFORMATION)
     {
         oStored.fHasDacl = oRecord.fHasDacl;
@@ -625,6 +658,21 @@ LSTATUS FindEffectiveRecord(DWORD dwObjectType, std::u16string sName, bool fInhe
     return ERROR_SUCCESS;
 }
 
+// The integrity level the object has once its label is that of `oNew`: its
+// level, or without a label the one it then inherits (medium when none), so
+// that taking a label away is judged as setting the level that follows.
+DWORD LevelAfterLabelChange(DWORD dwObjectType, const std::u16string& sName,
+                            const SecurityRecord& oNew)
+{
+    if (oNew.fHasLabel)
+        return oNew.dwIntegrityLevel;
+    SecurityRecord oInherited;
+    std::u16string sHive;
+    if (FindEffectiveRecord(dwObjectType, sName, true, oInherited, sHive) != ERROR_SUCCESS)
+        return SECURITY_MANDATORY_SYSTEM_RID;  // cannot be told: judged as the highest
+    return oInherited.fHasLabel ? oInherited.dwIntegrityLevel : SECURITY_MANDATORY_MEDIUM_RID;
+}
+
 // Whether the calling thread may make the change of `dwWhich` to the record
 // of the canonical name, to the parts of `oNew`.
 LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sName,
@@ -651,10 +699,28 @@ LSTATUS CheckSecurityChange(DWORD dwObjectType, const std::u16string& sName,
         if (!oNew.sOwnerSid.empty() && !HoldsSid(oToken, oNew.sOwnerSid))
             return ERROR_ACCESS_DENIED;  // ownership is taken, never given
     }
-    if ((dwWhich & LABEL_SECURITY_INFORMATION) && oNew.fHasLabel &&
-        oNew.dwIntegrityLevel > oToken.dwIntegrityLevel)
+    if ((dwWhich & LABEL_SECURITY_INFORMATION) &&
+        LevelAfterLabelChange(dwObjectType, sName, oNew) > oToken.dwIntegrityLevel)
         return ERROR_ACCESS_DENIED;
     return dwNeeded == 0 ? ERROR_SUCCESS : CheckAccess(dwObjectType, sName, dwNeeded);
+}
+
+// Whether the object of the canonical name exists: a key in the store (which
+// folds names as the canonical name does), a file or folder below the machine
+// root (the canonical name maps to the very file). A record is written only
+// for an object that exists, so that the records are bounded by the objects.
+LSTATUS ObjectExists(DWORD dwObjectType, const std::u16string& sName)
+{
+    if (dwObjectType == SE_REGISTRY_KEY)
+        return IRegistryStore::Default().OpenKey(sName, KEY_QUERY_VALUE);
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sName, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    struct stat oStat
+    {
+    };
+    return ::lstat(oPath.c_str(), &oStat) == 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -678,14 +744,14 @@ LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
     std::u16string sName;
     if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
+    // A record belongs to an object: none is written for a missing one, so
+    // that nobody makes records that an object made later would take.
+    if (const LSTATUS lExists = ObjectExists(dwObjectType, sName); lExists != ERROR_SUCCESS)
+        return lExists == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : lExists;
     if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sName, oRecord, dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
-    // A user who gives an object its first record owns it; the records the
-    // local system and the administrators write stay as they give them.
-    const TokenInfo oToken = GetEffectiveTokenInfo();
-    return MergeAndWrite(dwObjectType, sName, oRecord, dwWhich,
-                         IsPrivileged(oToken) ? std::u16string() : oToken.sUserSid);
+    return MergeAndWrite(dwObjectType, sName, oRecord, dwWhich);
 }
 
 LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
@@ -704,6 +770,14 @@ LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
     if (const LSTATUS lCheck = CheckSecurityChange(dwObjectType, sName, SecurityRecord(), dwWhich);
         lCheck != ERROR_SUCCESS)
         return lCheck;
+    // The owner stays: the object inherits its list and label again.
+    if (!oStored.sOwnerSid.empty())
+    {
+        SecurityRecord oOwnerOnly;
+        oOwnerOnly.sOwnerSid = oStored.sOwnerSid;
+        const LSTATUS lWrite = WriteRecordValues(dwObjectType, sName, oOwnerOnly);
+        return lWrite == ERROR_SUCCESS ? AnnounceChange() : lWrite;
+    }
     const LSTATUS lStatus = IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, sName));
     Cache().Clear();
     if (lStatus == ERROR_FILE_NOT_FOUND)
@@ -826,6 +900,17 @@ LSTATUS RemoveOwnRecord(DWORD dwObjectType, const std::u16string& sName, bool& f
     return lStatus;
 }
 
+// The canonical names of the paths; false when one of them names no object.
+bool CanonicalNames(DWORD dwObjectType, std::span<const std::u16string> vsPaths,
+                    std::vector<std::u16string>& vsNames)
+{
+    vsNames.resize(vsPaths.size());
+    for (std::size_t i = 0; i < vsPaths.size(); ++i)
+        if (!CanonicalName(dwObjectType, vsPaths[i], vsNames[i]))
+            return false;
+    return true;
+}
+
 bool SameSecurity(const SecurityRecord& o1, const SecurityRecord& o2)
 {
     return o1.fHasDacl == o2.fHasDacl && o1.voDacl == o2.voDacl && o1.fHasLabel == o2.fHasLabel &&
@@ -862,7 +947,7 @@ LSTATUS SetRecordAsPlatform(DWORD dwObjectType, std::u16string_view sPath,
     std::u16string sName;
     if (!IsValidType(dwObjectType) || !CanonicalName(dwObjectType, sPath, sName))
         return ERROR_INVALID_PARAMETER;
-    return MergeAndWrite(dwObjectType, sName, oRecord, dwWhich, std::u16string());
+    return MergeAndWrite(dwObjectType, sName, oRecord, dwWhich);
 }
 
 LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPath, bool fBelow)
@@ -882,10 +967,95 @@ LSTATUS DeleteRecordsOfDeletedObject(DWORD dwObjectType, std::u16string_view sPa
             lStatus = ERROR_SUCCESS;
         fChanged = true;
     }
-    if (!fChanged)
-        return lStatus;
-    const LSTATUS lAnnounce = AnnounceChange();
-    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+    return AnnounceIfChanged(fChanged, lStatus);
+}
+
+LSTATUS RecordCreatedObjects(DWORD dwObjectType, std::span<const std::u16string> vsPaths)
+{
+    std::vector<std::u16string> vsNames;
+    if (!IsValidType(dwObjectType) || !CanonicalNames(dwObjectType, vsPaths, vsNames))
+        return ERROR_INVALID_PARAMETER;
+    if (vsNames.empty())
+        return ERROR_SUCCESS;
+    const TokenInfo oToken = GetEffectiveTokenInfo();
+    const bool fPrivileged = IsPrivileged(oToken);
+    SecurityRecord oOwned;
+    oOwned.sOwnerSid = oToken.sUserSid;
+    bool fChanged = false;
+    LSTATUS lStatus = ERROR_SUCCESS;
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsNames.size(); ++i)
+    {
+        const std::u16string& sName = vsNames[i];
+        if (!fPrivileged)
+        {
+            // Her record names her the owner and nothing else: the new object
+            // inherits its list and label. It replaces whatever a record of
+            // that name said.
+            lStatus = WriteRecordValues(dwObjectType, sName, oOwned);
+            fChanged = true;
+            continue;
+        }
+        // The administrators' object has no record; one left under its name
+        // by an object deleted around the platform is not the new object's.
+        bool fRemoved = false;
+        lStatus = RemoveOwnRecord(dwObjectType, sName, fRemoved);
+        fChanged = fChanged || fRemoved;
+    }
+    return AnnounceIfChanged(fChanged, lStatus);
+}
+
+LSTATUS RecordCreatedObject(DWORD dwObjectType, std::u16string_view sPath)
+{
+    const std::u16string asMade[] = {std::u16string(sPath)};
+    return RecordCreatedObjects(dwObjectType, asMade);
+}
+
+LSTATUS DeleteRecordsOfDeletedKeys(std::span<const std::u16string> vsPaths)
+{
+    if (vsPaths.empty())
+        return ERROR_SUCCESS;
+    std::uint64_t uiStore = 0;
+    std::vector<std::uint8_t> vbStamp;
+    if (!ValidateCache(uiStore, vbStamp))
+        return ERROR_ACCESS_DENIED;
+    RecordCache& oCache = Cache();
+    // Whichever is fewer is read: the records of keys (each by its path, for
+    // the ones below the tree's root) or the keys deleted (each a look-up).
+    // The count is kept under the stamp: it is made once per change of the
+    // records.
+    std::size_t cRecords = 0;
+    if (!oCache.FindKeyRecordCount(uiStore, vbStamp, cRecords))
+    {
+        RegistryKeyInfo oRecords;
+        const LSTATUS lInfo = IRegistryStore::Default().QueryKeyInfo(
+            std::u16string(s_szRecordsKey) + u"Keys", oRecords);
+        if (lInfo != ERROR_SUCCESS && lInfo != ERROR_FILE_NOT_FOUND)
+            return lInfo;
+        cRecords = lInfo == ERROR_SUCCESS ? oRecords.dwSubKeys : 0;
+        oCache.AddKeyRecordCount(uiStore, vbStamp, cRecords);
+    }
+    if (cRecords == 0)
+        return ERROR_SUCCESS;  // no key has a record
+    if (cRecords <= vsPaths.size())
+        return DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, vsPaths.front(), true);
+    std::vector<std::u16string> vsNames;
+    if (!CanonicalNames(SE_REGISTRY_KEY, vsPaths, vsNames))
+        return ERROR_INVALID_PARAMETER;
+    bool fChanged = false;
+    LSTATUS lStatus = ERROR_SUCCESS;
+    for (std::size_t i = 0; lStatus == ERROR_SUCCESS && i < vsNames.size(); ++i)
+    {
+        const std::u16string& sName = vsNames[i];
+        // A key that the deletion's check found without a record of its own
+        // under this stamp has none to remove.
+        RecordCache::Entry oEntry;
+        if (oCache.Find(RecordKey(SE_REGISTRY_KEY, sName), oEntry) && !oEntry.fFound)
+            continue;
+        bool fRemoved = false;
+        lStatus = RemoveOwnRecord(SE_REGISTRY_KEY, sName, fRemoved);
+        fChanged = fChanged || fRemoved;
+    }
+    return AnnounceIfChanged(fChanged, lStatus);
 }
 
 LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFolder)
@@ -939,10 +1109,7 @@ LSTATUS MoveRecordsOfMovedFile(std::u16string_view sFrom, std::u16string_view sT
             lStatus = IRegistryStore::Default().DeleteTree(voBelow[i].first);
         fChanged = true;
     }
-    if (!fChanged)
-        return lStatus;
-    const LSTATUS lAnnounce = AnnounceChange();
-    return lStatus != ERROR_SUCCESS ? lStatus : lAnnounce;
+    return AnnounceIfChanged(fChanged, lStatus);
 }
 
 }  // namespace objectrecords

@@ -72,8 +72,9 @@ struct AccessEntry
 
 /// The security of one object. Without an access list every token has every
 /// right; an empty list grants nothing. Without a label the object is medium.
-/// The owner (empty: none) may always read and change the list and the label,
-/// whatever the list says.
+/// The owner may always read and change the list and the label, whatever the
+/// list says; it is the user who made the object (empty: the administrators,
+/// for what they or the local system made, and for what was there before).
 struct SecurityRecord
 {
     std::u16string sOwnerSid;
@@ -114,17 +115,22 @@ QDPLATFORM_API LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view
 /// them), a new owner is the caller or one of its groups, and a label is
 /// never above the caller's own level. The local
 /// system and the administrators may always (they hold the privileges that
-/// take ownership and restore). A record that another user writes for the
-/// first time is owned by that user. ERROR_ACCESS_DENIED when the check refuses; the records of
-/// "HKEY_LOCAL_MACHINE\SYSTEM\Security", where the records live, are the
-/// local system's alone.
+/// take ownership and restore). Writing a record makes nobody its owner: the
+/// owner is the object's creator (objectrecords.h). A label taken away is
+/// judged as setting the level the object then inherits (medium when none).
+/// ERROR_FILE_NOT_FOUND for an object that does not exist (a record is only
+/// ever an object's), ERROR_INVALID_PARAMETER for a path that names no
+/// object; ERROR_ACCESS_DENIED when the check refuses; the
+/// records of "HKEY_LOCAL_MACHINE\SYSTEM\Security", where the records live,
+/// are the local system's alone.
 QDPLATFORM_API LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
                                          const SecurityRecord& oRecord, DWORD dwWhich);
 
-/// Removes the object's record, so that it inherits again: a change of its
-/// list, judged as SetSecurityRecord judges one (WRITE_DAC, and WRITE_OWNER
-/// when the record has a label). Deleting a key or a file through the
-/// platform removes its records and those of everything below it by itself.
+/// Removes the object's record, so that it inherits again (its owner stays):
+/// a change of its list, judged as SetSecurityRecord judges one (WRITE_DAC,
+/// and, when the record has a label, WRITE_OWNER and the label's removal).
+/// Deleting a key or a file through the platform removes its records and
+/// those of everything below it by itself.
 QDPLATFORM_API LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath);
 
 /// Whether `oToken` may use an object of record `oRecord` with the rights

@@ -1,6 +1,7 @@
 // Tests of the security records: their text, their storage and the access check.
 #include "platform/identity/securityrecords.h"
 
+#include "platform/files/fileoperations.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
 
@@ -119,7 +120,8 @@ TEST(SecurityRecordsTest, RecordsAreStoredPerObjectAndInherited)
     oLow.fHasLabel = true;
     oLow.dwIntegrityLevel = SECURITY_MANDATORY_LOW_RID;
     oLow.bLabelFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    oLow.fHasDacl = true;  // ignored: only the label is written
+    oLow.fHasDacl = true;                                    // ignored: only the label is written
+    ASSERT_EQ(CreateDirectoryTree(sFolder), ERROR_SUCCESS);  // records are for objects that exist
     ASSERT_EQ(SetSecurityRecord(SE_FILE_OBJECT, sFolder + u"\\", oLow, LABEL_SECURITY_INFORMATION),
               ERROR_SUCCESS);
     // The spelling and a trailing backslash do not matter; a file's path names no key.

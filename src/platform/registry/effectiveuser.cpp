@@ -1,6 +1,7 @@
 // The calling thread's effective user.
 #include "platform/registry/effectiveuser.h"
 
+#include <mutex>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,20 @@ namespace
 
 // The impersonated user of this thread; empty while it acts as the process.
 thread_local std::u16string t_sImpersonatedUser;
+
+// The user of the process's token when a host or a test gave the process
+// another token; empty for its Linux user.
+struct ProcessUser
+{
+    std::mutex mtx;
+    std::u16string sUser;
+};
+
+ProcessUser& TheProcessUser()
+{
+    static ProcessUser* const s_poUser = new ProcessUser();  // lives through exit
+    return *s_poUser;
+}
 
 std::u16string FromNarrow(const std::string& sText)
 {
@@ -46,6 +61,13 @@ std::u16string GetProcessUserName()
     return s_sUser;
 }
 
+void SetProcessEffectiveUser(std::u16string_view sUser)
+{
+    ProcessUser& oUser = TheProcessUser();
+    std::lock_guard<std::mutex> oLock(oUser.mtx);
+    oUser.sUser.assign(sUser);
+}
+
 void SetThreadEffectiveUser(std::u16string_view sUser)
 {
     t_sImpersonatedUser.assign(sUser);
@@ -53,7 +75,15 @@ void SetThreadEffectiveUser(std::u16string_view sUser)
 
 std::u16string GetThreadEffectiveUser()
 {
-    return t_sImpersonatedUser.empty() ? GetProcessUserName() : t_sImpersonatedUser;
+    if (!t_sImpersonatedUser.empty())
+        return t_sImpersonatedUser;
+    ProcessUser& oUser = TheProcessUser();
+    {
+        std::lock_guard<std::mutex> oLock(oUser.mtx);
+        if (!oUser.sUser.empty())
+            return oUser.sUser;
+    }
+    return GetProcessUserName();
 }
 
 bool IsThreadImpersonating()

@@ -15,12 +15,18 @@ namespace platform
 /// and the number when the user has no entry). Fixed for the process.
 QDPLATFORM_API std::u16string GetProcessUserName();
 
+/// Makes sUser the user of the process's token: the effective user of every
+/// thread that does not impersonate, whose hive "HKEY_CURRENT_USER" then
+/// means. An empty name gives the process its Linux user again.
+QDPLATFORM_API void SetProcessEffectiveUser(std::u16string_view sUser);
+
 /// Makes sUser the calling thread's effective user; an empty name reverts the
 /// thread to the process's user. Only the calling thread is affected.
 QDPLATFORM_API void SetThreadEffectiveUser(std::u16string_view sUser);
 
-/// The calling thread's effective user: the impersonated one, else the
-/// process's user.
+/// The calling thread's effective user: the impersonated one, else the user
+/// of the process's token (SetProcessEffectiveUser), else the process's Linux
+/// user.
 QDPLATFORM_API std::u16string GetThreadEffectiveUser();
 
 /// True while the calling thread impersonates a user.

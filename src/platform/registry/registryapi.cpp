@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform
@@ -292,10 +293,13 @@ LSTATUS OpenForHandle(const std::u16string& sPath, REGSAM samDesired, REGSAM& sa
 }
 
 // Whether the effective token may create a key at sPath: the nearest key
-// above it that exists must grant KEY_CREATE_SUB_KEY.
-LSTATUS CheckCreateAccess(const std::u16string& sPath)
+// above it that exists must grant KEY_CREATE_SUB_KEY. `pvsMade`, when given,
+// gets the keys that making it makes: sPath and the missing keys above it.
+LSTATUS CheckCreateAccess(const std::u16string& sPath, std::vector<std::u16string>* pvsMade)
 {
     IRegistryStore& oStore = IRegistryStore::Default();
+    if (pvsMade != nullptr)
+        pvsMade->assign(1, sPath);
     std::u16string sParent = sPath;
     while (true)
     {
@@ -308,6 +312,8 @@ LSTATUS CheckCreateAccess(const std::u16string& sPath)
             return CheckKeyAccess(sParent, KEY_CREATE_SUB_KEY);
         if (lResult != ERROR_FILE_NOT_FOUND)
             return lResult;
+        if (pvsMade != nullptr)
+            pvsMade->push_back(sParent);
     }
 }
 
@@ -352,7 +358,8 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
     {
         if (!Grants(oParent, KEY_CREATE_SUB_KEY) || IsRefusedRecordsKey(sPath))
             return ERROR_ACCESS_DENIED;
-        if ((lResult = CheckCreateAccess(sPath)) != ERROR_SUCCESS)
+        std::vector<std::u16string> vsMade;
+        if ((lResult = CheckCreateAccess(sPath, &vsMade)) != ERROR_SUCCESS)
             return lResult;
         bool fCreated = false;
         samGranted = RegistryMapAccess(samDesired);
@@ -362,7 +369,11 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
         {
             NoteChange();
             if (fCreated)
+            {
+                // The creator owns the keys it made.
                 dwDisposition = REG_CREATED_NEW_KEY;
+                objectrecords::RecordCreatedObjects(SE_REGISTRY_KEY, vsMade);
+            }
             // The key made, or the one another process made at the same moment.
             lResult = oStore.OpenKeySerial(sPath, KEY_QUERY_VALUE, oHandle.uiSerial);
         }
@@ -537,12 +548,16 @@ namespace
 {
 
 // The key of sPath and, with fTree, every key below it, each before its
-// subkeys; ERROR_FILE_NOT_FOUND when the key is missing. Bounded by the
-// tree's size.
-LSTATUS ListTree(const std::u16string& sPath, bool fTree, std::vector<std::u16string>& vsKeys)
+// subkeys; ERROR_FILE_NOT_FOUND when the key is missing. `pvfValues`, when
+// given, tells of each key whether it holds values. Bounded by the tree's
+// size.
+LSTATUS ListTree(const std::u16string& sPath, bool fTree, std::vector<std::u16string>& vsKeys,
+                 std::vector<bool>* pvfValues = nullptr)
 {
     IRegistryStore& oStore = IRegistryStore::Default();
     vsKeys.assign(1, sPath);
+    if (pvfValues != nullptr)
+        pvfValues->assign(1, false);
     for (std::size_t i = 0; i < vsKeys.size(); ++i)
     {
         std::vector<std::u16string> vsSubKeys;
@@ -552,6 +567,11 @@ LSTATUS ListTree(const std::u16string& sPath, bool fTree, std::vector<std::u16st
             continue;  // deleted meanwhile
         if (lResult != ERROR_SUCCESS)
             return lResult;
+        if (pvfValues != nullptr)
+        {
+            (*pvfValues)[i] = !voValues.empty();
+            pvfValues->resize(vsKeys.size() + (fTree ? vsSubKeys.size() : 0), false);
+        }
         if (!fTree)
             break;
         const std::u16string sParent = vsKeys[i];
@@ -602,8 +622,8 @@ LSTATUS DeleteBelow(HKEY hKey, std::u16string_view sSubKey, bool fTree)
     IRegistryStore& oStore = IRegistryStore::Default();
     lResult = fTree ? oStore.DeleteTree(sPath) : oStore.DeleteKey(sPath);
     NoteChange();
-    if (lResult == ERROR_SUCCESS)
-        objectrecords::DeleteRecordsOfDeletedObject(SE_REGISTRY_KEY, sPath, true);
+    if (lResult == ERROR_SUCCESS)  // by the keys listed: the work grows with the tree alone
+        objectrecords::DeleteRecordsOfDeletedKeys(vsKeys);
     return lResult;
 }
 
@@ -622,27 +642,67 @@ LSTATUS RegistryDeleteTree(HKEY hKey, std::u16string_view sSubKey)
 LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey, HKEY hDestination)
 {
     ForgetProbes();
+    // Both handles must still reach their own keys, as for every call through
+    // a handle.
     KeyHandle oSource;
     KeyHandle oDestination;
-    LSTATUS lResult = Resolve(hSource, oSource);
+    std::u16string sSourcePath;
+    LSTATUS lResult = ResolveSubKey(hSource, sSubKey, oSource, sSourcePath);
     if (lResult == ERROR_SUCCESS)
-        lResult = Resolve(hDestination, oDestination);
+        lResult = ResolveGranting(hDestination, KEY_CREATE_SUB_KEY | KEY_SET_VALUE, oDestination);
+    std::u16string sDestinationPath;
+    if (lResult == ERROR_SUCCESS)
+        lResult = Canonical(oDestination.sPath, sDestinationPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (!Grants(oDestination, KEY_CREATE_SUB_KEY | KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     // Every key copied is read as the thread's effective token may read it.
-    std::u16string sSourcePath;
-    if ((lResult = Canonical(Join(oSource.sPath, sSubKey), sSourcePath)) != ERROR_SUCCESS)
-        return lResult;
     std::vector<std::u16string> vsKeys;
-    lResult = ListTree(sSourcePath, true, vsKeys);
+    std::vector<bool> vfValues;
+    lResult = ListTree(sSourcePath, true, vsKeys, &vfValues);
     if (lResult == ERROR_SUCCESS)
         lResult = CheckTreeAccess(vsKeys, KEY_READ, false);
-    if (lResult != ERROR_SUCCESS && lResult != ERROR_FILE_NOT_FOUND)
+    if (lResult != ERROR_SUCCESS)
         return lResult;
-    lResult = IRegistryStore::Default().CopyTree(Join(oSource.sPath, sSubKey), oDestination.sPath);
+    // Every key written is judged as the calls that write it one by one
+    // would judge it: values into the destination's own key by the handle's
+    // rights (RegistrySetValue); into a key below it that exists by
+    // KEY_SET_VALUE on that key; a key made by KEY_CREATE_SUB_KEY on the
+    // nearest key above it that exists (RegistryCreateKey). The records'
+    // keys stay the local system's.
+    IRegistryStore& oStore = IRegistryStore::Default();
+    std::vector<std::u16string> vsMade;
+    std::unordered_set<std::u16string> setMade;  // the keys made, by their folded names
+    for (std::size_t i = 1; i < vsKeys.size(); ++i)
+    {
+        const std::u16string sTarget = sDestinationPath + vsKeys[i].substr(sSourcePath.size());
+        if (IsRefusedRecordsKey(sTarget))
+            return ERROR_ACCESS_DENIED;
+        const std::u16string sTargetParent = sTarget.substr(0, sTarget.find_last_of(u'\\'));
+        if (setMade.contains(RegistryPath::Fold(sTargetParent)))
+        {
+            // Below a key the copy makes: judged with it.
+            setMade.insert(RegistryPath::Fold(sTarget));
+            vsMade.push_back(sTarget);
+            continue;
+        }
+        lResult = oStore.OpenKey(sTarget, KEY_QUERY_VALUE);
+        if (lResult == ERROR_SUCCESS)
+        {
+            if (vfValues[i] && (lResult = CheckKeyAccess(sTarget, KEY_SET_VALUE)) != ERROR_SUCCESS)
+                return lResult;
+            continue;
+        }
+        if (lResult != ERROR_FILE_NOT_FOUND)
+            return lResult;
+        if ((lResult = CheckCreateAccess(sTarget, nullptr)) != ERROR_SUCCESS)
+            return lResult;
+        setMade.insert(RegistryPath::Fold(sTarget));
+        vsMade.push_back(sTarget);
+    }
+    lResult = oStore.CopyTree(sSourcePath, sDestinationPath);
     NoteChange();
+    if (lResult == ERROR_SUCCESS)  // the copier owns the keys it made
+        objectrecords::RecordCreatedObjects(SE_REGISTRY_KEY, vsMade);
     return lResult;
 }
 

@@ -73,8 +73,9 @@ QDPLATFORM_API REGSAM RegistryMapAccess(REGSAM samDesired);
 /// REG_OPENED_EXISTING_KEY. Creating a key needs KEY_CREATE_SUB_KEY on
 /// hParent and, by the access check of the thread's effective token
 /// (platform/identity/securityrecords.h), on the nearest key above it that
-/// exists; an existing key is opened as RegistryOpenKey opens it.
-/// ERROR_INVALID_HANDLE for a handle that is not open.
+/// exists; an existing key is opened as RegistryOpenKey opens it. The
+/// keys made (the missing ones above it too) are their creator's
+/// (objectrecords.h). ERROR_INVALID_HANDLE for a handle that is not open.
 QDPLATFORM_API LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOptions,
                                          REGSAM samDesired, HKEY* phResult, DWORD* pdwDisposition);
 
@@ -139,7 +140,14 @@ QDPLATFORM_API LSTATUS RegistryDeleteTree(HKEY hKey, std::u16string_view sSubKey
 
 /// Copies the values and subkeys of subkey sSubKey of hSource, with their
 /// trees, into hDestination, which needs KEY_CREATE_SUB_KEY and KEY_SET_VALUE;
-/// every key copied must grant KEY_READ to the thread's effective token.
+/// every key copied must grant KEY_READ to the thread's effective token, and
+/// every key written is judged as the calls that would write it one by one
+/// judge it: a key below hDestination that exists and gets values needs
+/// KEY_SET_VALUE, a key made KEY_CREATE_SUB_KEY on the nearest key above it
+/// that exists (as RegistryCreateKey; the keys made are the copier's), and
+/// no key of the security records is written but by the local system
+/// (ERROR_ACCESS_DENIED, nothing copied). ERROR_KEY_DELETED when the key of
+/// either handle is gone, also when another key was made at its path.
 QDPLATFORM_API LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey,
                                         HKEY hDestination);
 
