@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     for (const JobStatus::_CompletedJob& o : voCompleted)
         qdfuzz::Check(IsTime(o.sCompletionTime));
     Settings& oSettings = oModel.GetCurrentSettingsRef();
-    const FeatureIdWithContext oJobsPath(FeatureId(DataModelIds::FEAT_JOB_OBJECT_ATTRIBUTES));
+    const FeatureIdWithContext oJobsPath{FeatureId(DataModelIds::FEAT_JOB_OBJECT_ATTRIBUTES)};
     if (oSettings.IsSettingSpecified(oJobsPath))
         qdfuzz::Check(oSettings.GetNumberOfListItems(oJobsPath) ==
                       voActive.size() + voCompleted.size());
