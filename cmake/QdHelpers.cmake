@@ -297,13 +297,17 @@ function(qd_tool_tests name library)
   endif()
 endfunction()
 
-# qd_fuzz(name library file... [SHARED] [CORPUS dir...] [DICT file]): a fuzz target, and
+# qd_fuzz(name library file... [SHARED] [REACH] [CORPUS dir...] [DICT file]): a fuzz target, and
 # its CTest entry; a dictionary (libFuzzer's format) gives tokens to splice in. Without libFuzzer the standalone driver replays the corpus, in name
 # order and without mutation, so that a failure repeats wherever it ran;
 # under the fuzz preset (libFuzzer) the entry mutates for QD_FUZZ_SECONDS,
-# keeping what it finds in the build folder.
+# keeping what it finds in the build folder, and a second entry
+# (<name>_replay, labelled fuzz-replay) replays the corpus once. The target
+# fuzz_targets builds every target (fuzz/CMakeLists.txt). REACH: the entry
+# that replays the corpus fails unless its inputs reached the branches the
+# target names (qdfuzz::Reach, fuzz/fuzzsupport.h).
 function(qd_fuzz name library)
-  cmake_parse_arguments(ARG "SHARED" "DICT" "CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;REACH" "DICT" "CORPUS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   qd_code_options(${name})
   # The fuzz targets' shared support (fuzz/*.h).
@@ -326,14 +330,27 @@ function(qd_fuzz name library)
   if(QD_LIBFUZZER)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_compile_definitions(${name} PRIVATE QD_FUZZ_LIBFUZZER=1)
     set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-found)
     file(MAKE_DIRECTORY ${found})
     add_test(NAME ${name} COMMAND ${name} -max_total_time=${QD_FUZZ_SECONDS} ${dict} ${found} ${corpus})
+    # The corpus once more without mutation (-runs=0 runs each input once and
+    # stops), as the continuous integration replays it under libFuzzer.
+    add_test(NAME ${name}_replay COMMAND ${name} -runs=0 ${corpus})
+    set_tests_properties(${name}_replay PROPERTIES LABELS "fuzz-replay")
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/standalonedriver.cpp)
     add_test(NAME ${name} COMMAND ${name} -max_total_time=0 ${dict} ${corpus})
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "fuzz")
+  if(ARG_REACH)
+    if(QD_LIBFUZZER)
+      set_tests_properties(${name}_replay PROPERTIES ENVIRONMENT "QD_FUZZ_EXPECT_REACH=1")
+    else()
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "QD_FUZZ_EXPECT_REACH=1")
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QD_FUZZ_TARGET_NAMES ${name})
 endfunction()
 
 # qd_bench(name file... LIBS ...): a Google Benchmark program; a short smoke run

@@ -1,6 +1,7 @@
 // What the fuzz targets share beyond their machine root (fuzzmachineroot.h):
 // the check whose failure ends the run, the real file of a Windows path, a
-// file of the root made for an input, and the test of a fixed-size text field.
+// file of the root made for an input, the test of a fixed-size text field, and
+// the reach check of a corpus replay.
 // Inputs are written through the platform's files, as the system writes its
 // own, so that what the platform knows of the machine's files is never passed
 // by a write of the target's.
@@ -14,8 +15,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -67,5 +71,48 @@ bool EndsWithin(const char16_t (&ach)[N])
 {
     return std::find(ach, ach + N, u'\0') != ach + N;
 }
+
+/// The branches of a reader that a target's corpus must reach. With
+/// QD_FUZZ_EXPECT_REACH set (the corpus replay of a `qd_fuzz(... REACH)`
+/// target) the run fails at its end unless an input reached each branch that
+/// `ExpectReach` named: a corpus whose inputs never get past the reader's
+/// first refusals would otherwise pass for fuzzing it.
+class Reach
+{
+public:
+    /// Names the branches, once per run (later calls change nothing).
+    static void Expect(std::initializer_list<const char*> apszBranches)
+    {
+        static const bool s_fNamed = [&]
+        {
+            for (const char* psz : apszBranches)
+                Counts().emplace(psz, 0);
+            if (std::getenv("QD_FUZZ_EXPECT_REACH") != nullptr)
+                std::atexit(&CheckAtExit);
+            return true;
+        }();
+        (void)s_fNamed;
+    }
+    /// An input reached the branch.
+    static void Reached(const char* pszBranch) { ++Counts()[pszBranch]; }
+
+private:
+    static std::map<std::string, unsigned long>& Counts()
+    {
+        static std::map<std::string, unsigned long> s_mapCounts;
+        return s_mapCounts;
+    }
+    static void CheckAtExit()
+    {
+        bool fAll = true;
+        for (const auto& [sBranch, nInputs] : Counts())
+        {
+            std::fprintf(stderr, "reached %s: %lu inputs\n", sBranch.c_str(), nInputs);
+            fAll = fAll && nInputs != 0;
+        }
+        if (!fAll)
+            std::_Exit(1);
+    }
+};
 
 }  // namespace qdfuzz

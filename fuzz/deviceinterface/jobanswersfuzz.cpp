@@ -5,7 +5,9 @@
 // (its form: qdlink/snmpagent.h), and the jobs it read are written into a
 // data model as "job-object-attributes". Whatever the agent answers, every
 // job's copies are a count a device can print (or 0), every time is empty or
-// a full local time, and the data model holds one item per job.
+// a full local time, and the data model holds one item per job. The corpus
+// replay checks that its inputs gave the walk of each family a row, active
+// and completed jobs among them.
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/settings/settings.h"
 #include "deviceinterface/fuzzstatusprinter.h"
@@ -32,6 +34,7 @@ bool IsTime(const CVString& s)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     qdfuzz::EnsureMachineRoot("jobanswers");
+    qdfuzz::Reach::Expect({"a Morvane job", "a Tullis job", "an active job", "a completed job"});
     static qdfuzz::SnmpAgent s_oAgent;
     static const char* const s_apszFamilies[] = {"M", "T"};
     if (nSize == 0)
@@ -51,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     oJobs.UpdateDataModel(nullptr, &oModel, &oModel.GetCapabilitiesIntegrator());
     const std::vector<JobStatus::_ActiveJob> voActive = oJobs.GetShownActiveJobs();
     const std::vector<JobStatus::_CompletedJob> voCompleted = oJobs.GetCompletedJobs();
+    if (!voActive.empty() || !voCompleted.empty())
+        qdfuzz::Reach::Reached(pbData[0] % 2 == 0 ? "a Morvane job" : "a Tullis job");
+    if (!voActive.empty())
+        qdfuzz::Reach::Reached("an active job");
+    if (!voCompleted.empty())
+        qdfuzz::Reach::Reached("a completed job");
     for (const JobStatus::_ActiveJob& o : voActive)
     {
         qdfuzz::Check(o.lCopies >= 0 && o.lCopies <= JobStatus::s_lMostCopies);
@@ -59,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     for (const JobStatus::_CompletedJob& o : voCompleted)
         qdfuzz::Check(IsTime(o.sCompletionTime));
     Settings& oSettings = oModel.GetCurrentSettingsRef();
-    const FeatureIdWithContext oJobsPath(FeatureId(DataModelIds::FEAT_JOB_OBJECT_ATTRIBUTES));
+    const FeatureIdWithContext oJobsPath{FeatureId(DataModelIds::FEAT_JOB_OBJECT_ATTRIBUTES)};
     if (oSettings.IsSettingSpecified(oJobsPath))
         qdfuzz::Check(oSettings.GetNumberOfListItems(oJobsPath) ==
                       voActive.size() + voCompleted.size());

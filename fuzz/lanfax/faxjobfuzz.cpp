@@ -4,8 +4,9 @@
 // chooses the controller family (bit 0: Tullis, else Quorin) and whether the
 // rest is the whole DEVMODE (bit 1) or the fax settings' list, as an
 // application's DEVMODE carries it (attribute bytes), in a DEVMODE of the
-// fax job type. Whatever the settings hold, every text of the record ends
-// within its field.
+// fax job type. Whatever the settings hold, every text of the records ends
+// within its field. The corpus replay checks that its inputs reached the
+// sender's settings and the cover sheet's.
 #include "complugins/lanfax/lanfaxjobrecords.h"
 #include "complugins/lanfax/lanfaxjobsettings_testsupport.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
@@ -28,6 +29,7 @@ constexpr int kFeatFax = 332;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     qdfuzz::EnsureMachineRoot("faxjob");
+    qdfuzz::Reach::Expect({"the sender's settings", "the cover sheet"});
     if (nSize == 0)
         return 0;
     const std::uint8_t bChoice = pbData[0];
@@ -69,7 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     {
     }
     const lanfax::JobSettingsRecord& ab = oFax.GetJobSettingsRecord();
-    qdfuzz::Check(lanfax::GetText(ab, lanfax::settings::kPrefix, lanfax::settings::kPrefixChars)
-                      .GetLength() <= static_cast<int>(lanfax::settings::kPrefixChars));
+    const auto EndsWithin = [](const auto& abRecord, std::size_t iOffset, std::size_t cChars)
+    { return lanfax::GetText(abRecord, iOffset, cChars).GetLength() <= static_cast<int>(cChars); };
+    qdfuzz::Check(EndsWithin(ab, lanfax::settings::kPrefix, lanfax::settings::kPrefixChars));
+    qdfuzz::Check(
+        EndsWithin(ab, lanfax::settings::kChargeNumber, lanfax::settings::kChargeNumberChars));
+    if (ab[lanfax::settings::kHasSendTime] != 0 ||
+        !lanfax::GetText(ab, lanfax::settings::kChargeNumber, lanfax::settings::kChargeNumberChars)
+             .IsEmpty())
+        qdfuzz::Reach::Reached("the sender's settings");
+    if (oFax.HasCoverSheetRecord())
+    {
+        qdfuzz::Reach::Reached("the cover sheet");
+        qdfuzz::Check(EndsWithin(oFax.GetCoverSheetRecord(), lanfax::coversheet::kName,
+                                 lanfax::coversheet::kNameChars));
+    }
     return 0;
 }

@@ -96,6 +96,17 @@ inline void EnsurePrintSystem()
               u"qdschema.dll"})
             if (platform::LoadLibrary(pszModule) == nullptr)
                 return false;
+#ifdef QD_FUZZ_LIBFUZZER
+        // Under libFuzzer the phonebook library too: the printer's
+        // initialisation loads it and frees it again, and libFuzzer keeps
+        // reading the coverage counters of a library it once saw. The
+        // standalone driver (the dev build's replay) leaves it to the event:
+        // kept there, the leak check at the end of the run (gcc's
+        // LeakSanitizer) faults in its own thread while it reads the dynamic
+        // thread-local storage of the process's modules.
+        if (platform::LoadLibrary(u"qdphonebook.dll") == nullptr)
+            return false;
+#endif
         return true;
     }();
     Check(s_fReady);

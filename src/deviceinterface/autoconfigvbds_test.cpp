@@ -168,6 +168,24 @@ TEST_F(VBDSObjectTest, TheQueriesAskForTheirAttributes)
     EXPECT_TRUE(poOptions->GetBidiSuccessStatus());
 }
 
+TEST_F(VBDSObjectTest, TheColourCapabilitiesAreNotAskedOfTheProductsTheProductDataSetApart)
+{
+    m_oServer.SetRoute(m_sCaps, {200, Answer("1", "<b/>")});
+    // The printer's product code is "STAT": set apart, nothing is asked; a
+    // code that only begins like it, or another case of it, is another one.
+    for (const auto& [pszList, nRequests] : {std::pair{"STAT", 0u}, std::pair{"XX9, STAT", 0u},
+                                             std::pair{"STA, stat", 1u}, std::pair{"", 1u}})
+    {
+        SCOPED_TRACE(pszList);
+        m_oPrinter.Make(
+            std::string("VBDS_SUPPORT: 1\nNOCOLORCAPABILITIESPRODUCTS: ") + pszList + "\n", 0,
+            m_oServer.Port());
+        const std::size_t nBefore = m_oServer.Requests().size();
+        const auto poCaps = Run<DeviceCapabilitiesVBDS>();
+        EXPECT_EQ(m_oServer.Requests().size() - nBefore, nRequests);
+    }
+}
+
 TEST_F(VBDSObjectTest, TheDownloadedOptionsLoseOnlyTheirFirstCreationTime)
 {
     // The download cleans the answer once: a second creation time is the

@@ -2,6 +2,7 @@
 // downloads, the installation and the printer's version map.
 #include "deviceinterface/dcpupdatehandler.h"
 
+#include "deviceinterface/deviceinterface.h"
 #include "deviceinterface/devicelink.h"
 #include "environment/accesscontrol.h"
 #include "environment/impersonationwrappers.h"
@@ -25,6 +26,7 @@
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -40,8 +42,6 @@ constexpr int kMaxSearchDepth = 16;
 /// extended attributes, attributes, delete child, delete, read control,
 /// synchronise.
 constexpr DWORD kDcpFolderRights = 0x1301DF;
-/// Product codes whose printers are never flagged after an installation.
-const char16_t* const s_apszUnflaggedProducts[] = {u""};
 
 // Product strings of the messages and the progress window.
 constexpr unsigned int kStringTitle = 1177;
@@ -793,11 +793,13 @@ bool DCPUpdateHandler::InstallDCPs(bool fAsk, HWND hWnd)
                    MB_YESNO | MB_TOPMOST |
                        (TextResourceLoader::IsRightToLeftLanguage() ? MB_RTLREADING : 0)) == IDYES;
     }
-    bool fFlagged = true;
-    const CVString sProduct = m_poProductData->GetPrinterProductUniqueId();
-    for (const char16_t* psz : s_apszUnflaggedProducts)
-        if (*psz != u'\0' && sProduct == psz)
-            fFlagged = false;
+    // The printers whose product code the product data list under
+    // "NOUPDATEFLAGPRODUCTS" (exact codes) are never flagged.
+    const std::vector<CVString> vsUnflagged =
+        DeviceInterface::GetProductCodes(m_poProductData).vsWithoutUpdateFlag;
+    const bool fFlagged =
+        std::find(vsUnflagged.begin(), vsUnflagged.end(),
+                  m_poProductData->GetPrinterProductUniqueId()) == vsUnflagged.end();
     if (fFlagged && PrintDriver::GetInstallationStateFromHandle(oPrinter.GetPrinterHandle()) >= 32)
     {
         const DWORD dwFlag = hWnd == nullptr ? 3 : fYes ? 2 : 1;

@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -164,10 +165,17 @@ class DCPPackTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_oPrinter.Make("", 0, 0);
         ASSERT_TRUE(IsToolInstalled("gcab"));
         m_oFolder = FreshFolder("dcppack");
         dcptest::PointAt(m_oServer);
+        MakePrinter("");
+    }
+
+    /// The printer of a product whose models.map has the lines, its driver's
+    /// installation completed.
+    void MakePrinter(const std::string& sMapLines)
+    {
+        m_oPrinter.Make(sMapLines, 0, 0);
         Printer oAdmin;
         oAdmin.CreateAllAccessHandle(u"Office");
         PrintDriver::SetInstallationState(oAdmin.GetPrinterHandle(),
@@ -306,6 +314,25 @@ TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
     H oAgain(CVString(), Product(), nullptr);
     EXPECT_FALSE(oAgain.CheckForAndInstallDCPUpdates(true, nullptr));
     EXPECT_TRUE(oAgain.GetPackList().empty());
+}
+
+TEST_F(DCPPackTest, APrinterOfAProductTheProductDataSetApartIsNotFlagged)
+{
+    // The printer's product code is "STAT"; only that exact code is set apart.
+    // Each case installs a newer pack.
+    for (const auto& [pszList, pszVersion, dwFlag] :
+         {std::tuple{"XX9, STAT", "5.600.0.0", 0u}, std::tuple{"STA, stat", "5.601.0.0", 3u}})
+    {
+        SCOPED_TRACE(pszList);
+        MakePrinter(std::string("NOUPDATEFLAGPRODUCTS: ") + pszList + "\n");
+        const std::string sFile = std::string("STAT_3.6_") + pszVersion + ".cab";
+        OfferManifest(
+            dcptest::Manifest(ProductEntry("STAT", "1.3.6.1.4.1.99.1", pszVersion, sFile)));
+        m_oServer.SetRoute("/packs/" + sFile, fixtureprinter::Route{200, StatPack(pszVersion)});
+        H oHandler(CVString(), Product(), nullptr);
+        ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
+        EXPECT_EQ(UpdatesPresent(), dwFlag);
+    }
 }
 
 /// Switches the product data's trace on and answers what it holds so far.

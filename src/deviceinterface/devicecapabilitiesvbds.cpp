@@ -2,6 +2,8 @@
 #include "deviceinterface/devicecapabilitiesvbds.h"
 
 #include "datamodel/translators/attributetranslator.h"
+#include "deviceinterface/deviceinterface.h"
+#include "deviceinterface/deviceinterface_internal.h"
 #include "utilities/debuggingandexceptions/basicexecutioncontext.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 
@@ -23,11 +25,10 @@ bool DeviceCapabilitiesVBDS::ProceedWithBidi()
 {
     if (!VBDSAttributes::ProceedWithBidi())
         return false;
-    const CVString sCode = GetProductData().GetPrinterProductUniqueId();
-    for (const CVString& s : m_vsExcludedProductCodes)
-        if (sCode.CompareNoCase(s.GetString()) == 0)
-            return false;
-    return true;
+    // The product codes (exact) whose colour capabilities are not asked for.
+    return !deviceinterfaceinternal::IsOneOf(
+        GetProductData().GetPrinterProductUniqueId(),
+        DeviceInterface::GetProductCodes(&GetProductData()).vsWithoutColorCapabilities);
 }
 
 ByteBuffer DeviceCapabilitiesVBDS::BuildCachePayload(const Answers& voAnswers)

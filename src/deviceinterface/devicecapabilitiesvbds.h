@@ -34,7 +34,8 @@ public:
     explicit DeviceCapabilitiesVBDS(const CVString& sLanguage);
     ~DeviceCapabilitiesVBDS() override;
 
-    /// False also for the product codes set apart (none unless set).
+    /// False also for the printers whose product code the product data list
+    /// under "NOCOLORCAPABILITIESPRODUCTS" (`DeviceInterface::ProductCodes`).
     bool ProceedWithBidi() override;
 
     /// The cache payload of the answers, and its reader: entries up to a zero
@@ -59,6 +60,5 @@ protected:
 private:
     Answers m_voAnswers;        ///< under the lock
     Answers m_voCachedAnswers;  ///< under the lock
-    std::vector<CVString> m_vsExcludedProductCodes;
     FeatureServices* m_poServices = nullptr;
 };

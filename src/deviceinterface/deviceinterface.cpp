@@ -109,12 +109,13 @@ DeviceInterface::ProductCodes DeviceInterface::GetProductCodes(ProductData* poPr
     if (poProductData == nullptr)
         return oCodes;
     std::vector<CVString>* const apvsLists[] = {
-        &oCodes.vsUniversal,        &oCodes.vsFallback,
-        &oCodes.vsTrueGray,         &oCodes.vsBannerSheetException,
-        &oCodes.vsQualityA,         &oCodes.vsQualityB,
-        &oCodes.vsSavedSettings,    &oCodes.vsWithoutDeviceStatus,
-        &oCodes.vsMainTrayDelivery, &oCodes.vsWithoutColorAlignment,
-        &oCodes.vsWithoutJobList,
+        &oCodes.vsUniversal,         &oCodes.vsFallback,
+        &oCodes.vsTrueGray,          &oCodes.vsBannerSheetException,
+        &oCodes.vsQualityA,          &oCodes.vsQualityB,
+        &oCodes.vsSavedSettings,     &oCodes.vsWithoutDeviceStatus,
+        &oCodes.vsMainTrayDelivery,  &oCodes.vsWithoutColorAlignment,
+        &oCodes.vsWithoutJobList,    &oCodes.vsWithoutColorCapabilities,
+        &oCodes.vsWithoutUpdateFlag,
     };
     static_assert(std::size(apvsLists) == std::size(s_apszProductCodeKeys));
     for (std::size_t i = 0; i < std::size(apvsLists); ++i)

@@ -80,6 +80,12 @@ public:
         std::vector<CVString> vsMainTrayDelivery;  ///< the delivery-unit upgrade
         std::vector<CVString> vsWithoutColorAlignment;
         std::vector<CVString> vsWithoutJobList;  ///< job MIB families that keep none
+        /// Device status service printers whose colour capabilities are not
+        /// downloaded.
+        std::vector<CVString> vsWithoutColorCapabilities;
+        /// Printers never flagged for new product data after a compatibility
+        /// pack's installation ("DCP_Updates_Present").
+        std::vector<CVString> vsWithoutUpdateFlag;
     };
     /// The product-data entries of the lists, in the order of `ProductCodes`.
     static constexpr const char16_t* s_apszProductCodeKeys[] = {
@@ -88,7 +94,8 @@ public:
         u"QUALITYAPRODUCTS",         u"QUALITYBPRODUCTS",
         u"SAVEDSETTINGSPRODUCTS",    u"NODEVICESTATUSPRODUCTS",
         u"MAINTRAYDELIVERYPRODUCTS", u"NOCOLORALIGNMENTPRODUCTS",
-        u"NOJOBLISTPRODUCTS",
+        u"NOJOBLISTPRODUCTS",        u"NOCOLORCAPABILITIESPRODUCTS",
+        u"NOUPDATEFLAGPRODUCTS",
     };
 
     /// `poProductData` (not owned, may be null) is the caller's product data,

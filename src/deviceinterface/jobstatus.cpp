@@ -423,6 +423,8 @@ bool JobStatus::DoesPrinterTrackJobs()
 
 bool JobStatus::ProceedWithBidi()
 {
+    // Nothing of the job lists is cached, so no cache can be stale.
+    ClearStale();
     return DoesPrinterTrackJobs();
 }
 

@@ -222,6 +222,16 @@ TEST_F(JobStatusWebTest, AQuorinPrinterReadsBothPages)
     EXPECT_EQ(m_oServer.Requests().size(), nRequests);
 }
 
+TEST_F(JobStatusWebTest, StartingLeavesNoStaleCacheWhetherThePrinterTracksJobsOrNot)
+{
+    for (const char* pszMap :
+         {"CONTROLLERFAMILY: Q\nPLATFORMVERSION: 3.5\n", "CONTROLLERFAMILY: B\n"})
+    {
+        SCOPED_TRACE(pszMap);
+        EXPECT_FALSE(Run(pszMap)->IsStale());
+    }
+}
+
 TEST_F(JobStatusWebTest, QuorinPlatformVersionsAndBrokenPages)
 {
     // 3.5 tracks jobs but never downloads any.

@@ -234,6 +234,9 @@ protected:
     /// Marks that the device does not offer the query: the controller ends
     /// after this download.
     void SetStopAfterDownload() { m_bStopAfterDownload = true; }
+    /// Marks the object's results as fresh, for a subclass whose results are
+    /// never cached (from its `ProceedWithBidi`, before any download runs).
+    void ClearStale() { m_bStale = false; }
     ProductData& GetProductData() { return m_oProductData; }
     HANDLE GetPrinterHandle() const { return m_hPrinter; }
     FeatureServices* GetFeatureServices() const { return m_poFeatureServices; }

@@ -589,6 +589,12 @@ bool CActiveDirectoryGroup::QueryGroupSIDs(bool& fPreferenceFailed)
                 else if (oValue.dwType == ADSTYPE_OCTET_STRING)
                     oGroup.oSid = oValue.oOctets;
             }
+        // A row without the group's distinguished name or its SID is no group
+        // the check can match: a hit on it would make the user a member of no
+        // named group, and the cache, which keeps a member by the group that
+        // matched, would then answer "not a member" for the same user.
+        if (oGroup.sDn.IsEmpty() || oGroup.oSid.empty())
+            continue;
         if (static_cast<int>(m_voFoundGroups.size()) < s_iMaxGroups)
             m_voFoundGroups.push_back(oGroup);
     }

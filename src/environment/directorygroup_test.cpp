@@ -79,10 +79,13 @@ public:
             for (const std::u16string& sName : ValuesOf(sFilter, u"sAMAccountName"))
             {
                 const auto it = g_poDirectory->mapGroups.find(sName);
-                if (it != g_poDirectory->mapGroups.end())
-                    voRows.push_back(
-                        {{u"distinguishedName", {{ADSTYPE_DN_STRING, it->second.sDn, {}}}},
-                         {u"objectSID", {{ADSTYPE_OCTET_STRING, u"", it->second.oSid}}}});
+                if (it == g_poDirectory->mapGroups.end())
+                    continue;
+                DirectoryRow oRow{{u"objectSID", {{ADSTYPE_OCTET_STRING, u"", it->second.oSid}}}};
+                if (!it->second.sDn.IsEmpty())  // a group of no name answers no column of it
+                    oRow.insert(oRow.begin(),
+                                {u"distinguishedName", {{ADSTYPE_DN_STRING, it->second.sDn, {}}}});
+                voRows.push_back(oRow);
             }
         }
         else if (sFilter.Find(u"distinguishedName=") >= 0)
@@ -265,6 +268,20 @@ TEST_F(ColorPrintingTest, NestedGroupsMatchByTheirSid)
 
     // A user the directory does not know has no distinguished name.
     EXPECT_EQ(oGroup.IsUserMember(u"stranger", true), ADG_QUERY_FAILED);
+}
+
+TEST_F(ColorPrintingTest, AGroupRowWithoutItsNameGivesOneAnswerForOneUser)
+{
+    // The directory answers the group of the user's token without its
+    // distinguished name: no group the check can name matched.
+    m_oDirectory.mapGroups[u"designers"].sDn = CVString();
+    MakeUser({u"CN=Staff,OU=Groups,DC=corp,DC=example"}, {ByteBuffer{1, 5, 0, 8}});
+    CActiveDirectoryServer oServer;
+    CActiveDirectoryGroup oGroup(&oServer);
+    ASSERT_TRUE(oGroup.SetGroupList(u"Color Printers;Designers"));
+    EXPECT_EQ(oGroup.IsLoggedInUserMember(true), ADG_NOT_MEMBER);
+    EXPECT_TRUE(oGroup.GetPtrToMatchedGroup().IsEmpty());
+    EXPECT_EQ(oGroup.CheckCachedMembershipStatusForLoggedInUser(), ADG_NOT_MEMBER);
 }
 
 TEST_F(ColorPrintingTest, AnEditedCacheValueIsDroppedAndAskedAgain)

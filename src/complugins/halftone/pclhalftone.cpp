@@ -468,7 +468,7 @@ void PclHalftone::ParseByteList(const CVString& sText, ByteBuffer& oBlock)
     fnStore();
 }
 
-void PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJob& oJob,
+bool PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJob& oJob,
                                        ByteBuffer& oHalftone, SIZE& oSize, ByteBuffer& oTrc)
 {
     oHalftone.clear();
@@ -478,7 +478,7 @@ void PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJ
     {
         MicrosoftXmlParser oParser(CVString(u"Don't Know"), false);
         if (!oParser.parse(sPath))
-            return;
+            return false;
         const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
         const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
         const std::unique_ptr<XmlDomNode> poRoot =
@@ -487,7 +487,7 @@ void PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJ
         if (poRoot == nullptr || !poRoot->isValid())
         {
             LogSettingsFault(u"The halftone settings file has no root element: " + sPath);
-            return;
+            return false;
         }
         SetTests oTests;
         const std::unique_ptr<XmlDomNode> poSettings =
@@ -508,15 +508,15 @@ void PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJ
         }
         const CVString sPdl = PdlName(oJob.ullPdlBits);
         if (sPdl.IsEmpty())
-            return;
+            return true;
         const std::unique_ptr<XmlDomNode> poPdl =
             poRoot->FindNamedChildElementNodeRecursive(sPdl, 0);
         if (!poPdl->isValid())
-            return;
+            return true;
         const std::unique_ptr<XmlDomNode> poKind =
             poPdl->FindNamedChildElementNode(KindName(oJob.eHalftoneKind));
         if (!poKind->isValid())
-            return;
+            return true;
         const LONG cChildren = poKind->GetNumberOfElementNodes(nullptr);
         for (LONG i = 0; i < cChildren; ++i)
         {
@@ -527,7 +527,7 @@ void PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJ
             if (!SetPasses(*poSet, oTests, oJob))
                 continue;
             ReadSet(*poSet, oHalftone, oSize, oTrc);
-            return;
+            return true;
         }
     }
     catch (const std::exception& oException)
@@ -540,7 +540,9 @@ void PclHalftone::ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJ
             false, true, &oException, CVString(), 0, CVString(u"PclHalftone::ReadHalftoneSettings"),
             nullptr, nullptr, CVString(),
             u"The halftone settings file gives no settings: " + sPath);
+        return false;
     }
+    return true;
 }
 
 void PclHalftone::ApplyHalftoneTestOverrides(HANDLE hPrinter, ByteBuffer& oHalftone, SIZE& oSize,
@@ -680,9 +682,13 @@ void PclHalftone::WriteHalftoneDataForJob(const PclHalftoneJob& oJob, HANDLE hPr
                 }
                 else
                 {
-                    ReadHalftoneSettings(oJob.sSettingsFile, oJob, oHalftone, oSize, oTrc);
-                    GlobalCaches::AddPCLHalftonesCacheEntry(sKey, {oSize, oHalftone});
-                    GlobalCaches::AddPCLHalftonesCacheEntry(sTrcKey, {SIZE{16, 16}, oTrc});
+                    // A file that could not be read adds nothing to the cache:
+                    // the next job reads it again.
+                    if (ReadHalftoneSettings(oJob.sSettingsFile, oJob, oHalftone, oSize, oTrc))
+                    {
+                        GlobalCaches::AddPCLHalftonesCacheEntry(sKey, {oSize, oHalftone});
+                        GlobalCaches::AddPCLHalftonesCacheEntry(sTrcKey, {SIZE{16, 16}, oTrc});
+                    }
                 }
             }
             else

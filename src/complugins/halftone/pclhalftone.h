@@ -109,8 +109,9 @@ public:
     /// Reads the settings file `sPath` for the job: the first "HalftoneSet" of
     /// the job's PDL and kind that passes the tests the file switches on.
     /// The halftone is empty (size 0 × 0) and the TRC empty when none gives
-    /// them.
-    static void ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJob& oJob,
+    /// them. False when the file could not be read (no document, no root
+    /// element, a fault while reading): an answer not to keep.
+    static bool ReadHalftoneSettings(const CVString& sPath, const PclHalftoneJob& oJob,
                                      ByteBuffer& oHalftone, SIZE& oSize, ByteBuffer& oTrc);
     /// The printer's test values over what was chosen so far; writes what is
     /// then in force back into the printer data.

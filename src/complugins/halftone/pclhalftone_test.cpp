@@ -447,6 +447,31 @@ TEST_F(PclHalftoneTest, AFileThatGivesNoSettingsFallsBack)
     EXPECT_EQ(oSize.cx, 256) << "a missing file";
 }
 
+TEST_F(PclHalftoneTest, AFileThatCouldNotBeReadIsReadAgainAtTheSameWriteTime)
+{
+    constexpr const char16_t* kCopied = u"C:\\Halftones\\copied.xml";
+    PclHalftoneJob oJob = Job(0x40);
+    oJob.sProductId = u"UNREAD";  // a key of this test's own
+    oJob.sSettingsFile = kCopied;
+    auto fnChoose = [&]
+    {
+        ByteBuffer oHalftone;
+        ByteBuffer oTrc;
+        SIZE oSize{};
+        PclHalftone::WriteHalftoneDataForJob(oJob, m_hPclXl, oHalftone, oSize, oTrc);
+        return oSize.cx;
+    };
+    // The file is cut short (still being copied): the fallback.
+    WriteFile(kCopied, "<Halftones><PCL6><ms-normal>");
+    const std::filesystem::path oPath = RealPath(kCopied);
+    const auto oTime = std::filesystem::last_write_time(oPath);
+    EXPECT_EQ(fnChoose(), 256);
+    // Whole, with the same write time: the file's own halftone.
+    WriteFile(kCopied, Fixture("halftones.xml"));
+    std::filesystem::last_write_time(oPath, oTime);
+    EXPECT_EQ(fnChoose(), 4);
+}
+
 TEST_F(PclHalftoneTest, TheCacheAndAChangedFile)
 {
     PclHalftoneJob oJob = Job(0x40);

@@ -326,6 +326,12 @@ int VelkorUI::OnCreateDcPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
         return platform::DOCUMENTEVENT_SUCCESS;
     PrepareHolder(roHolder, hPrinter);
     SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_CREATEDCPOST, pvIn);
+    // The layout information is not loaded from the DEVMODE's attributes here:
+    // the layout feature keeps no state between events (it fills a record its
+    // caller holds), so a record filled now would go with the DEVMODE freed in
+    // the next line; the layout of the job is read from the DEVMODE where it
+    // is used (the merged DEVMODE at CREATEDCPRE and RESETDCPRE, the queries
+    // of the job's attributes).
     platform::LocalFree(po);
     return platform::DOCUMENTEVENT_SUCCESS;
 }
@@ -377,6 +383,10 @@ int VelkorUI::OnResetDcPost(WorkflowObjectWithReusableDataModel& roHolder, HANDL
     WatermarkVerticalFeature& roWatermark = EnsureWatermarkFeature(roHolder);
     roWatermark.Initialize(hPrinter, true, false);
     SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_RESETDCPOST, pvIn);
+    // The watermark feature is initialised once rather than once more outside
+    // the spooler: the second initialisation would name the same printer, the
+    // constraint mode the feature has and a flag it does not read, and so
+    // leave the feature as the first one left it.
     if (!GetDriverLoadedContext().IsSpoolerContext())
         roWatermark.CreateWatermark(hPrinter, static_cast<HDC>(hdc), po, TotalSize(po));
     platform::LocalFree(po);

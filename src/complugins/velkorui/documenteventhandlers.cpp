@@ -165,7 +165,7 @@ bool VelkorUI::CreateVerdamoFolder(const CVString& sPath)
 }
 
 int VelkorUI::OnEndDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
-                       ULONG, void* pvIn, ULONG, void*)
+                       ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
 {
     VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
     if ((PrintDriver().GetDriverCapability(hPrinter, kPdlMask) & kSharedPathBits) == 0)
@@ -182,13 +182,15 @@ int VelkorUI::OnEndDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPr
     }
     PrepareHolder(roHolder, hPrinter);
     EnsureWatermarkFeature(roHolder).Initialize(hPrinter, true, false);
-    SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_ENDDOC, pvIn);
+    SendToWorkflowLibrary(
+        roHolder, WholeDocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_ENDDOC, cbIn, pvIn,
+                                     cbOut, pvOut));
     oJobData.SetJobDataDword(DocumentJobItem::kWatermarkState, DocumentJobItem::kJobEnded);
     return platform::DOCUMENTEVENT_SUCCESS;
 }
 
 int VelkorUI::OnEndDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
-                           HANDLE hdc, ULONG, void* pvIn, ULONG, void*)
+                           HANDLE hdc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
 {
     PrepareHolder(roHolder, hPrinter);
     if (LanFaxVerticalFeature* poFax = EnsureLanFaxFeature(roHolder, hPrinter))
@@ -197,7 +199,9 @@ int VelkorUI::OnEndDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE
         VirtualizedPDevJobDataMgr(hdc, hPrinter)
             .SetJobDataDword(DocumentJobItem::kLanFaxState, DocumentJobItem::kJobEnded);
     }
-    SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_ENDDOCPOST, pvIn);
+    SendToWorkflowLibrary(
+        roHolder, WholeDocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_ENDDOCPOST, cbIn, pvIn,
+                                     cbOut, pvOut));
     return platform::DOCUMENTEVENT_SUCCESS;
 }
 

@@ -42,6 +42,12 @@ LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& 
 /// The event for the bound workflow library; its answer (S_OK unbound).
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                               int iEvent, void* pvIn);
+/// An event as the workflow library takes it whole: the event's data (its
+/// device context, its input and output with their sizes) and the job's
+/// DEVMODE (null or empty: none).
+WorkflowDocumentEvent WholeDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
+                                         void* pvIn, ULONG cbOut, void* pvOut,
+                                         const ByteBuffer* poJobDevmode = nullptr);
 /// The event, as the caller filled it, for the bound workflow library; its
 /// answer (S_OK unbound).
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder,

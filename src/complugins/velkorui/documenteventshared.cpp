@@ -75,6 +75,23 @@ HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HAN
     return SendToWorkflowLibrary(roHolder, oEvent);
 }
 
+WorkflowDocumentEvent WholeDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
+                                         void* pvIn, ULONG cbOut, void* pvOut,
+                                         const ByteBuffer* poJobDevmode)
+{
+    WorkflowDocumentEvent oEvent;
+    oEvent.hPrinter = hPrinter;
+    oEvent.iEscape = iEvent;
+    oEvent.pvIn = pvIn;
+    oEvent.cbIn = cbIn;
+    oEvent.pvOut = pvOut;
+    oEvent.cbOut = cbOut;
+    oEvent.hdc = hdc;
+    oEvent.poJobDevmode =
+        poJobDevmode != nullptr && !poJobDevmode->empty() ? poJobDevmode : nullptr;
+    return oEvent;
+}
+
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder,
                               const WorkflowDocumentEvent& oEvent)
 {

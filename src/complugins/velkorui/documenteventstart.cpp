@@ -204,23 +204,6 @@ JobFeatureManager MakeJobFeatureManager(WorkflowObjectWithReusableDataModel& roH
     return oResult;
 }
 
-/// The start of a document as the workflow library takes it: the event's
-/// data, its device context and the job's DEVMODE.
-WorkflowDocumentEvent JobStartEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn, void* pvIn,
-                                    ULONG cbOut, void* pvOut, const ByteBuffer& oJobDevmode)
-{
-    WorkflowDocumentEvent oEvent;
-    oEvent.hPrinter = hPrinter;
-    oEvent.iEscape = iEvent;
-    oEvent.pvIn = pvIn;
-    oEvent.cbIn = cbIn;
-    oEvent.pvOut = pvOut;
-    oEvent.cbOut = cbOut;
-    oEvent.hdc = hdc;
-    oEvent.poJobDevmode = oJobDevmode.empty() ? nullptr : &oJobDevmode;
-    return oEvent;
-}
-
 }  // namespace
 
 int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
@@ -258,8 +241,8 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
     {
         MakeJobFeatureManager(roHolder, hPrinter, oJobDevmode, m_poCoreHelper);
         SendToWorkflowLibrary(
-            roHolder, JobStartEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC, cbIn, pvIn,
-                                    cbOut, pvOut, oJobDevmode));
+            roHolder, WholeDocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC, cbIn,
+                                         pvIn, cbOut, pvOut, &oJobDevmode));
     }
 
     // A job printed to a file keeps its output name for the renderer.
@@ -373,8 +356,8 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
             if (hrStatus == S_OK)
             {
                 WorkflowDocumentEvent oEvent =
-                    JobStartEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOCPOST, cbIn, pvIn,
-                                  cbOut, pvOut, oJobDevmode);
+                    WholeDocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOCPOST, cbIn,
+                                       pvIn, cbOut, pvOut, &oJobDevmode);
                 oEvent.iFaxKind = iFaxKind;
                 oEvent.fInteractive = fInteractive;
                 hrStatus = SendToWorkflowLibrary(roHolder, oEvent);

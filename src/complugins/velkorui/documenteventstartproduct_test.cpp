@@ -311,6 +311,29 @@ TEST_F(ProductDocumentStartTest,
     }
 }
 
+TEST_F(ProductDocumentStartTest, TheWorkflowLibraryTakesTheEndOfADocumentWithItsContextAndData)
+{
+    HANDLE hPrinter = Open(u"Status");
+    HDC hdc = Context(u"Status");
+    StartDocument(hPrinter, hdc, JobDevmode(hdc, 0));
+    int iIn = 0;
+    BYTE abOut[8] = {};
+    for (const int iEvent : {platform::DOCUMENTEVENT_ENDDOC, platform::DOCUMENTEVENT_ENDDOCPOST})
+    {
+        SCOPED_TRACE(iEvent);
+        const std::string sTaken =
+            WorkflowDocumentEndEventName(iEvent, true, sizeof iIn, sizeof abOut);
+        const std::uint64_t uBefore = platform::GetEventCount(sTaken);
+        int iResult = -99;
+        EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, iEvent, sizeof iIn, &iIn, sizeof abOut,
+                                            abOut, &iResult),
+                  S_OK);
+        EXPECT_EQ(iResult, 1);
+        EXPECT_EQ(platform::GetEventCount(sTaken) - uBefore, 1u) << sTaken;
+    }
+    VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
+}
+
 namespace
 {
 

@@ -434,7 +434,7 @@ class HideJobNameDeviceSource final : public DataSource
 public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
-        const FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME));
+        const FeatureIdWithContext oPath{FeatureId(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME)};
         FeatureIdList oRoot;
         oRoot.AddFeature(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME);
         oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(

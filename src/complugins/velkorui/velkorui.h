@@ -341,7 +341,10 @@ private:
     /// A document sheet's DEVMODE into the second level when the sheet closed
     /// with OK.
     void StoreClosedSheetInLevel2(HANDLE hPrinter);
-    void TidyUpAfterSheet();
+    /// The end of a property sheet: the features forget the dialog's data
+    /// model, compatibility packs announced while the sheet was open are
+    /// applied, and then the closing time is recorded for test automation.
+    void TidyUpAfterSheet(HANDLE hPrinter);
     void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);

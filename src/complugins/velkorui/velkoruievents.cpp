@@ -102,7 +102,7 @@ CVString FormatCode(const char* pszFormat, int iEvent, const CVString& sPrinter)
 /// time.
 CVString UniversalDriverModel(DataModelFeatureServices& rModel)
 {
-    const FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_VDRV_UNIVERSAL_DRIVER_MODELS));
+    const FeatureIdWithContext oPath{FeatureId(DataModelIds::FEAT_VDRV_UNIVERSAL_DRIVER_MODELS)};
     if (!rModel.IsFeatureSupported(oPath, true))
         return CVString();
     const ValueId oValue = rModel.GetOptionFeature(oPath)->GetValue();

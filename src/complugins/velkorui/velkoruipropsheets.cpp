@@ -206,7 +206,7 @@ void VelkorUI::StoreClosedSheetInLevel2(HANDLE hPrinter)
                                 DevmodeMergeCache::DataModelCopiesRange(*poManager));
 }
 
-void VelkorUI::TidyUpAfterSheet()
+void VelkorUI::TidyUpAfterSheet(HANDLE hPrinter)
 {
     // The features outlive the dialog's data model: they forget it.
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
@@ -215,6 +215,8 @@ void VelkorUI::TidyUpAfterSheet()
     if (auto* poLanFax = dynamic_cast<LanFaxVerticalFeature*>(
             m_oPerCallWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX)))
         poLanFax->ForgetDataModel();
+    ProcessDcpUpdates(nullptr, hPrinter);
+    // After the packs: the sheet is closed once their installation ended.
     TestAutomationSupport().RecordTickCountForClosedDriverUiIfAutomationEnabled();
 }
 
@@ -295,10 +297,7 @@ HRESULT VelkorUI::DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lPar
         else if (poInfo->Reason == PROPSHEETUI_REASON_DESTROY)
         {
             StoreClosedSheetInLevel2(hPrinter);
-            TidyUpAfterSheet();
-            // Compatibility packs announced while the sheet was open are
-            // applied when it closes.
-            ProcessDcpUpdates(nullptr, hPrinter);
+            TidyUpAfterSheet(hPrinter);
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_SET_RESULT)
         {
@@ -395,8 +394,7 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam
                     poCapabilities->InvalidateCaches();
                 }
                 Printer(hPrinter).RepublishInformation(hPrinter);
-                TidyUpAfterSheet();
-                ProcessDcpUpdates(nullptr, hPrinter);
+                TidyUpAfterSheet(hPrinter);
             }
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_SET_RESULT && !fnUsable())

@@ -142,6 +142,16 @@ inline std::string WorkflowJobStartEventName(int iFaxKind, bool fInteractive, bo
            (fJobDevmode ? ", with its DEVMODE" : ", without a DEVMODE");
 }
 
+/// The name of the process-wide event the library counts when it takes the
+/// end of a document (ENDDOC, ENDDOCPOST): the event, whether its device
+/// context came with it, and the sizes of its input and output.
+inline std::string WorkflowDocumentEndEventName(int iEscape, bool fContext, ULONG cbIn, ULONG cbOut)
+{
+    return "workflow library took the end of a document: event " + std::to_string(iEscape) +
+           (fContext ? ", with its context" : ", without a context") + ", input of " +
+           std::to_string(cbIn) + " bytes, output of " + std::to_string(cbOut) + " bytes";
+}
+
 /// A property sheet worked without a window, handed to the property-sheet
 /// operations as their parameter: the edits ("keyword=value", top-level
 /// option, whole-number and true/false settings) applied in order through

@@ -101,8 +101,9 @@ public:
     {
         return RunSheet(pvSheetInfo, reinterpret_cast<WorkflowSheetScript*>(lParam));
     }
-    /// The events pass. The start of a job is counted with what the library
-    /// took for it (platform::GetEventCount), so that a host sees it.
+    /// The events pass. The start of a job and the end of a document are
+    /// counted with what the library took for them (platform::GetEventCount),
+    /// so that a host sees it.
     HRESULT DocumentEvent(const WorkflowDocumentEvent& oEvent,
                           ApplicationFeatureServicesBase*) override
     {
@@ -110,6 +111,10 @@ public:
             platform::CountEvent(WorkflowJobStartEventName(
                 oEvent.iFaxKind, oEvent.fInteractive, oEvent.hdc != nullptr,
                 oEvent.poJobDevmode != nullptr && !oEvent.poJobDevmode->empty()));
+        else if (oEvent.iEscape == platform::DOCUMENTEVENT_ENDDOC ||
+                 oEvent.iEscape == platform::DOCUMENTEVENT_ENDDOCPOST)
+            platform::CountEvent(WorkflowDocumentEndEventName(oEvent.iEscape, oEvent.hdc != nullptr,
+                                                              oEvent.cbIn, oEvent.cbOut));
         return S_OK;
     }
     int GetDocumentEventState(bool, bool) override { return 0; }

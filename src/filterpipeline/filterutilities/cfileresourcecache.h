@@ -12,9 +12,14 @@
 
 class IResWriter;
 
-/// Keys compare case-sensitively, unit by unit. Each entry holds a reference
-/// to its part. Copies share the parts (each copy holds its own references).
-/// Used on the filter's thread.
+/// Keys compare case-sensitively, unit by unit, rather than by the collation
+/// of the user's locale: a key stands for one resource part of the package,
+/// and a collation, which leaves some characters out of its comparison, could
+/// make two different keys one entry, so that a page would be given another
+/// resource's part; the order of the entries, the one thing a collation would
+/// change besides, is never seen outside the cache. Each entry holds a
+/// reference to its part. Copies share the parts (each copy holds its own
+/// references). Used on the filter's thread.
 class QDTICKET_API CFileResourceCache
 {
 public:

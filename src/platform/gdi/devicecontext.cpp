@@ -13,12 +13,14 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,19 @@ struct Font
     double dEmPixels = 0;  ///< the em height in logical units
 };
 
+struct Pen
+{
+    int iWidth = 1;
+    COLORREF cr = 0;
+};
+
+struct Brush
+{
+    bool fPattern = false;
+    COLORREF cr = 0;
+    std::array<BYTE, 8> abRows{};
+};
+
 struct State
 {
     int iMapMode = MM_TEXT;
@@ -49,6 +64,8 @@ struct State
     COLORREF crText = 0;
     int iGraphicsMode = 1;
     Font* poFont = nullptr;
+    Pen* poPen = nullptr;       ///< null: the default pen
+    Brush* poBrush = nullptr;   ///< null: the default brush
     HGDIOBJ hBitmap = nullptr;  ///< the bitmap selected into a memory context
 };
 
@@ -85,6 +102,8 @@ struct Registry
     std::mutex oLock;
     std::set<void*> setContexts;
     std::set<void*> setFonts;
+    std::set<void*> setPens;
+    std::set<void*> setBrushes;
     FT_Library pLibrary = nullptr;
     std::map<std::string, std::string> mFaceFiles;
     std::map<std::u16string, IEscapeResponder*> mResponders;  ///< by upper-cased driver name
@@ -876,6 +895,36 @@ HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont)
     return pRaw;
 }
 
+HGDIOBJ CreatePen(int iStyle, int iWidth, COLORREF cr)
+{
+    if (iStyle != PS_SOLID)
+        return nullptr;
+    auto* po = new Pen{std::max(iWidth, 1), cr};
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    o.setPens.insert(po);
+    return po;
+}
+
+HGDIOBJ CreateSolidBrush(COLORREF cr)
+{
+    auto* po = new Brush{false, cr, {}};
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    o.setBrushes.insert(po);
+    return po;
+}
+
+HGDIOBJ CreateMonochromePatternBrush(const BYTE (&abRows)[8])
+{
+    auto* po = new Brush{true, 0, {}};
+    std::copy(std::begin(abRows), std::end(abRows), po->abRows.begin());
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    o.setBrushes.insert(po);
+    return po;
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
 {
     Context* po = ToContext(hdc);
@@ -886,6 +935,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
     WORD wBits = 0;
     if (po->fMemory && gdiinternal::GetBitmapSize(hObject, iWidth, iHeight, wBits))
         return std::exchange(po->oState.hBitmap, hObject);
+    {
+        Registry& o = Objects();
+        std::lock_guard<std::mutex> oGuard(o.oLock);
+        if (o.setPens.count(hObject) != 0)
+            return std::exchange(po->oState.poPen, static_cast<Pen*>(hObject));
+        if (o.setBrushes.count(hObject) != 0)
+            return std::exchange(po->oState.poBrush, static_cast<Brush*>(hObject));
+    }
     Font* poFont = ToFont(hObject);
     if (poFont == nullptr)
         return nullptr;
@@ -923,6 +980,26 @@ bool DeleteObject(HGDIOBJ hObject)
             if (po->hBitmap == hObject)
                 po->hBitmap = nullptr;
         }
+        return true;
+    }
+    if (o.setPens.erase(hObject) != 0)
+    {
+        for (State* po : EveryState(o))
+        {
+            if (po->poPen == hObject)
+                po->poPen = nullptr;
+        }
+        delete static_cast<Pen*>(hObject);
+        return true;
+    }
+    if (o.setBrushes.erase(hObject) != 0)
+    {
+        for (State* po : EveryState(o))
+        {
+            if (po->poBrush == hObject)
+                po->poBrush = nullptr;
+        }
+        delete static_cast<Brush*>(hObject);
         return true;
     }
     if (o.setFonts.erase(hObject) == 0)
@@ -1149,7 +1226,9 @@ bool FlattenPath(HDC hdc)
 namespace
 {
 
-bool PaintPath(HDC hdc, const char* pszHow)
+/// A path painted with the pen (bStroke) and the brush (bFill) the context
+/// has selected; the log names a selected pen and brush after the rest.
+bool PaintPath(HDC hdc, const char* pszHow, bool bStroke, bool bFill)
 {
     Context* po = ToContext(hdc);
     if (po == nullptr || !po->bPathClosed)
@@ -1158,7 +1237,32 @@ bool PaintPath(HDC hdc, const char* pszHow)
     std::snprintf(sz, sizeof(sz), "%s points %zu rop %d bk %d colour %06X", pszHow,
                   po->vPoints.size(), po->oState.iRop2, po->oState.iBkMode,
                   static_cast<unsigned>(po->oState.crText));
-    Log(*po, sz);
+    std::string sLine = sz;
+    if (bStroke && po->oState.poPen != nullptr)
+    {
+        std::snprintf(sz, sizeof(sz), " pen %d %06X", po->oState.poPen->iWidth,
+                      static_cast<unsigned>(po->oState.poPen->cr));
+        sLine += sz;
+    }
+    if (bFill && po->oState.poBrush != nullptr)
+    {
+        const Brush& oBrush = *po->oState.poBrush;
+        if (oBrush.fPattern)
+        {
+            sLine += " brush pattern ";
+            for (BYTE b : oBrush.abRows)
+            {
+                std::snprintf(sz, sizeof(sz), "%02X", static_cast<unsigned>(b));
+                sLine += sz;
+            }
+        }
+        else
+        {
+            std::snprintf(sz, sizeof(sz), " brush solid %06X", static_cast<unsigned>(oBrush.cr));
+            sLine += sz;
+        }
+    }
+    Log(*po, sLine);
     po->bPathClosed = false;
     po->vPoints.clear();
     po->vTypes.clear();
@@ -1169,17 +1273,17 @@ bool PaintPath(HDC hdc, const char* pszHow)
 
 bool StrokePath(HDC hdc)
 {
-    return PaintPath(hdc, "stroke");
+    return PaintPath(hdc, "stroke", true, false);
 }
 
 bool FillPath(HDC hdc)
 {
-    return PaintPath(hdc, "fill");
+    return PaintPath(hdc, "fill", false, true);
 }
 
 bool StrokeAndFillPath(HDC hdc)
 {
-    return PaintPath(hdc, "strokefill");
+    return PaintPath(hdc, "strokefill", true, true);
 }
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int, int, int, int,

@@ -58,6 +58,8 @@ inline constexpr UINT TA_BASELINE = 24;
 inline constexpr int R2_MASKPEN = 9;
 inline constexpr int R2_COPYPEN = 13;
 inline constexpr int GM_ADVANCED = 2;
+/// Pen styles: solid lines only.
+inline constexpr int PS_SOLID = 0;
 
 /// The facts of a device, fixed when its context is made.
 struct DeviceFacts
@@ -231,8 +233,18 @@ QDPLATFORM_API bool IntersectClipRect(HDC hdc, int iLeft, int iTop, int iRight, 
 // Fonts.
 /// A font for the logical font; null when no face can be loaded.
 QDPLATFORM_API HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont);
-/// Selects a font into the context, or a bitmap object into a memory
-/// context; the previous one of its kind (or null).
+// Pens and brushes: what a path's painting uses (StrokePath the pen,
+// FillPath the brush, StrokeAndFillPath both); the drawing log names them.
+/// A pen of the style (PS_SOLID only: null for any other), the width in
+/// logical units and the colour.
+QDPLATFORM_API HGDIOBJ CreatePen(int iStyle, int iWidth, COLORREF cr);
+QDPLATFORM_API HGDIOBJ CreateSolidBrush(COLORREF cr);
+/// A brush of an 8 x 8 monochrome pattern, one byte a row from the top, as
+/// a pattern brush over a monochrome bitmap of those rows paints: a bit of 0
+/// in the text colour, a bit of 1 in the background.
+QDPLATFORM_API HGDIOBJ CreateMonochromePatternBrush(const BYTE (&abRows)[8]);
+/// Selects a font, a pen or a brush into the context, or a bitmap object
+/// into a memory context; the previous one of its kind (or null).
 QDPLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
 QDPLATFORM_API bool DeleteObject(HGDIOBJ hObject);
 QDPLATFORM_API bool GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics);

@@ -728,7 +728,14 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
                 poState->voTaken[it->second].second =
                     poState->voTaken[it->second].second || fInBase;
         }
-        if (DeclaresTooManyNamespaces(pRoot))
+        // The result is refused as its reader would refuse it: the reader
+        // counts the declarations in the ticket's text before it parses, text
+        // content that only looks like one included, so the serialised result
+        // is counted as well as the tree's own declarations.
+        const std::string sMerged = Serialise(pDoc);
+        if (DeclaresTooManyNamespaces(pRoot) ||
+            DeclaresMoreNamespacesThan(reinterpret_cast<const BYTE*>(sMerged.data()),
+                                       sMerged.size(), kMostTicketNamespaceDeclarations))
         {
             m_fTooManyNamespaces = true;
             return E_PRINTTICKET_FORMAT;

@@ -173,6 +173,8 @@ public:
     bool xl_setbrushsource_pattern(std::int16_t id, std::int16_t ox, std::int16_t oy, WORD w,
                                    WORD h, ByteBuffer& out);
     bool xl_setpensource_null(ByteBuffer& out);
+    bool xl_setpensource_gray(BYTE byLevel, ByteBuffer& out);
+    bool xl_setpensource_rgb(COLORREF cr, ByteBuffer& out);
     bool xl_setpensource_pattern(std::int16_t id, std::int16_t ox, std::int16_t oy, WORD w, WORD h,
                                  ByteBuffer& out);
     /// The raster values of a pattern source.
@@ -276,6 +278,11 @@ public:
     bool xl_endscan(ByteBuffer& out);
     bool xl_scanlinerel(WORD n, ByteBuffer& out);
     bool xl_scanlinerel_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out);
+    /// The scan line's embedded data from `n` pairs of absolute x values (the
+    /// start and the end of each run): each value as its difference from the
+    /// one before it, the first from the start point's x, through
+    /// `xl_scanlinerel_data`.
+    bool xl_scanline_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out);
     /// Encodes `wRows` rows of `wRowLength` pixels for ReadImage: with both
     /// flags, delta rows of 3 x `wRowLength` bytes against the row before
     /// (a zero row first), each as a 16-bit length and its commands (the form

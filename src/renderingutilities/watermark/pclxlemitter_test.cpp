@@ -357,6 +357,56 @@ TEST(PCLXLEmitterTest, OperatorBytes)
     }
 }
 
+TEST(PCLXLEmitterTest, PenSourcesAndScanLineData)
+{
+    const struct
+    {
+        const char* pszName;
+        std::function<bool(PCLXLEmitter&, ByteBuffer&)> fn;
+        Bytes oGolden;
+    } s_aCases[] = {
+        {"gray pen 128, then 0, then 0 again",
+         [](auto& o, auto& b)
+         {
+             return o.xl_setpensource_gray(128, b) && o.xl_setpensource_gray(0, b) &&
+                    o.xl_setpensource_gray(0, b);
+         },
+         {0xC0, 0x80, 0xF8, 0x09, 0x79, 0xC0, 0x00, 0xF8, 0x09, 0x79}},
+        {"RGB pen twice",
+         [](auto& o, auto& b) {
+             return o.xl_setpensource_rgb(RGB(1, 2, 3), b) &&
+                    o.xl_setpensource_rgb(RGB(1, 2, 3), b);
+         },
+         {0xC8, 0xC0, 0x03, 1, 2, 3, 0xF8, 0x0B, 0x79}},
+        {"a gray brush leaves the pen to be sent",
+         [](auto& o, auto& b)
+         { return o.xl_setbrushsource_gray(7, b) && o.xl_setpensource_gray(7, b); },
+         {0xC0, 0x07, 0xF8, 0x09, 0x63, 0xC0, 0x07, 0xF8, 0x09, 0x79}},
+        {"scan line runs 12-20 and 25-30 from x 10: byte differences",
+         [](auto& o, auto& b)
+         {
+             const POINTS a[] = {{12, 20}, {25, 30}};
+             return o.xl_scanline_data(POINTL{10, 4}, 2, a, b);
+         },
+         {0xFB, 12, 3, 10, 0, 4, 0, 2, 0, 0, 2, 8, 5, 5}},
+        {"a run of 300: sixteen-bit differences",
+         [](auto& o, auto& b)
+         {
+             const POINTS a[] = {{0, 300}};
+             return o.xl_scanline_data(POINTL{0, 0}, 1, a, b);
+         },
+         {0xFB, 12, 3, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0x2C, 0x01}},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        PCLXLEmitter o;
+        ByteBuffer b;
+        ASSERT_TRUE(oCase.fn(o, b));
+        EXPECT_EQ(Bytes(b.begin(), b.end()), oCase.oGolden);
+    }
+}
+
 TEST(PCLXLEmitterTest, RefusalsWriteNothing)
 {
     EXPECT_EQ(Emit([](auto& o, auto& b) { return o.xl_beginstream(CVString(), b); }, false),

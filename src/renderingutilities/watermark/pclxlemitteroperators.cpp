@@ -391,6 +391,14 @@ bool PCLXLEmitter::xl_setpensource_null(ByteBuffer& out)
 {
     return SourceNull(0x05, 0x79, false, out);
 }
+bool PCLXLEmitter::xl_setpensource_gray(BYTE byLevel, ByteBuffer& out)
+{
+    return SourceGray(byLevel, 0x79, false, out);
+}
+bool PCLXLEmitter::xl_setpensource_rgb(COLORREF cr, ByteBuffer& out)
+{
+    return SourceRgb(cr, 0x79, false, out);
+}
 bool PCLXLEmitter::xl_setpensource_pattern(std::int16_t id, std::int16_t ox, std::int16_t oy,
                                            WORD w, WORD h, ByteBuffer& out)
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -477,6 +478,21 @@ bool PCLXLEmitter::xl_scanlinerel_data(POINTL start, WORD n, const POINTS* pPair
         }
     }
     return xl_embeddeddata(static_cast<DWORD>(data.size()), data.data(), out);
+}
+
+bool PCLXLEmitter::xl_scanline_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out)
+{
+    if (n != 0 && pPairs == nullptr)
+        return false;
+    std::vector<POINTS> vRelative(n);
+    LONG lPrevious = start.x;
+    for (WORD i = 0; i < n; ++i)
+    {
+        vRelative[i].x = static_cast<std::int16_t>(pPairs[i].x - lPrevious);
+        vRelative[i].y = static_cast<std::int16_t>(pPairs[i].y - pPairs[i].x);
+        lPrevious = pPairs[i].y;
+    }
+    return xl_scanlinerel_data(start, n, vRelative.data(), out);
 }
 
 bool PCLXLEmitter::Compress(bool bDelta, bool bColour, WORD wRowLength, WORD wRows,

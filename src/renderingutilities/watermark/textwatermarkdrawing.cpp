@@ -761,6 +761,15 @@ int CTxtWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPa
     }
     platform::SetROP2(hdc, Has(dwFlags, 0x2) ? platform::R2_MASKPEN : platform::R2_COPYPEN);
     platform::SetTextColor(hdc, crColour);
+    // The outline's pen (solid, width 2), the solid brush and the pattern's
+    // brush (an 8 x 8 monochrome pattern whose bits of 0 take the text
+    // colour, the watermark's), selected for the painting that uses them.
+    static constexpr BYTE s_abPattern[8] = {0xAA, 0x55, 0x55, 0xAA, 0xAA, 0x55, 0x55, 0xAA};
+    HGDIOBJ hPen = platform::CreatePen(platform::PS_SOLID, 2, crColour);
+    HGDIOBJ hBrush = m_dwPattern != 0 ? platform::CreateMonochromePatternBrush(s_abPattern)
+                                      : platform::CreateSolidBrush(crColour);
+    platform::SelectObject(hdc, hPen);
+    platform::SelectObject(hdc, hBrush);
     const auto Paint = [&](const CVString& s, int iBk, bool (*fnPaint)(HDC))
     {
         platform::SetBkMode(hdc, iBk);
@@ -778,6 +787,8 @@ int CTxtWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPa
     else
         Paint(sText, platform::TRANSPARENT, platform::FillPath);
     platform::RestoreDC(hdc, iSaved);
+    platform::DeleteObject(hBrush);
+    platform::DeleteObject(hPen);
     platform::DeleteObject(hFont);
     return 1;
 }

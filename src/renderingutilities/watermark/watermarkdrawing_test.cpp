@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -514,6 +515,41 @@ TEST_F(WatermarkDrawingTest, PreviewDrawsOnTheContext)
     ASSERT_FALSE(vLog.empty());
     EXPECT_EQ(vLog.back().rfind("fill points ", 0), 0u);
     platform::DeleteDC(hdc);
+}
+
+TEST_F(WatermarkDrawingTest, ThePreviewPaintsEachTextStyleWithItsPenAndBrush)
+{
+    const struct
+    {
+        const char* pszStyle;
+        DWORD dwFlags;
+        const char* pszPainting;  ///< the start of a line of the drawing log
+        const char* pszTools;     ///< what that line names after the colour
+    } aCases[] = {
+        {"outline", WmDrawFlags::s_dwOutline, "stroke ", " pen 2 "},
+        {"pattern", WmDrawFlags::s_dwPattern, "fill ", " brush pattern AA5555AAAA5555AA"},
+        {"opaque", WmDrawFlags::s_dwOpaque, "strokefill ", " pen 2 "},
+        {"opaque", WmDrawFlags::s_dwOpaque, "strokefill ", " brush solid "},
+        {"plain", 0, "fill ", " brush solid "},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(std::string(oCase.pszStyle) + oCase.pszTools);
+        platform::DeviceFacts oScreen;
+        oScreen.iTechnology = platform::DT_RASDISPLAY;
+        oScreen.iDpiX = oScreen.iDpiY = 96;
+        HDC hdc = platform::CreateContextWithFacts(oScreen);
+        ASSERT_EQ(vWmDrawPreview(hdc, nullptr, RECT{10, 10, 110, 140}, SIZE{2159, 2794}, nullptr, 1,
+                                 oCase.dwFlags, m_sStore),
+                  1);
+        const std::vector<std::string> vLog = platform::GetDrawingLog(hdc);
+        EXPECT_TRUE(std::any_of(vLog.begin(), vLog.end(),
+                                [&](const std::string& s) {
+                                    return s.rfind(oCase.pszPainting, 0) == 0 &&
+                                           s.find(oCase.pszTools) != std::string::npos;
+                                }));
+        platform::DeleteDC(hdc);
+    }
 }
 
 TEST_F(WatermarkDrawingTest, TimeStampsOfEveryFormat)

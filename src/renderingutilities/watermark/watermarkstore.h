@@ -14,7 +14,11 @@
 //                    DateTimeAutoUpdate, TimeStampFormat) or the bitmap keys
 //                    (BmpFile, Scale). A "Text" key makes a text watermark.
 // Identifiers run from 1 to 65535; section "65537" is one reserved entry
-// outside the numbering. Between writes the file is read-only.
+// outside the numbering. Between writes the file is read-only. It is not
+// also marked hidden: the platform's files carry no hidden attribute (only the
+// read-only one, as the owner's write permission), and the store's file name,
+// which its readers in the print filters share, stays as it is rather than
+// take a leading dot.
 #pragma once
 
 #include "platform/exports.h"
