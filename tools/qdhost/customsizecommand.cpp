@@ -188,7 +188,7 @@ void List(CustomSizeModel& oModel, bool fJson)
                 .EndObject();
         else
             std::printf("  %s: %.2f x %.2f mm (%s), form %d%s\n",
-                        TerminalText(po->GetOverrideDisplayString()).c_str(),
+                        TerminalText(po->GetOverrideDisplayString().GetView(), false).c_str(),
                         Millimetres(po->GetWidth()), Millimetres(po->GetLength()),
                         fInches ? "inches" : "millimetres", po->GetMsId(),
                         fOffered ? ", offered" : "");
@@ -214,7 +214,7 @@ void Done(bool fJson, const char* pszWhat, const CVString& sName)
                                 .Text()
                                 .c_str());
     else
-        std::printf("%s %s\n", pszWhat, TerminalText(sName).c_str());
+        std::printf("%s %s\n", pszWhat, TerminalText(sName.GetView(), false).c_str());
 }
 
 /// A length of the command line: a positive number.
