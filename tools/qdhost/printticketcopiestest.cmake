@@ -7,18 +7,9 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sPrinter "Velkor Sample Printer")
 
-function(run_host out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --non-interactive ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
-
 file(REMOVE_RECURSE ${ROOT})
 seed_sample_printer(${ROOT})
-run_host(sDefault devmode default ${sPrinter} --out ${ROOT}/default.dm)
+run_host_text(sDefault --non-interactive devmode default ${sPrinter} --out ${ROOT}/default.dm)
 
 # copies in the DEVMODE, what the session and the print ticket say.
 foreach(sCase "1000|1" "999|999")
@@ -37,11 +28,12 @@ open(sys.argv[2], 'wb').write(data)
   if(NOT iPython EQUAL 0)
     message(FATAL_ERROR "the DEVMODE with ${iCopies} copies could not be written: ${sPython}")
   endif()
-  run_host(sSession settings ${sPrinter} --session devmode=${sFile} get vdrv-ms-copies)
+  run_host_text(sSession --non-interactive settings ${sPrinter} --session devmode=${sFile}
+                get vdrv-ms-copies)
   if(NOT sSession MATCHES "vdrv-ms-copies = ${iExpected} \\(specified\\)")
     message(FATAL_ERROR "the session on ${iCopies} copies does not read ${iExpected}:\n${sSession}")
   endif()
-  run_host(sTicket printticket ${sPrinter} --devmode ${sFile})
+  run_host_text(sTicket --non-interactive printticket ${sPrinter} --devmode ${sFile})
   string(FIND "${sTicket}"
          "JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">${iExpected}<" iAt)
   if(iAt LESS 0)
