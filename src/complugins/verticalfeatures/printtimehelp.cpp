@@ -16,7 +16,7 @@ CVString HelpReference(FeatureServices* poServices, HANDLE hPrinter)
     CVString sHelp;
     if (poServices != nullptr)
     {
-        const FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_VDRV_HELP_PATH));
+        const FeatureIdWithContext oPath{FeatureId(DataModelIds::FEAT_VDRV_HELP_PATH)};
         if (poServices->IsFeatureSupported(oPath, true))
             poServices->GetStringFeature(oPath)->GetValue(sHelp,
                                                           FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
