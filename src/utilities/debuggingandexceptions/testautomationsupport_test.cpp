@@ -6,6 +6,7 @@
 #include "platform/registry/registryapi.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "platform/testing/textwindow.h"
 #include "platform/windows/messagewindow.h"
 #include "support/printsystemseed_testsupport.h"
 
@@ -151,30 +152,8 @@ TEST_F(TestAutomationSupportTest, BuildTypesAreRecordedByThePrinterOfAHandle)
 
 }  // namespace
 
-namespace
-{
-
-LRESULT CaptionProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
-{
-    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
-}
-
-HINSTANCE CaptionInstance()
-{
-    static int s_iModule = 0;
-    return &s_iModule;
-}
-
-}  // namespace
-
 TEST_F(TestAutomationSupportTest, TheOpeningRecordsTheWindowsCaption)
 {
-    WNDCLASSEXW oClass{};
-    oClass.cbSize = sizeof oClass;
-    oClass.lpfnWndProc = CaptionProcedure;
-    oClass.hInstance = CaptionInstance();
-    oClass.lpszClassName = u"AutomationCaption";
-    platform::RegisterClassEx(oClass);
     static const struct
     {
         const char16_t* pszText;
@@ -184,17 +163,15 @@ TEST_F(TestAutomationSupportTest, TheOpeningRecordsTheWindowsCaption)
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(CVString(oCase.pszText).ToUtf8());
-        const HWND hWindow =
-            platform::CreateWindowEx(0, u"AutomationCaption", oCase.pszText, 0, 0, 0, 10, 10,
-                                     nullptr, nullptr, CaptionInstance(), nullptr);
-        ASSERT_NE(hWindow, nullptr);
+        platform::TextWindow oWindow(oCase.pszText);
+        ASSERT_NE(oWindow.Handle(), nullptr);
         TestAutomationSupport oSupport;
-        EXPECT_TRUE(oSupport.RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled(hWindow));
-        platform::DestroyWindow(hWindow);
+        EXPECT_TRUE(
+            oSupport.RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled(oWindow.Handle()));
+        oWindow.Destroy();
         const std::vector<platform::RegistryValue> voValues = Values(u"\\PerformanceData");
         ASSERT_EQ(voValues.size(), 3u);
         EXPECT_EQ(voValues[2].sName, u"DriverUIWindowCaption");
         EXPECT_EQ(TextOf(voValues[2].vbData), oCase.pszRecorded);
     }
-    platform::UnregisterClass(u"AutomationCaption", CaptionInstance());
 }

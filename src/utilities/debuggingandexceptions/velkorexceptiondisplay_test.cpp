@@ -1,6 +1,7 @@
 // Showing exceptions to the user in an application: which box appears, with
 // which caption, text and flags, through a recording presenter.
 #include "platform/testing/recordingpresenter.h"
+#include "platform/testing/textwindow.h"
 #include "platform/windows/messagewindow.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
@@ -137,44 +138,7 @@ TEST_F(DisplayExceptionMessageTest, TheTitleIdFormShowsTheSameBox)
     EXPECT_EQ(Narrow(voBoxes[0].sText), "T766\r\n\r\nT2878\r\n\r\n007:000:0003");
 }
 
-namespace
-{
-
-LRESULT CaptionWindowProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
-{
-    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
-}
-
-/// A window of the test with a text, optionally a child of another.
-class CaptionWindow
-{
-public:
-    CaptionWindow(std::u16string_view sText, HWND hParent)
-    {
-        WNDCLASSEXW oClass{};
-        oClass.cbSize = sizeof oClass;
-        oClass.lpfnWndProc = CaptionWindowProcedure;
-        oClass.hInstance = Instance();
-        oClass.lpszClassName = u"CaptionWindow";
-        platform::RegisterClassEx(oClass);
-        m_hWindow = platform::CreateWindowEx(0, u"CaptionWindow", sText, 0, 0, 0, 100, 100, hParent,
-                                             nullptr, Instance(), nullptr);
-    }
-    ~CaptionWindow() { platform::DestroyWindow(m_hWindow); }
-    CaptionWindow(const CaptionWindow&) = delete;
-    CaptionWindow& operator=(const CaptionWindow&) = delete;
-    HWND Handle() const { return m_hWindow; }
-
-private:
-    static HINSTANCE Instance()
-    {
-        static int s_iModule = 0;
-        return &s_iModule;
-    }
-    HWND m_hWindow = nullptr;
-};
-
-}  // namespace
+using CaptionWindow = platform::TextWindow;
 
 TEST_F(DisplayExceptionMessageTest, TheCaptionIsTheOwnersTextElseItsParents)
 {

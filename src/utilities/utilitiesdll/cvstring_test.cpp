@@ -2,6 +2,7 @@
 // their edges, and a randomised run of shared copies against a plain model.
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include "platform/testing/textwindow.h"
 #include "platform/windows/messagewindow.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
@@ -876,32 +877,10 @@ TEST(CVStringTest, TheTestFrameworkPrintsTheTextInUtf8)
     EXPECT_EQ(testing::PrintToString(CVString()), "\"\"");
 }
 
-namespace
-{
-
-LRESULT TextWindowProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
-{
-    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
-}
-
-HINSTANCE TextWindowInstance()
-{
-    static int s_iModule = 0;
-    return &s_iModule;
-}
-
-}  // namespace
-
 TEST(CVStringWindowTextTest, TheWindowsTextIsReadAndWritten)
 {
-    WNDCLASSEXW oClass{};
-    oClass.cbSize = sizeof oClass;
-    oClass.lpfnWndProc = TextWindowProcedure;
-    oClass.hInstance = TextWindowInstance();
-    oClass.lpszClassName = u"CVStringText";
-    platform::RegisterClassEx(oClass);
-    const HWND hWindow = platform::CreateWindowEx(0, u"CVStringText", u"First", 0, 0, 0, 10, 10,
-                                                  nullptr, nullptr, TextWindowInstance(), nullptr);
+    platform::TextWindow oWindow(u"First");
+    const HWND hWindow = oWindow.Handle();
     ASSERT_NE(hWindow, nullptr);
 
     CVString sText(u"old");
@@ -918,8 +897,7 @@ TEST(CVStringWindowTextTest, TheWindowsTextIsReadAndWritten)
     EXPECT_EQ(sText.GetWindowTextW(hWindow), 5);
     EXPECT_EQ(sText, CVString(u"ab"));
 
-    platform::DestroyWindow(hWindow);
-    platform::UnregisterClass(u"CVStringText", TextWindowInstance());
+    oWindow.Destroy();
     EXPECT_EQ(sText.GetWindowTextW(hWindow), 0);
     EXPECT_TRUE(sText.IsEmpty());
     EXPECT_FALSE(CVString(u"x").SetWindowTextW(hWindow));
