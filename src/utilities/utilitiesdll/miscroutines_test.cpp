@@ -411,6 +411,11 @@ TEST_F(MiscRoutinesFilesTest, CopyOverALinkReplacesTheLinkOnly)
     const std::filesystem::path oOutside =
         std::filesystem::temp_directory_path() / ("qdmisclinked-" + std::to_string(::getpid()));
     std::ofstream(oOutside) << "precious";
+    // Older than the source by more than the file system's clock tick, so
+    // that "if newer" copies: two files written one after the other can
+    // carry the same time.
+    std::filesystem::last_write_time(
+        oOutside, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
     std::filesystem::permissions(oOutside, std::filesystem::perms::owner_read);
     WriteText(Path(u"source.txt"), "new");
     for (const MiscRoutines::OverwriteFilesEnum eMode :
